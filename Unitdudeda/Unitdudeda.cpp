@@ -1,0 +1,647 @@
+#include "Unitdudeda.h"
+
+#include "app_error.h"
+#include "browser.h"
+#include "compare.h"
+#include "dialogs.h"
+#include "download.h"
+#include "marketplace.h"
+#include "network.h"
+#include "preview_pages.h"
+#include "recycle_bin.h"
+#include "scrape.h"
+#include "shell.h"
+#include "size_text.h"
+#include "str_to_int.h"
+#include "text_file.h"
+#include "ui_Unitdudeda.h"
+#include "web_page.h"
+#include "window_texts.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kClientWidth = 1194;
+constexpr int kClientHeight = 736;
+constexpr int kStatusBarHeight = 19;
+const QString kProbeFileName = QStringLiteral("1.jpg");
+const QString kPreviewFileName = QStringLiteral("Preview.html");
+const QString kInfoTitle = QStringLiteral("提示信息");
+
+QFont PixelFont(int pixels, bool bold = false)
+{
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+void SetColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(role, colour);
+    widget->setPalette(palette);
+}
+
+MessageBoxRequest InfoBox(const QString& text)
+{
+    return {kInfoTitle, text, MessageBoxRequest::Buttons::Ok, MessageBoxRequest::Icon::None};
+}
+
+} // namespace
+
+BuiltInAddresses BuiltInAddresses::Defaults()
+{
+    return {
+        QStringLiteral("https://www.taobao.com/"),
+        QStringLiteral("qrc:/pages/home.html"),
+        QStringLiteral("qrc:/pages/updates.html"),
+        QStringLiteral("qrc:/pages/tutorial.html"),
+        QStringLiteral("https://www.taobao.com/"),
+    };
+}
+
+Tfrmdudeda::Tfrmdudeda(const WindowServices& services, QWidget* parent)
+    : QMainWindow(parent), ui(std::make_unique<Ui::Tfrmdudeda>()), services_(services)
+{
+    ui->setupUi(this);
+
+    wb1_ = services_.makeBrowser(QStringLiteral("wb1"), ui->ts1);
+    wb2_ = services_.makeBrowser(QStringLiteral("wb2"), ui->ts2);
+    wb3_ = services_.makeBrowser(QStringLiteral("wb3"), ui->pnlliebiaotu);
+    wb1_->widget()->setObjectName(QStringLiteral("wb1"));
+    wb2_->widget()->setObjectName(QStringLiteral("wb2"));
+    wb3_->widget()->setObjectName(QStringLiteral("wb3"));
+    ui->ts1Layout->addWidget(wb1_->widget());
+    ui->ts2Layout->addWidget(wb2_->widget());
+    ui->pnlliebiaotuLayout->addWidget(wb3_->widget());
+
+    tmr1 = new QTimer(this);
+    tmr1->setObjectName(QStringLiteral("tmr1"));
+    tmr1->setInterval(500);
+    tmr2 = new QTimer(this);
+    tmr2->setObjectName(QStringLiteral("tmr2"));
+    tmr2->setInterval(1000);
+
+    pm1 = new QMenu(this);
+    pm1->setObjectName(QStringLiteral("pm1"));
+    pm1->addAction(ui->N1);
+
+    ui->edt1->setText(services_.addresses.initial);
+    setUpStatusBar();
+    applyLook();
+    connectHandlers();
+    tmr2->start();
+    FormCreate();
+}
+
+Tfrmdudeda::~Tfrmdudeda() = default;
+
+void Tfrmdudeda::setUpStatusBar()
+{
+    const int widths[4] = {160, 100, 330, 330};
+    const QString texts[4] = {QStringLiteral("Vantiro图片采集器"), QStringLiteral("当前路径："), QString(), QString()};
+    for (int i = 0; i < 4; ++i) {
+        statusPanels_[i] = new QLabel(texts[i], ui->stat1);
+        statusPanels_[i]->setObjectName(QStringLiteral("stat1Panel%1").arg(i));
+        statusPanels_[i]->setFixedWidth(widths[i]);
+        statusPanels_[i]->setFrameShape(QFrame::StyledPanel);
+        ui->stat1->addWidget(statusPanels_[i]);
+    }
+    statusProgress_ = new QLabel(ui->stat1);
+    statusProgress_->setObjectName(QStringLiteral("stat1Progress"));
+    ui->stat1->addWidget(statusProgress_, 1);
+}
+
+void Tfrmdudeda::applyLook()
+{
+    setFont(PixelFont(14));
+    for (QWidget* white : {static_cast<QWidget*>(ui->pnl5), static_cast<QWidget*>(ui->pnl2),
+                           static_cast<QWidget*>(ui->pnl8), static_cast<QWidget*>(ui->pnltishi)})
+        SetColour(white, QPalette::Window, Qt::white);
+    SetColour(ui->pnl6, QPalette::Window, palette().color(QPalette::Light));
+
+    ui->edt1->setFont(PixelFont(17));
+    SetColour(ui->edt1, QPalette::Text, Qt::black);
+    ui->edt1->setFixedHeight(34);
+    ui->pnl8->setFixedHeight(34);
+    ui->pnl11->setFixedHeight(34);
+    ui->pnltishi->setFont(PixelFont(15));
+    SetColour(ui->pnltishi, QPalette::WindowText, Qt::red);
+    ui->lbl7->setFont(PixelFont(15));
+    ui->lbl1->setFont(PixelFont(17, true));
+    SetColour(ui->lbl1, QPalette::WindowText, Qt::red);
+    ui->g1->setFont(PixelFont(17));
+    ui->g1->setStyleSheet(QStringLiteral(
+        "QProgressBar { background: white; border: 1px solid #7a7a7a; color: #808080; text-align: center; }"
+        "QProgressBar::chunk { background: black; }"));
+    ui->edt3->setFont(PixelFont(15));
+    ui->lbl11->setFont(PixelFont(17, true));
+    SetColour(ui->lbl11, QPalette::WindowText, Qt::black);
+    ui->lbl13->setFont(PixelFont(15));
+    SetColour(ui->lbl13, QPalette::WindowText, QColor(0xc0, 0xc0, 0xc0));
+    ui->lv1->setFont(PixelFont(15));
+    ui->pb1->setVisible(false);
+
+    // The tab row is as tall as a 16 x 25 picture; the picture itself is blank.
+    QPixmap blank(16, 25);
+    blank.fill(Qt::transparent);
+    ui->pgc1->setIconSize(blank.size());
+    for (int i = 0; i < ui->pgc1->count(); ++i)
+        ui->pgc1->setTabIcon(i, QIcon(blank));
+    ui->pgc1->setCurrentWidget(ui->ts1);
+
+    QHeaderView* header = ui->lv1->horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    header->setSectionResizeMode(1, QHeaderView::Stretch);
+    ui->lv1->setColumnWidth(0, 80);
+    ui->lv1->setColumnWidth(2, 50);
+    ui->lv1->setColumnWidth(3, 50);
+    ui->lv1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    ui->lv1->verticalHeader()->setDefaultSectionSize(25);
+
+    ui->centralwidget->setFixedSize(kClientWidth, kClientHeight - kStatusBarHeight);
+    ui->stat1->setFixedHeight(kStatusBarHeight);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void Tfrmdudeda::connectHandlers()
+{
+    const auto handler = [this](void (Tfrmdudeda::*method)()) {
+        return [this, method] { run([this, method] { (this->*method)(); }); };
+    };
+    connect(tmr2, &QTimer::timeout, this, &Tfrmdudeda::tmr2Timer);
+    connect(tmr1, &QTimer::timeout, this, handler(&Tfrmdudeda::tmr1Timer));
+
+    connect(ui->btn1, &QPushButton::clicked, this, handler(&Tfrmdudeda::btn1Click));
+    connect(ui->btn16, &QPushButton::clicked, this, handler(&Tfrmdudeda::btn16Click));
+    ui->edt1->installEventFilter(this);
+    connect(ui->N12, &QAction::triggered, this, handler(&Tfrmdudeda::N12Click));
+    connect(ui->N4, &QAction::triggered, this, handler(&Tfrmdudeda::btn14Click));
+    connect(ui->N6, &QAction::triggered, this, handler(&Tfrmdudeda::N6Click));
+    connect(ui->N15, &QAction::triggered, this, handler(&Tfrmdudeda::N15Click));
+    connect(ui->N7, &QAction::triggered, this, handler(&Tfrmdudeda::N7Click));
+
+    connect(ui->btn15, &QPushButton::clicked, this, handler(&Tfrmdudeda::btn15Click));
+    connect(ui->btn7, &QPushButton::clicked, this, handler(&Tfrmdudeda::btn7Click));
+    connect(wb1_, &Browser::downloadBegin, this, &Tfrmdudeda::wb1DownloadBegin);
+    connect(wb1_, &Browser::downloadComplete, this, &Tfrmdudeda::wb1DownloadComplete);
+
+    connect(ui->btn2, &QPushButton::clicked, this, handler(&Tfrmdudeda::btn2Click));
+
+    connect(ui->btn3, &QPushButton::clicked, this, handler(&Tfrmdudeda::btn3Click));
+    connect(ui->N1, &QAction::triggered, this, handler(&Tfrmdudeda::btn3Click));
+    connect(ui->lv1->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int column) { run([this, column] { lv1ColumnClick(column); }); });
+    connect(ui->lv1, &QWidget::customContextMenuRequested, this, &Tfrmdudeda::lv1ContextMenu);
+    ui->lv1->viewport()->installEventFilter(this);
+
+    connect(ui->btn10, &QPushButton::clicked, this, handler(&Tfrmdudeda::btn10Click));
+    connect(ui->btn11, &QPushButton::clicked, this, handler(&Tfrmdudeda::btn10Click));
+    connect(ui->btn9, &QPushButton::clicked, this, handler(&Tfrmdudeda::btn9Click));
+    connect(ui->btn5, &QPushButton::clicked, this, handler(&Tfrmdudeda::btn5Click));
+}
+
+void Tfrmdudeda::run(const std::function<void()>& handler)
+{
+    ++commandDepth_;
+    try {
+        handler();
+    } catch (const AppError& error) {
+        ask({kInfoTitle, error.message(), MessageBoxRequest::Buttons::Ok, MessageBoxRequest::Icon::Error});
+    } catch (const std::exception& error) {
+        ask({kInfoTitle, QString::fromLocal8Bit(error.what()), MessageBoxRequest::Buttons::Ok,
+             MessageBoxRequest::Icon::Error});
+    }
+    --commandDepth_;
+    statusProgress_->clear();
+    // A scroll tick that fell due meanwhile comes once, now that the command has ended.
+    if (commandDepth_ == 0 && std::exchange(scrollTickDue_, false))
+        QTimer::singleShot(0, this, [this] {
+            if (tmr1->isActive())
+                run([this] { tmr1Timer(); });
+        });
+}
+
+bool Tfrmdudeda::ask(const MessageBoxRequest& request)
+{
+    // While a box waits for the user its own loop keeps the timers going: a scroll tick may run.
+    const int depth = std::exchange(commandDepth_, 0);
+    const bool ok = services_.dialogs->showMessage(this, request);
+    commandDepth_ = depth;
+    return ok;
+}
+
+void Tfrmdudeda::showDownloadProgress(int done, int total)
+{
+    statusProgress_->setText(QStringLiteral("正在下载 %1 / %2").arg(done).arg(total));
+}
+
+QString Tfrmdudeda::workingFolder() const
+{
+    return statusPanels_[2]->text();
+}
+
+QString Tfrmdudeda::statusPanelText(int panel) const
+{
+    return statusPanels_[panel]->text();
+}
+
+QString Tfrmdudeda::probePath() const
+{
+    return ScratchPath(workingFolder(), kProbeFileName);
+}
+
+QString Tfrmdudeda::previewPath() const
+{
+    return ScratchPath(workingFolder(), kPreviewFileName);
+}
+
+// ---- Start-up, clock and shutdown ----
+
+void Tfrmdudeda::FormCreate()
+{
+    wb1_->Navigate(services_.addresses.homePage);
+    if (const QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+}
+
+void Tfrmdudeda::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!std::exchange(shownOnce_, true))
+        FormShow();
+}
+
+void Tfrmdudeda::FormShow()
+{
+    statusPanels_[2]->setText(QDir::toNativeSeparators(QDir::currentPath()));
+}
+
+void Tfrmdudeda::tmr2Timer()
+{
+    statusPanels_[3]->setText(ClockText(QDateTime::currentDateTime(), QLocale::system()));
+}
+
+void Tfrmdudeda::closeEvent(QCloseEvent* event)
+{
+    FormClose();
+    event->accept();
+}
+
+void Tfrmdudeda::FormClose()
+{
+    for (const QString& name : {kPreviewFileName, kProbeFileName}) {
+        const QString path = workingFolder() + u'/' + name;
+        if (QFileInfo(path).isFile())
+            DeleteToRecycleBin(path);
+    }
+    tmr1->stop();
+    tmr2->stop();
+}
+
+// ---- Address bar and menus ----
+
+void Tfrmdudeda::openAddressInBrowsingPane()
+{
+    wb1_->Navigate(ui->edt1->text());
+    ui->pgc1->setCurrentWidget(ui->ts1);
+}
+
+void Tfrmdudeda::btn1Click()
+{
+    openAddressInBrowsingPane();
+    ui->pnltishi->setText(QStringLiteral("提示：您当前选择的为打开网页，点击 \"打开网址\" 或者 \"回车键\" 即可跳转！"));
+}
+
+void Tfrmdudeda::edt1KeyDown(int key)
+{
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        openAddressInBrowsingPane();
+}
+
+void Tfrmdudeda::edt1Click()
+{
+    ui->edt1->selectAll();
+}
+
+bool Tfrmdudeda::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->edt1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        run([this, key] { edt1KeyDown(key); });
+    } else if (watched == ui->edt1 && event->type() == QEvent::MouseButtonRelease) {
+        run([this] { edt1Click(); });
+    } else if (watched == ui->lv1->viewport() && event->type() == QEvent::MouseButtonRelease
+               && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        run([this] { lv1Click(); });
+    }
+    // The key or click goes on to the control as it would without the handler.
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void Tfrmdudeda::N12Click()
+{
+    close();
+}
+
+void Tfrmdudeda::btn14Click()
+{
+    ui->pgc1->setCurrentWidget(ui->ts1);
+    wb1_->Navigate(services_.addresses.homePage);
+}
+
+void Tfrmdudeda::N6Click()
+{
+    wb1_->Navigate(services_.addresses.tutorialVideo);
+}
+
+void Tfrmdudeda::N15Click()
+{
+    wb1_->Navigate(services_.addresses.updatesPage);
+}
+
+void Tfrmdudeda::N7Click()
+{
+    services_.shell->open(QUrl(services_.addresses.shopPage));
+}
+
+// ---- Automatic scrolling ----
+
+void Tfrmdudeda::btn15Click()
+{
+    if (!tmr1->isActive())
+        tmr1->start();
+    try {
+        const int interval = StrToInt(ui->cbb1->currentText());
+        if (interval != tmr1->interval())
+            tmr1->setInterval(interval);
+        if (!RequireHtmlDocument(*wb1_))
+            return;  // nothing loaded yet: nothing to scroll
+        wb1_->scrollBy(0, StrToInt(ui->edt5->text()));
+    } catch (...) {
+        // One error box, not one at every tick.
+        tmr1->stop();
+        throw;
+    }
+}
+
+void Tfrmdudeda::tmr1Timer()
+{
+    // A tick never breaks into a running command: it comes once that command has ended.
+    if (commandDepth_ > 1) {
+        scrollTickDue_ = true;
+        return;
+    }
+    btn15Click();
+}
+
+void Tfrmdudeda::btn7Click()
+{
+    tmr1->stop();
+}
+
+void Tfrmdudeda::wb1DownloadBegin()
+{
+    wb1_->setSilent(true);
+}
+
+void Tfrmdudeda::wb1DownloadComplete()
+{
+    wb1_->setSilent(true);
+}
+
+// ---- The page harvest ----
+
+void Tfrmdudeda::btn2Click()
+{
+    ui->pgc1->setCurrentWidget(ui->ts2);
+    if (!RequireHtmlDocument(*wb1_))
+        return;  // nothing loaded yet: nothing to harvest
+    ui->pb1->setValue(0);
+    if (wb1_->imageCount() == 0)
+        return;
+
+    // The pictures as the page holds them now; a page that loses some meanwhile gives fewer.
+    QStringList addresses;
+    for (const ImageElement& picture : wb1_->images())
+        addresses.append(picture.name + picture.src);
+    const auto showProbes = [this](int done, int total) {
+        ui->pb1->setMaximum(total);
+        ui->pb1->setValue(done);
+        ui->g1->setMaximum(ui->pb1->maximum());
+        ui->g1->setValue(ui->pb1->value());
+    };
+    const QList<std::int64_t> sizes = ProbeSizes(*services_.network, addresses, probePath(), showProbes);
+
+    QStringList retained;
+    if (!addresses.isEmpty()) {
+        const std::int64_t thresholdBytes = std::int64_t(StrToInt(ui->edtdaxiao->text())) * 1024;
+        for (qsizetype i = 0; i < addresses.size(); ++i) {
+            if (sizes[i] > thresholdBytes)
+                retained.append(addresses[i]);
+        }
+    }
+
+    ui->lv1->setRowCount(0);
+    const QList<std::int64_t> rowSizes = ProbeSizes(*services_.network, retained, probePath(),
+                                                    [this](int done, int total) { showDownloadProgress(done, total); });
+    QStringList captions;
+    QStringList sizeTexts;
+    for (qsizetype k = 0; k < retained.size(); ++k) {
+        captions.append(HarvestCaption(int(k + 1)));
+        sizeTexts.append(FormatSizeText(rowSizes[k]));
+    }
+    fillList(captions, retained, sizeTexts);
+    ui->lbl1->setText(QString::number(retained.size()));
+
+    ask({kInfoTitle,
+         QStringLiteral("成功解析大于 ") + ui->edtdaxiao->text() + QStringLiteral(" KB, 的图片为 ")
+             + ui->lbl1->text() + QStringLiteral(" 张！"),
+         MessageBoxRequest::Buttons::OkCancel, MessageBoxRequest::Icon::None});
+    WriteGalleryPage();
+}
+
+// ---- The item's main and colour pictures ----
+
+void Tfrmdudeda::btn16Click()
+{
+    mmo1_ = GetWebPage(*services_.network, ui->edt1->text());
+    ui->pnltishi->setText(GetBetween(mmo1_, QStringLiteral("<title>"), QStringLiteral("</title>")));
+
+    // A page of neither marketplace leaves no blocks: an earlier item's pictures never come back.
+    mmo3_.clear();
+    if (const Marketplace* market = MarketplaceOfTitle(ui->pnltishi->text())) {
+        mmo3_ = GetBetween(mmo1_, market->stripStart, market->stripEnd);
+        mmo3_ += GetBetween(mmo1_, market->colourStart, market->colourEnd);
+    }
+    const ExtractedAddresses extracted = ExtractPictureAddresses(mmo3_);
+    mmo3_ = extracted.cleanedBlock;
+    mmo4_ = extracted.lineText;
+
+    QStringList captions;
+    QStringList addresses;
+    for (qsizetype k = 0; k < extracted.addresses.size(); ++k) {
+        captions.append(ItemCaption(int(k + 1)));
+        addresses.append(QStringLiteral("http:/") + extracted.addresses[k]);
+    }
+    fillList(captions, addresses, QStringList(addresses.size(), QStringLiteral("主图")));
+
+    btn10Click();
+    ui->pgc1->setCurrentWidget(ui->ts2);
+
+    QString message = QStringLiteral("恭喜采集到宝贝的主图及颜色主图！");
+    if (addresses.isEmpty()) {
+        message = mmo1_.isEmpty() ? QStringLiteral("未能获取宝贝页面，没有采集到主图及颜色图。")
+                                  : QStringLiteral("没有在宝贝页面中找到主图及颜色图。");
+    }
+    ask(InfoBox(message));
+}
+
+// ---- The picture list ----
+
+void Tfrmdudeda::fillList(const QStringList& captions, const QStringList& addresses, const QStringList& sizeTexts)
+{
+    ui->lv1->clearSelection();
+    ui->lv1->setRowCount(0);
+    ui->lv1->setRowCount(int(captions.size()));
+    for (int row = 0; row < captions.size(); ++row) {
+        ui->lv1->setItem(row, 0, new QTableWidgetItem(captions[row]));
+        ui->lv1->setItem(row, 1, new QTableWidgetItem(addresses[row]));
+        ui->lv1->setItem(row, 2, new QTableWidgetItem(sizeTexts[row]));
+    }
+}
+
+QStringList Tfrmdudeda::listedAddresses() const
+{
+    QStringList addresses;
+    for (int row = 0; row < ui->lv1->rowCount(); ++row)
+        addresses.append(ui->lv1->item(row, 1)->text());
+    return addresses;
+}
+
+void Tfrmdudeda::btn3Click()
+{
+    const bool ok = ask({QStringLiteral("提示"), QStringLiteral("确定要删除吗？"),
+                         MessageBoxRequest::Buttons::OkCancel, MessageBoxRequest::Icon::Information});
+    const QModelIndexList selected = ui->lv1->selectionModel()->selectedRows();
+    if (ok && !selected.isEmpty())
+        ui->lv1->removeRow(selected.front().row());
+}
+
+void Tfrmdudeda::lv1ColumnClick(int)
+{
+    struct Row {
+        QString caption, address, size;
+    };
+    QList<Row> rows;
+    for (int row = 0; row < ui->lv1->rowCount(); ++row)
+        rows.append({ui->lv1->item(row, 0)->text(), ui->lv1->item(row, 1)->text(), ui->lv1->item(row, 2)->text()});
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const Row& a, const Row& b) { return CompareLocaleText(a.caption, b.caption) < 0; });
+    QStringList captions, addresses, sizes;
+    for (const Row& row : rows) {
+        captions.append(row.caption);
+        addresses.append(row.address);
+        sizes.append(row.size);
+    }
+    fillList(captions, addresses, sizes);
+}
+
+void Tfrmdudeda::lv1Click()
+{
+    const QModelIndexList selected = ui->lv1->selectionModel()->selectedRows();
+    if (!selected.isEmpty())
+        WritePicturePage(ui->lv1->item(selected.front().row(), 1)->text());
+}
+
+void Tfrmdudeda::lv1ContextMenu(const QPoint& position)
+{
+    const QModelIndex index = ui->lv1->indexAt(position);
+    if (index.isValid())
+        ui->lv1->selectRow(index.row());
+    pm1->popup(ui->lv1->viewport()->mapToGlobal(position));
+}
+
+// ---- Previews ----
+
+void Tfrmdudeda::btn10Click()
+{
+    WriteGalleryPage();
+    ui->pgc1->setCurrentWidget(ui->ts2);
+}
+
+void Tfrmdudeda::btn9Click()
+{
+    WriteFullSizePage();
+    ui->pgc1->setCurrentWidget(ui->ts2);
+}
+
+void Tfrmdudeda::WriteGalleryPage()
+{
+    const QStringList addresses = listedAddresses();
+    const QList<std::int64_t> sizes = ProbeSizes(*services_.network, addresses, probePath(),
+                                                 [this](int done, int total) { showDownloadProgress(done, total); });
+    QList<preview::GalleryRow> rows;
+    for (qsizetype i = 0; i < addresses.size(); ++i)
+        rows.append({addresses[i], FormatSizeText(sizes[i])});
+    const QString path = previewPath();
+    WriteAnsiLines(path, preview::GalleryPageLines(rows, ui->edt3->text()));
+    wb2_->Navigate(path);
+}
+
+void Tfrmdudeda::WriteFullSizePage()
+{
+    const QString path = previewPath();
+    WriteAnsiLines(path, preview::FullSizePageLines(listedAddresses()));
+    wb2_->Navigate(path);
+}
+
+void Tfrmdudeda::WritePicturePage(const QString& address)
+{
+    const QString path = previewPath();
+    WriteAnsiLines(path, preview::PicturePageLines(address));
+    wb3_->Navigate(path);
+}
+
+// ---- Saving ----
+
+void Tfrmdudeda::btn5Click()
+{
+    const std::optional<QString> chosen = services_.dialogs->chooseFolder(this);
+    if (!chosen)
+        return;
+    const QString saveFolder = SaveFolderPath(*chosen, QDateTime::currentDateTime());
+    if (!QDir().mkpath(saveFolder))
+        throw AppError(QStringLiteral("无法创建文件夹：%1").arg(QDir::toNativeSeparators(saveFolder)));
+
+    QList<DownloadJob> jobs;
+    const QStringList addresses = listedAddresses();
+    for (qsizetype i = 0; i < addresses.size(); ++i) {
+        if (const auto extension = PictureExtension(addresses[i]))
+            jobs.append({addresses[i], saveFolder + u'/' + QString::number(i + 1) + *extension});
+    }
+    const QList<bool> saved = DownloadFiles(*services_.network, jobs,
+                                            [this](int done, int total) { showDownloadProgress(done, total); });
+    const auto failed = std::count(saved.begin(), saved.end(), false);
+
+    QString message = QStringLiteral("图片下载完成！");
+    if (failed > 0)
+        message += QStringLiteral("\n有 %1 张图片未能保存。").arg(failed);
+    ask(InfoBox(message));
+    services_.shell->open(QUrl::fromLocalFile(saveFolder));
+}

@@ -1,0 +1,143 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class Browser;
+class Dialogs;
+class Network;
+class QLabel;
+class QMenu;
+class QTimer;
+class Shell;
+struct MessageBoxRequest;
+namespace Ui {
+class Tfrmdudeda;
+}
+
+// The addresses that the program ships with.
+struct BuiltInAddresses {
+    QString initial;         // the address box's first text
+    QString homePage;        // the announcement page, opened at start
+    QString updatesPage;     // the version-and-changes page
+    QString tutorialVideo;   // the step-by-step tutorial
+    QString shopPage;        // opened in the desktop's web browser
+
+    static BuiltInAddresses Defaults();
+};
+
+// What the window works with; the program passes the real ones, tests pass fakes.
+struct WindowServices {
+    // Makes the browser with that object name ("wb1", "wb2", "wb3") inside the parent widget.
+    std::function<Browser*(const QString& name, QWidget* parent)> makeBrowser;
+    Dialogs* dialogs = nullptr;
+    Shell* shell = nullptr;
+    Network* network = nullptr;
+    BuiltInAddresses addresses = BuiltInAddresses::Defaults();
+};
+
+// The program's one window: the address bar, the tool panel, the three panes, the picture list
+// and the status bar, with a handler for every command.
+class Tfrmdudeda final : public QMainWindow {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Tfrmdudeda)
+
+public:
+    explicit Tfrmdudeda(const WindowServices& services, QWidget* parent = nullptr);
+    ~Tfrmdudeda() override;
+
+    // The working folder as the status bar shows it, and the text of any status panel.
+    QString workingFolder() const;
+    QString statusPanelText(int panel) const;
+
+    Browser* wb1() const { return wb1_; }
+    Browser* wb2() const { return wb2_; }
+    Browser* wb3() const { return wb3_; }
+
+    // The item command's text buffers: page, blocks, lines.
+    const QString& pageBuffer() const { return mmo1_; }
+    const QString& blockBuffer() const { return mmo3_; }
+    const QString& lineBuffer() const { return mmo4_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Start-up, clock and shutdown.
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void tmr2Timer();
+
+    // Address bar and menus.
+    void btn1Click();
+    void edt1KeyDown(int key);
+    void edt1Click();
+    void N12Click();
+    void btn14Click();
+    void N6Click();
+    void N15Click();
+    void N7Click();
+
+    // Automatic scrolling and the browsing pane's silence.
+    void btn15Click();
+    void tmr1Timer();
+    void btn7Click();
+    void wb1DownloadBegin();
+    void wb1DownloadComplete();
+
+    // The page harvest and the item command.
+    void btn2Click();
+    void btn16Click();
+
+    // The picture list.
+    void btn3Click();
+    void lv1ColumnClick(int column);
+    void lv1Click();
+    void lv1ContextMenu(const QPoint& position);
+
+    // Previews.
+    void btn10Click();
+    void btn9Click();
+    void WriteGalleryPage();
+    void WriteFullSizePage();
+    void WritePicturePage(const QString& address);
+
+    // Saving.
+    void btn5Click();
+
+    // Runs a handler; an error it raises is shown in an error box and the window stays usable.
+    void run(const std::function<void()>& handler);
+    void connectHandlers();
+    void applyLook();
+    void setUpStatusBar();
+    void openAddressInBrowsingPane();
+    bool ask(const MessageBoxRequest& request);
+    void showDownloadProgress(int done, int total);
+    QStringList listedAddresses() const;
+    void fillList(const QStringList& captions, const QStringList& addresses, const QStringList& sizeTexts);
+    QString probePath() const;
+    QString previewPath() const;
+
+    std::unique_ptr<Ui::Tfrmdudeda> ui;
+    WindowServices services_;
+    Browser* wb1_ = nullptr;
+    Browser* wb2_ = nullptr;
+    Browser* wb3_ = nullptr;
+    QTimer* tmr1 = nullptr;
+    QTimer* tmr2 = nullptr;
+    QMenu* pm1 = nullptr;
+    QLabel* statusPanels_[4] = {};
+    QLabel* statusProgress_ = nullptr;
+    QString mmo1_ = QStringLiteral("mmo1");
+    QString mmo3_ = QStringLiteral("mmo3");
+    QString mmo4_ = QStringLiteral("mmo4");
+    bool shownOnce_ = false;
+    int commandDepth_ = 0;       // handlers running now (a nested one waits for a download)
+    bool scrollTickDue_ = false; // a scroll tick fell due while a command ran
+};

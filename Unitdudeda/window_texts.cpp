@@ -1,0 +1,41 @@
+#include "window_texts.h"
+
+#include <QDir>
+
+QString ClockText(const QDateTime& now, const QLocale& locale)
+{
+    const QString date = locale.toString(now.date(), QLocale::ShortFormat);
+    if (now.time() == QTime(0, 0))
+        return date;
+    return date + u' ' + now.time().toString(QStringLiteral("HH:mm:ss"));
+}
+
+QString HarvestCaption(int number)
+{
+    return QStringLiteral("第 %1 张").arg(number, 2, 10, QChar(u'0'));
+}
+
+QString ItemCaption(int number)
+{
+    return QStringLiteral("第 %1 张").arg(number);
+}
+
+std::optional<QString> PictureExtension(const QString& address)
+{
+    for (const char16_t* type : {u"jpg", u"gif", u"png"}) {
+        const QString name = QString::fromUtf16(type);
+        if (address.contains(name, Qt::CaseSensitive))
+            return u'.' + name;
+    }
+    return std::nullopt;
+}
+
+QString SaveFolderPath(const QString& chosenFolder, const QDateTime& now)
+{
+    return chosenFolder + QStringLiteral("/KmImg") + now.toString(QStringLiteral("yyyyMMddHHmmss"));
+}
+
+QString ScratchPath(const QString& workingFolder, const QString& fileName)
+{
+    return workingFolder + QDir::separator() + fileName;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+
+#include <optional>
+
+// Texts that the window computes from plain values.
+
+// The clock of the status bar: the locale's short date, a blank and hours:minutes:seconds; at
+// exactly midnight the date alone.
+QString ClockText(const QDateTime& now, const QLocale& locale);
+
+// Row captions: the harvest writes at least two digits (第 01 张), the item command plain (第 1 张).
+QString HarvestCaption(int number);
+QString ItemCaption(int number);
+
+// The extension that a saved picture takes from its address: the first of "jpg", "gif" and "png"
+// found anywhere in it, case-sensitively; nothing when it names none of them.
+std::optional<QString> PictureExtension(const QString& address);
+
+// The folder that a save makes below the chosen one: "KmImg" and the time as yyyymmddhhmmss.
+QString SaveFolderPath(const QString& chosenFolder, const QDateTime& now);
+
+// A scratch file of the working folder, joined to the folder's text as it stands.
+QString ScratchPath(const QString& workingFolder, const QString& fileName);

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class QWidget;
+
+// A picture element of a document: its name and its source address.
+struct ImageElement {
+    QString name;
+    QString src;
+    bool operator==(const ImageElement&) const = default;
+};
+
+// An embedded web browser: the operations that the window calls on its three browsers.
+class Browser : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Browser)
+
+public:
+    enum class DocumentKind { None, Html, Other };
+
+    using QObject::QObject;
+    ~Browser() override;
+
+    // The widget that shows the pages.
+    virtual QWidget* widget() = 0;
+    // Starts loading the address or local file path and returns at once.
+    virtual void Navigate(const QString& address) = 0;
+    // What the browser holds now: nothing yet, an HTML document, or another kind of document.
+    virtual DocumentKind documentKind() = 0;
+    // The number of picture elements of the document now.
+    virtual int imageCount() = 0;
+    // The picture elements of the document now, in document order.
+    virtual QList<ImageElement> images() = 0;
+    // Moves the view by that many pixels; at the end of the page it moves no further.
+    virtual void scrollBy(int x, int y) = 0;
+    // A silent browser shows no dialog of the page's own (alerts, prompts, script errors).
+    virtual void setSilent(bool silent) = 0;
+
+signals:
+    void downloadBegin();
+    void downloadComplete();
+};
+
+// True when the browser holds an HTML document and false when it holds nothing yet; throws
+// AppError("Interface not supported") for any other kind of document.
+bool RequireHtmlDocument(Browser& browser);

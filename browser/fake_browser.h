@@ -1,0 +1,39 @@
+#pragma once
+
+#include "browser.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+// A browser for tests: it records what it is asked and serves a document set by the test.
+class FakeBrowser final : public Browser {
+    Q_OBJECT
+
+public:
+    struct Document {
+        bool html = true;
+        QList<ImageElement> images;
+    };
+
+    explicit FakeBrowser(QWidget* parentWidget);
+
+    QWidget* widget() override { return widget_; }
+    void Navigate(const QString& address) override;
+    DocumentKind documentKind() override;
+    int imageCount() override;
+    QList<ImageElement> images() override;
+    void scrollBy(int x, int y) override;
+    void setSilent(bool silent) override { silent_ = silent; }
+
+    std::optional<Document> document;       // nothing: no document loaded yet
+    QStringList navigations;                // every address asked for, in order
+    QList<int> scrolls;                     // the y of every scrollBy, in order
+    std::function<void()> onImagesRead;     // runs before the pictures are handed out
+    bool silent() const { return silent_; }
+
+private:
+    QWidget* widget_ = nullptr;
+    bool silent_ = false;
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "browser.h"
+
+#include <QByteArray>
+#include <QVariant>
+
+class QWebEngineProfile;
+class QWebEngineView;
+class QuietPage;
+
+// A browser built on Qt WebEngine. Script calls into the page are answered asynchronously by the
+// engine; each operation waits for its answer in a local event loop that leaves user input queued.
+class WebEngineBrowser final : public Browser {
+    Q_OBJECT
+
+public:
+    struct Options {
+        QWebEngineProfile* profile = nullptr;  // nothing: the engine's default profile
+        bool javascript = true;
+        QByteArray defaultTextEncoding;        // for pages that declare no character set
+        int scriptTimeoutMs = 10'000;
+    };
+
+    WebEngineBrowser(QWidget* parentWidget, const Options& options);
+
+    QWidget* widget() override;
+    void Navigate(const QString& address) override;
+    DocumentKind documentKind() override;
+    int imageCount() override;
+    QList<ImageElement> images() override;
+    void scrollBy(int x, int y) override;
+    void setSilent(bool silent) override;
+
+    QWebEngineView* view() const { return view_; }
+
+private:
+    // Runs the script in the program's own script world and waits for its value; an invalid
+    // value when no answer came in time.
+    QVariant evaluate(const QString& script);
+
+    QWebEngineView* view_ = nullptr;
+    QuietPage* page_ = nullptr;
+    int scriptTimeoutMs_;
+    bool loadedOnce_ = false;
+};

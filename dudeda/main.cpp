@@ -1,0 +1,48 @@
+// The program block: starts the application with its one window and runs it until it ends.
+
+#include "Unitdudeda.h"
+#include "ansi_codepage.h"
+#include "dialogs.h"
+#include "network.h"
+#include "shell.h"
+#include "webengine_browser.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <QWebEngineProfile>
+
+int main(int argc, char* argv[])
+{
+    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("dudeda"));
+    QApplication::setOrganizationName(QStringLiteral("Vantiro"));
+
+    // The browsing pane keeps its cookies and cache, so a user who logs in stays logged in.
+    QWebEngineProfile profile(QStringLiteral("dudeda"));
+    profile.setPersistentStoragePath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                                     + QStringLiteral("/browser"));
+
+    Network network(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/http"));
+    network.setDownloadUserAgent(profile.httpUserAgent());
+
+    QtDialogs dialogs;
+    DesktopShell shell;
+    WindowServices services;
+    services.dialogs = &dialogs;
+    services.shell = &shell;
+    services.network = &network;
+    services.makeBrowser = [&profile](const QString& name, QWidget* parent) -> Browser* {
+        WebEngineBrowser::Options options;
+        options.profile = &profile;
+        // Only the browsing pane runs scripts; the preview panes show pages of ours.
+        options.javascript = name == QStringLiteral("wb1");
+        options.defaultTextEncoding = AnsiCodePageName();
+        return new WebEngineBrowser(parent, options);
+    };
+
+    Tfrmdudeda window(services);
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,34 @@
+#include "marketplace.h"
+
+const Marketplace& Taobao()
+{
+    static const Marketplace taobao{
+        QStringLiteral("淘宝网"),
+        QStringLiteral("id=\"J_UlThumb\" class=\"tb-thumb tb-clearfix\">"),
+        QStringLiteral("<script>"),
+        QStringLiteral("<dl class=\"J_Prop tb-prop tb-clear  J_Prop_Color \">"),
+        QStringLiteral("</dl>"),
+    };
+    return taobao;
+}
+
+const Marketplace& Tmall()
+{
+    static const Marketplace tmall{
+        QStringLiteral("天猫"),
+        QStringLiteral("<ul id=\"J_UlThumb\" class=\"tb-thumb tm-clear\">"),
+        QStringLiteral("</ul>"),
+        QStringLiteral("<dl class=\"tb-prop tm-sale-prop tm-clear tm-img-prop \">"),
+        QStringLiteral("</dl>"),
+    };
+    return tmall;
+}
+
+const Marketplace* MarketplaceOfTitle(const QString& title)
+{
+    for (const Marketplace* market : {&Taobao(), &Tmall()}) {
+        if (title.contains(market->nameInTitle))
+            return market;
+    }
+    return nullptr;
+}

@@ -1,0 +1,23 @@
+# Installs the Debian packages that building and testing need, when they are missing.
+# Sourced by scripts/run and scripts/test.
+dudeda_install_missing() {
+  local missing=()
+  local pkg
+  for pkg in "$@"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+DUDEDA_BUILD_PACKAGES=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools
+  libqt6webenginecore6-bin libgl-dev
+)
+DUDEDA_RUN_PACKAGES=(fonts-noto-cjk qt6-gtk-platformtheme)
+DUDEDA_TEST_PACKAGES=(libcpp-httplib-dev xvfb xauth fonts-noto-cjk curl)

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QNetworkAccessManager;
+
+// The program's one connection to the web: a QNetworkAccessManager with the system's proxy
+// settings, an HTTP cache of bounded size on disk, and a stall time-out for every transfer.
+class Network final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Network)
+
+public:
+    static constexpr qint64 kCacheBytes = 256LL * 1024 * 1024;
+    static constexpr int kDefaultTransferTimeoutMs = 30'000;
+
+    // cacheFolder holds the HTTP cache; an empty one means no cache.
+    explicit Network(const QString& cacheFolder, QObject* parent = nullptr);
+
+    QNetworkAccessManager* manager() const { return manager_; }
+
+    // A transfer that moves no byte for this long is given up.
+    int transferTimeoutMs() const { return transferTimeoutMs_; }
+    void setTransferTimeoutMs(int ms) { transferTimeoutMs_ = ms; }
+
+    // The user agent that picture downloads send: the browsing pane's.
+    QString downloadUserAgent() const { return downloadUserAgent_; }
+    void setDownloadUserAgent(const QString& agent) { downloadUserAgent_ = agent; }
+
+private:
+    QNetworkAccessManager* manager_ = nullptr;
+    int transferTimeoutMs_ = kDefaultTransferTimeoutMs;
+    QString downloadUserAgent_ = QStringLiteral("Mozilla/5.0");
+};
