@@ -276,6 +276,7 @@ QString Tfrmdudeda::previewPath() const
 void Tfrmdudeda::FormCreate()
 {
     wb1_->Navigate(services_.addresses.homePage);
+    adjustSize();
     if (const QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
 }

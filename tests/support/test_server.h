@@ -1,0 +1,75 @@
+#pragma once
+
+// A small HTTP server on 127.0.0.1 for tests: it serves on a thread of its own from the moment
+// it is made until it is destroyed, so the test's own thread can wait in Qt's event loop.
+
+#include <httplib.h>
+
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+
+class TestServer {
+public:
+    TestServer()
+    {
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        server_.set_logger([this](const httplib::Request& request, const httplib::Response&) {
+            std::lock_guard lock(mutex_);
+            ++hits_[request.path];
+        });
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        server_.wait_until_ready();
+    }
+    ~TestServer()
+    {
+        server_.stop();
+        thread_.join();
+    }
+    TestServer(const TestServer&) = delete;
+    TestServer& operator=(const TestServer&) = delete;
+
+    httplib::Server& http() { return server_; }
+    int port() const { return port_; }
+    QString url(const QString& path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(path);
+    }
+    // How many requests reached the path so far.
+    int hits(const std::string& path)
+    {
+        std::lock_guard lock(mutex_);
+        return hits_[path];
+    }
+
+    // Serves fixed bytes at the path with the content type, and an optional Cache-Control.
+    void serveBytes(const std::string& path, std::string bytes, const std::string& type = "image/jpeg",
+                    const std::string& cacheControl = {})
+    {
+        server_.Get(path, [bytes = std::move(bytes), type, cacheControl](const httplib::Request&, httplib::Response& response) {
+            if (!cacheControl.empty())
+                response.set_header("Cache-Control", cacheControl);
+            response.set_content(bytes, type);
+        });
+    }
+
+private:
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::map<std::string, int> hits_;
+};
+
+// A port on 127.0.0.1 where nothing listens.
+inline int RefusingPort()
+{
+    httplib::Server probe;
+    const int port = probe.bind_to_any_port("127.0.0.1");
+    return port;  // the socket closes with probe
+}
