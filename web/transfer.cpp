@@ -76,7 +76,8 @@ QList<FetchResult> FetchAll(Network& network, const QStringList& addresses, cons
         });
         QObject::connect(reply, &QNetworkReply::finished, &loop, [&, reply, address] {
             FetchResult result;
-            result.body = reply->readAll();
+            if (reply->isOpen())
+                result.body = reply->readAll();
             const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
             const QNetworkReply::NetworkError error = reply->error();
             result.ok = error == QNetworkReply::NoError

@@ -19,12 +19,17 @@ public:
     TestServer()
     {
         port_ = server_.bind_to_any_port("127.0.0.1");
-        server_.set_logger([this](const httplib::Request& request, const httplib::Response&) {
+        // Counted as the request arrives, before any answer leaves: once a client holds its
+        // answer, the count already includes the request.
+        server_.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
             std::lock_guard lock(mutex_);
             ++hits_[request.path];
+            return httplib::Server::HandlerResponse::Unhandled;
         });
         thread_ = std::thread([this] { server_.listen_after_bind(); });
-        server_.wait_until_ready();
+        // Bounded: the server is listening within moments of its thread starting.
+        for (int i = 0; i < 5000 && !server_.is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~TestServer()
     {

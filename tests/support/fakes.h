@@ -1,0 +1,36 @@
+#pragma once
+
+// Stand-ins for the dialogs and the desktop shell, recording what the window asks of them.
+
+#include "dialogs.h"
+#include "shell.h"
+
+#include <QList>
+#include <QUrl>
+
+#include <optional>
+
+class FakeDialogs final : public Dialogs {
+public:
+    bool showMessage(QWidget*, const MessageBoxRequest& request) override
+    {
+        shown.append(request);
+        return answers.isEmpty() ? true : answers.takeFirst();
+    }
+    std::optional<QString> chooseFolder(QWidget*) override
+    {
+        ++foldersAsked;
+        return folder;
+    }
+
+    QList<MessageBoxRequest> shown;  // every box, in order
+    QList<bool> answers;             // the user's answers, OK (true) once they run out
+    std::optional<QString> folder;   // the folder the user picks; nothing cancels
+    int foldersAsked = 0;
+};
+
+class FakeShell final : public Shell {
+public:
+    void open(const QUrl& url) override { opened.append(url); }
+    QList<QUrl> opened;
+};
