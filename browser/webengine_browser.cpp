@@ -48,6 +48,7 @@ WebEngineBrowser::WebEngineBrowser(QWidget* parentWidget, const Options& options
 
     QWebEngineSettings* settings = page_->settings();
     settings->setAttribute(QWebEngineSettings::JavascriptEnabled, options.javascript);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, options.localPagesLoadRemote);
     if (!options.defaultTextEncoding.isEmpty())
         settings->setDefaultTextEncoding(QString::fromLatin1(options.defaultTextEncoding));
 

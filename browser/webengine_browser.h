@@ -18,6 +18,7 @@ public:
     struct Options {
         QWebEngineProfile* profile = nullptr;  // nothing: the engine's default profile
         bool javascript = true;
+        bool localPagesLoadRemote = false;     // a local page may show pictures from the web
         QByteArray defaultTextEncoding;        // for pages that declare no character set
         int scriptTimeoutMs = 10'000;
     };

@@ -36,8 +36,10 @@ int main(int argc, char* argv[])
     services.makeBrowser = [&profile](const QString& name, QWidget* parent) -> Browser* {
         WebEngineBrowser::Options options;
         options.profile = &profile;
-        // Only the browsing pane runs scripts; the preview panes show pages of ours.
+        // Only the browsing pane runs scripts; the preview panes show local pages of ours, with
+        // the pictures they name from the web.
         options.javascript = name == QStringLiteral("wb1");
+        options.localPagesLoadRemote = !options.javascript;
         options.defaultTextEncoding = AnsiCodePageName();
         return new WebEngineBrowser(parent, options);
     };

@@ -74,7 +74,14 @@ private:
 // A port on 127.0.0.1 where nothing listens.
 inline int RefusingPort()
 {
+    // A server closes its socket only when it stops listening, not when it is destroyed: a socket
+    // that was merely bound would go on accepting connections that nobody answers.
     httplib::Server probe;
     const int port = probe.bind_to_any_port("127.0.0.1");
-    return port;  // the socket closes with probe
+    std::thread thread([&probe] { probe.listen_after_bind(); });
+    for (int i = 0; i < 5000 && !probe.is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    probe.stop();
+    thread.join();
+    return port;
 }

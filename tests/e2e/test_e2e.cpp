@@ -1,0 +1,207 @@
+// The real WebEngine browser: what only it can show, and the harvest from end to end in the
+// real window, against pages served on 127.0.0.1.
+
+#include "Unitdudeda.h"
+#include "ansi_codepage.h"
+#include "fakes.h"
+#include "network.h"
+#include "test_server.h"
+#include "webengine_browser.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineView>
+
+namespace {
+
+std::string PicturePage(const std::vector<std::pair<std::string, int>>& pictures, int height)
+{
+    std::string page = "<!DOCTYPE html><html><head><title>t</title></head><body>";
+    for (const auto& [path, size] : pictures)
+        page += "<img src=\"" + path + "\" width=\"50\" height=\"50\">";
+    page += "<div style=\"height:" + std::to_string(height) + "px\"></div></body></html>";
+    return page;
+}
+
+// A valid GIF of one pixel, padded after its trailer to the size asked for.
+std::string GifOfSize(int size)
+{
+    std::string gif("GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff"
+                    "\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3b",
+                    19 + 16);
+    gif.resize(size_t(size), '\0');
+    return gif;
+}
+
+bool WaitForLoad(QWebEngineView* view, int timeoutMs = 30000)
+{
+    QSignalSpy loaded(view->page(), &QWebEnginePage::loadFinished);
+    return loaded.wait(timeoutMs);
+}
+
+} // namespace
+
+class EndToEndTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void browserScrollsARealPage();
+    void browserReadsPicturesAndKinds();
+    void newWindowLinkOpensInSamePane();
+    void harvestInTheRealWindow();
+};
+
+void EndToEndTest::browserScrollsARealPage()
+{
+    TestServer server;
+    server.serveBytes("/long.html", PicturePage({}, 5000), "text/html");
+    QWidget host;
+    host.resize(800, 600);
+    WebEngineBrowser browser(&host, {});
+    browser.widget()->resize(800, 600);
+    host.show();
+    QCOMPARE(browser.documentKind(), Browser::DocumentKind::None);
+
+    browser.Navigate(server.url(QStringLiteral("/long.html")));
+    QVERIFY(WaitForLoad(static_cast<WebEngineBrowser&>(browser).view()));
+    QCOMPARE(browser.documentKind(), Browser::DocumentKind::Html);
+
+    const auto scrollY = [&browser] {
+        QVariant y;
+        QEventLoop loop;
+        static_cast<WebEngineBrowser&>(browser).view()->page()->runJavaScript(
+            QStringLiteral("window.scrollY"), [&](const QVariant& v) { y = v; loop.quit(); });
+        loop.exec();
+        return y.toInt();
+    };
+    browser.scrollBy(0, 500);
+    QTRY_COMPARE(scrollY(), 500);
+    browser.scrollBy(0, -200);
+    QTRY_COMPARE(scrollY(), 300);
+    browser.scrollBy(0, 100000);  // at the end it stops, without error
+    const int bottom = scrollY();
+    QVERIFY(bottom > 300);
+    browser.scrollBy(0, 500);
+    QTRY_COMPARE(scrollY(), bottom);
+}
+
+void EndToEndTest::browserReadsPicturesAndKinds()
+{
+    TestServer server;
+    server.serveBytes("/pics.html",
+                      "<html><body><img name=\"first\" src=\"/a.gif\"><img src=\"b.gif\"><img>"
+                      "<script>alert('a page dialog'); document.body.appendChild(document.createElement('img')).src='/late.gif';</script>"
+                      "</body></html>",
+                      "text/html");
+    server.serveBytes("/doc.xml", "<?xml version=\"1.0\"?><root><item/></root>", "application/xml");
+    QWidget host;
+    WebEngineBrowser browser(&host, {});
+    browser.setSilent(true);  // the page's alert must not stop anything
+    host.show();
+
+    browser.Navigate(server.url(QStringLiteral("/pics.html")));
+    QVERIFY(WaitForLoad(browser.view()));
+    QCOMPARE(browser.imageCount(), 4);
+    const QList<ImageElement> images = browser.images();
+    QCOMPARE(images.size(), 4);
+    QCOMPARE(images[0], (ImageElement{QStringLiteral("first"), server.url(QStringLiteral("/a.gif"))}));
+    QCOMPARE(images[1], (ImageElement{QString(), server.url(QStringLiteral("/b.gif"))}));
+    QCOMPARE(images[2], (ImageElement{QString(), QString()}));
+    QCOMPARE(images[3].src, server.url(QStringLiteral("/late.gif")));
+
+    browser.Navigate(server.url(QStringLiteral("/doc.xml")));
+    QVERIFY(WaitForLoad(browser.view()));
+    QCOMPARE(browser.documentKind(), Browser::DocumentKind::Other);
+}
+
+void EndToEndTest::newWindowLinkOpensInSamePane()
+{
+    TestServer server;
+    server.serveBytes("/from.html", "<html><body><a id=\"l\" href=\"/to.html\" target=\"_blank\">go</a></body></html>", "text/html");
+    server.serveBytes("/to.html", "<html><body>arrived<img src=\"/x.gif\"></body></html>", "text/html");
+    QWidget host;
+    host.resize(400, 300);
+    WebEngineBrowser browser(&host, {});
+    browser.widget()->resize(400, 300);
+    host.show();
+    browser.Navigate(server.url(QStringLiteral("/from.html")));
+    QVERIFY(WaitForLoad(browser.view()));
+    browser.view()->page()->runJavaScript(QStringLiteral("document.getElementById('l').click()"));
+    QTRY_COMPARE_WITH_TIMEOUT(browser.view()->url(), QUrl(server.url(QStringLiteral("/to.html"))), 20000);
+}
+
+void EndToEndTest::harvestInTheRealWindow()
+{
+    TestServer server;
+    const std::vector<std::pair<std::string, int>> pictures = {
+        {"/small.gif", 2000}, {"/large1.gif", 60000}, {"/medium.gif", 30000}, {"/large2.gif", 80000}};
+    for (const auto& [path, size] : pictures)
+        server.serveBytes(path, GifOfSize(size), "image/gif", "max-age=3600");
+    server.serveBytes("/shop.html", PicturePage(pictures, 2000), "text/html");
+
+    QTemporaryDir work, cache;
+    QDir::setCurrent(work.path());
+    FakeDialogs dialogs;
+    FakeShell shell;
+    Network network(cache.path());
+    WindowServices services;
+    services.dialogs = &dialogs;
+    services.shell = &shell;
+    services.network = &network;
+    services.makeBrowser = [](const QString& name, QWidget* parent) -> Browser* {
+        WebEngineBrowser::Options options;
+        options.javascript = name == QStringLiteral("wb1");
+        options.localPagesLoadRemote = !options.javascript;
+        options.defaultTextEncoding = AnsiCodePageName();
+        return new WebEngineBrowser(parent, options);
+    };
+    Tfrmdudeda window(services);
+    window.show();
+    auto* wb1 = static_cast<WebEngineBrowser*>(window.wb1());
+    auto* wb2 = static_cast<WebEngineBrowser*>(window.wb2());
+
+    // The built-in home page opens first, then the shop page typed into the address box.
+    QTRY_COMPARE_WITH_TIMEOUT(wb1->view()->url(), QUrl(QStringLiteral("qrc:/pages/home.html")), 30000);
+    window.findChild<QLineEdit*>(QStringLiteral("edt1"))->setText(server.url(QStringLiteral("/shop.html")));
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("btn1")), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(wb1->view()->url(), QUrl(server.url(QStringLiteral("/shop.html"))), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(wb1->imageCount(), 4, 30000);
+
+    QSignalSpy galleryLoaded(wb2->view()->page(), &QWebEnginePage::loadFinished);
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("btn2")), Qt::LeftButton);
+
+    auto* lv1 = window.findChild<QTableWidget*>(QStringLiteral("lv1"));
+    QCOMPARE(lv1->rowCount(), 2);
+    QCOMPARE(lv1->item(0, 0)->text(), QStringLiteral("第 01 张"));
+    QCOMPARE(lv1->item(0, 1)->text(), server.url(QStringLiteral("/large1.gif")));
+    QCOMPARE(lv1->item(0, 2)->text(), QStringLiteral("59K"));
+    QCOMPARE(lv1->item(1, 1)->text(), server.url(QStringLiteral("/large2.gif")));
+    QCOMPARE(lv1->item(1, 2)->text(), QStringLiteral("78K"));
+    QCOMPARE(dialogs.shown.size(), 1);
+    QCOMPARE(dialogs.shown.front().text, QStringLiteral("成功解析大于 50 KB, 的图片为 2 张！"));
+
+    // The gallery stands in the preview pane, its pictures loaded from the server.
+    QCOMPARE(window.findChild<QTabWidget*>(QStringLiteral("pgc1"))->currentIndex(), 1);
+    QVERIFY(galleryLoaded.wait(30000) || !galleryLoaded.isEmpty());
+    QCOMPARE(wb2->view()->url(), QUrl::fromLocalFile(window.workingFolder() + QStringLiteral("/Preview.html")));
+    const auto loadedPictures = [wb2] {
+        QVariant count;
+        QEventLoop loop;
+        wb2->view()->page()->runJavaScript(
+            QStringLiteral("Array.prototype.filter.call(document.images, function (i) { return i.complete && i.naturalWidth > 0; }).length"),
+            QWebEngineScript::ApplicationWorld, [&](const QVariant& v) { count = v; loop.quit(); });
+        loop.exec();
+        return count.toInt();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(loadedPictures(), 2, 30000);
+}
+
+QTEST_MAIN(EndToEndTest)
+#include "test_e2e.moc"
