@@ -52,11 +52,12 @@ WebEngineBrowser::WebEngineBrowser(QWidget* parentWidget, const Options& options
     if (!options.defaultTextEncoding.isEmpty())
         settings->setDefaultTextEncoding(QString::fromLatin1(options.defaultTextEncoding));
 
-    connect(page_, &QWebEnginePage::loadStarted, this, &Browser::downloadBegin);
-    connect(page_, &QWebEnginePage::loadFinished, this, [this] {
-        loadedOnce_ = true;
-        emit downloadComplete();
+    // Until a first load starts there is no document to ask; from then on the page says.
+    connect(page_, &QWebEnginePage::loadStarted, this, [this] {
+        loadStarted_ = true;
+        emit downloadBegin();
     });
+    connect(page_, &QWebEnginePage::loadFinished, this, &Browser::downloadComplete);
     // A link that asks for a new window opens in this same pane.
     connect(page_, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest& request) {
         page_->load(request.requestedUrl());
@@ -95,7 +96,7 @@ QVariant WebEngineBrowser::evaluate(const QString& script)
 
 Browser::DocumentKind WebEngineBrowser::documentKind()
 {
-    if (!loadedOnce_)
+    if (!loadStarted_)
         return DocumentKind::None;
     const QVariant kind = evaluate(QStringLiteral(
         "(function(){ if (!document || !document.documentElement) return 0;"

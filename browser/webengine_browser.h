@@ -43,5 +43,5 @@ private:
     QWebEngineView* view_ = nullptr;
     QuietPage* page_ = nullptr;
     int scriptTimeoutMs_;
-    bool loadedOnce_ = false;
+    bool loadStarted_ = false;
 };

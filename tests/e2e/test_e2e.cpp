@@ -201,6 +201,14 @@ void EndToEndTest::harvestInTheRealWindow()
         return count.toInt();
     };
     QTRY_COMPARE_WITH_TIMEOUT(loadedPictures(), 2, 30000);
+
+    // The gallery declares no character set: the pane reads it in the ANSI code page.
+    QVariant text;
+    QEventLoop loop;
+    wb2->view()->page()->runJavaScript(QStringLiteral("document.body.innerText"), QWebEngineScript::ApplicationWorld,
+                                       [&](const QVariant& v) { text = v; loop.quit(); });
+    loop.exec();
+    QVERIFY2(text.toString().contains(QStringLiteral("第 1 张 [ 59K ]")), qPrintable(text.toString()));
 }
 
 QTEST_MAIN(EndToEndTest)
