@@ -1,5 +1,7 @@
 #include "webengine_browser.h"
 
+#include "ansi_codepage.h"
+
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -136,4 +138,14 @@ void WebEngineBrowser::scrollBy(int x, int y)
 void WebEngineBrowser::setSilent(bool silent)
 {
     page_->silent = silent;
+}
+
+WebEngineBrowser* MakeWindowBrowser(const QString& name, QWidget* parent, QWebEngineProfile* profile)
+{
+    WebEngineBrowser::Options options;
+    options.profile = profile;
+    options.javascript = name == u"wb1";
+    options.localPagesLoadRemote = !options.javascript;
+    options.defaultTextEncoding = AnsiCodePageName();
+    return new WebEngineBrowser(parent, options);
 }

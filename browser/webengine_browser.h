@@ -45,3 +45,8 @@ private:
     int scriptTimeoutMs_;
     bool loadStarted_ = false;
 };
+
+// One of the window's three browsers by its name: the browsing pane "wb1" runs the pages' own
+// scripts; the preview panes run none and show local pages of ours with the pictures that they
+// name from the web. Pages that declare no character set are read in the ANSI code page.
+WebEngineBrowser* MakeWindowBrowser(const QString& name, QWidget* parent, QWebEngineProfile* profile);

@@ -1,7 +1,6 @@
 // The program block: starts the application with its one window and runs it until it ends.
 
 #include "Unitdudeda.h"
-#include "ansi_codepage.h"
 #include "dialogs.h"
 #include "network.h"
 #include "shell.h"
@@ -34,14 +33,7 @@ int main(int argc, char* argv[])
     services.shell = &shell;
     services.network = &network;
     services.makeBrowser = [&profile](const QString& name, QWidget* parent) -> Browser* {
-        WebEngineBrowser::Options options;
-        options.profile = &profile;
-        // Only the browsing pane runs scripts; the preview panes show local pages of ours, with
-        // the pictures they name from the web.
-        options.javascript = name == QStringLiteral("wb1");
-        options.localPagesLoadRemote = !options.javascript;
-        options.defaultTextEncoding = AnsiCodePageName();
-        return new WebEngineBrowser(parent, options);
+        return MakeWindowBrowser(name, parent, &profile);
     };
 
     Tfrmdudeda window(services);

@@ -3,8 +3,10 @@
 #ifdef Q_OS_WIN
 #include <windows.h>
 #else
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
+#include <optional>
 #endif
 
 #include <memory>
@@ -47,12 +49,38 @@ struct IconvCloser {
 };
 using IconvHandle = std::unique_ptr<std::remove_pointer_t<iconv_t>, IconvCloser>;
 
-IconvHandle OpenIconv(const char* to, const char* from)
+// Converts all the bytes from one encoding to another. Where a sequence cannot be converted, the
+// replacement is written and the input goes on after skip bytes. Nothing when iconv lacks the pair.
+std::optional<QByteArray> Convert(const char* to, const char* from, const char* input, size_t size,
+                                  const QByteArray& replacement, size_t skip)
 {
     iconv_t handle = iconv_open(to, from);
     if (handle == reinterpret_cast<iconv_t>(-1))
-        return nullptr;
-    return IconvHandle(handle);
+        return std::nullopt;
+    const IconvHandle cd(handle);
+
+    QByteArray converted;
+    converted.reserve(qsizetype(size) * 2);
+    QByteArray out(4096, Qt::Uninitialized);
+    char* in = const_cast<char*>(input);
+    size_t inLeft = size;
+    while (inLeft > 0) {
+        char* outPtr = out.data();
+        size_t outLeft = size_t(out.size());
+        const size_t rc = iconv(cd.get(), &in, &inLeft, &outPtr, &outLeft);
+        const int err = errno;
+        converted.append(out.constData(), out.size() - qsizetype(outLeft));
+        if (rc != size_t(-1))
+            break;
+        if (err == E2BIG)
+            continue;
+        converted.append(replacement);
+        const size_t step = std::min(skip, inLeft);
+        in += step;
+        inLeft -= step;
+        iconv(cd.get(), nullptr, nullptr, nullptr, nullptr);
+    }
+    return converted;
 }
 
 } // namespace
@@ -64,67 +92,20 @@ QByteArray AnsiCodePageName()
 
 QString DecodeAnsi(const QByteArray& bytes)
 {
-    QString text;
-    if (bytes.isEmpty())
-        return text;
-    IconvHandle cd = OpenIconv("UTF-16LE", "GB18030");
-    if (!cd)
+    // An invalid or cut-off sequence gives one U+FFFD, and decoding goes on after its first byte.
+    const auto utf16 = Convert("UTF-16LE", "GB18030", bytes.constData(), size_t(bytes.size()),
+                               QByteArray("\xFD\xFF", 2), 1);
+    if (!utf16)
         return QString::fromLatin1(bytes);
-
-    text.reserve(bytes.size());
-    QByteArray out(4096, Qt::Uninitialized);
-    char* in = const_cast<char*>(bytes.constData());
-    size_t inLeft = size_t(bytes.size());
-    while (inLeft > 0) {
-        char* outPtr = out.data();
-        size_t outLeft = size_t(out.size());
-        const size_t rc = iconv(cd.get(), &in, &inLeft, &outPtr, &outLeft);
-        const int err = errno;
-        const auto produced = qsizetype(out.size() - qsizetype(outLeft));
-        text.append(reinterpret_cast<const QChar*>(out.constData()), produced / 2);
-        if (rc != size_t(-1))
-            break;
-        if (err == E2BIG)
-            continue;
-        // An invalid or cut-off sequence: one replacement character, then go on after its first byte.
-        text.append(QChar::ReplacementCharacter);
-        ++in;
-        --inLeft;
-        iconv(cd.get(), nullptr, nullptr, nullptr, nullptr);
-    }
-    return text;
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(utf16->constData()), utf16->size() / 2);
 }
 
 QByteArray EncodeAnsi(const QString& text)
 {
-    QByteArray bytes;
-    if (text.isEmpty())
-        return bytes;
-    IconvHandle cd = OpenIconv("GB18030", "UTF-16LE");
-    if (!cd)
-        return text.toLatin1();
-
-    bytes.reserve(text.size() * 2);
-    QByteArray out(4096, Qt::Uninitialized);
-    char* in = reinterpret_cast<char*>(const_cast<ushort*>(text.utf16()));
-    size_t inLeft = size_t(text.size()) * 2;
-    while (inLeft > 0) {
-        char* outPtr = out.data();
-        size_t outLeft = size_t(out.size());
-        const size_t rc = iconv(cd.get(), &in, &inLeft, &outPtr, &outLeft);
-        const int err = errno;
-        bytes.append(out.constData(), out.size() - qsizetype(outLeft));
-        if (rc != size_t(-1))
-            break;
-        if (err == E2BIG)
-            continue;
-        // A lone surrogate has no place in any code page.
-        bytes.append('?');
-        in += 2;
-        inLeft = inLeft >= 2 ? inLeft - 2 : 0;
-        iconv(cd.get(), nullptr, nullptr, nullptr, nullptr);
-    }
-    return bytes;
+    // A lone surrogate has no place in any code page.
+    const auto bytes = Convert("GB18030", "UTF-16LE", reinterpret_cast<const char*>(text.utf16()),
+                               size_t(text.size()) * 2, QByteArray("?"), 2);
+    return bytes ? *bytes : text.toLatin1();
 }
 
 #endif

@@ -2,7 +2,6 @@
 // real window, against pages served on 127.0.0.1.
 
 #include "Unitdudeda.h"
-#include "ansi_codepage.h"
 #include "fakes.h"
 #include "network.h"
 #include "test_server.h"
@@ -156,11 +155,7 @@ void EndToEndTest::harvestInTheRealWindow()
     services.shell = &shell;
     services.network = &network;
     services.makeBrowser = [](const QString& name, QWidget* parent) -> Browser* {
-        WebEngineBrowser::Options options;
-        options.javascript = name == QStringLiteral("wb1");
-        options.localPagesLoadRemote = !options.javascript;
-        options.defaultTextEncoding = AnsiCodePageName();
-        return new WebEngineBrowser(parent, options);
+        return MakeWindowBrowser(name, parent, nullptr);
     };
     Tfrmdudeda window(services);
     window.show();
