@@ -10,6 +10,8 @@
 #include <QNetworkRequest>
 #include <QUrl>
 
+#include <memory>
+
 namespace {
 
 constexpr int kMaxRedirects = 20;
@@ -40,6 +42,46 @@ QList<FetchResult> FetchAll(Network& network, const QStringList& addresses, cons
             progress(done, total);
     };
 
+    // One request for the address, or for the place that a redirect sent it to. Redirects are
+    // followed here, each with a request of its own: Qt 6.4's own following can lose the body of
+    // a page reached through two redirects, and crash on it when it comes compressed.
+    std::function<void(const QString&, const QUrl&, int)> get;
+    get = [&](const QString& address, const QUrl& url, int redirects) {
+        QNetworkRequest request(url);
+        request.setHeader(QNetworkRequest::UserAgentHeader, options.userAgent);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        request.setTransferTimeout(network.transferTimeoutMs());
+
+        QNetworkReply* reply = network.manager()->get(request);
+        // Taken as it arrives: a transfer given up (stalled) drops whatever it still holds.
+        auto body = std::make_shared<QByteArray>();
+        QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, body] { *body += reply->readAll(); });
+        QObject::connect(reply, &QNetworkReply::finished, &loop, [&, reply, address, url, redirects, body] {
+            reply->deleteLater();
+            if (reply->isOpen())
+                *body += reply->readAll();
+            const QNetworkReply::NetworkError error = reply->error();
+            const QVariant target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
+            if (error == QNetworkReply::NoError && target.isValid()) {
+                const QUrl next = url.resolved(target.toUrl());
+                // A page must not steer a download to a local file or another scheme.
+                if (IsWebUrl(next) && redirects < kMaxRedirects) {
+                    get(address, next, redirects + 1);
+                    return;
+                }
+                finish(waiting.take(address), FetchResult{});
+            } else {
+                const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+                const bool ok = error == QNetworkReply::NoError
+                    || (!options.errorStatusFails && answered && error >= QNetworkReply::ContentAccessDenied
+                        && error <= QNetworkReply::UnknownServerError);
+                finish(waiting.take(address), FetchResult{ok, *body});
+            }
+            if (--pending == 0)
+                loop.quit();
+        });
+    };
+
     for (int i = 0; i < total; ++i) {
         const QString& address = addresses[i];
         if (auto it = waiting.find(address); it != waiting.end()) {
@@ -58,36 +100,8 @@ QList<FetchResult> FetchAll(Network& network, const QStringList& addresses, cons
         }
 
         waiting.insert(address, {i});
-        QNetworkRequest request(url);
-        request.setHeader(QNetworkRequest::UserAgentHeader, options.userAgent);
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                             QNetworkRequest::UserVerifiedRedirectPolicy);
-        request.setMaximumRedirectsAllowed(kMaxRedirects);
-        request.setTransferTimeout(network.transferTimeoutMs());
-
-        QNetworkReply* reply = network.manager()->get(request);
         ++pending;
-        // A page must not steer a download to a local file or another scheme.
-        QObject::connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl& target) {
-            if (IsWebUrl(target))
-                emit reply->redirectAllowed();
-            else
-                reply->abort();
-        });
-        QObject::connect(reply, &QNetworkReply::finished, &loop, [&, reply, address] {
-            FetchResult result;
-            if (reply->isOpen())
-                result.body = reply->readAll();
-            const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-            const QNetworkReply::NetworkError error = reply->error();
-            result.ok = error == QNetworkReply::NoError
-                || (!options.errorStatusFails && answered && error >= QNetworkReply::ContentAccessDenied
-                    && error <= QNetworkReply::UnknownServerError);
-            reply->deleteLater();
-            finish(waiting.take(address), result);
-            if (--pending == 0)
-                loop.quit();
-        });
+        get(address, url, 0);
     }
 
     if (pending > 0)
