@@ -43,7 +43,10 @@ const QString kInfoTitle = QStringLiteral("提示信息");
 
 QFont PixelFont(int pixels, bool bold = false)
 {
-    QFont font(QStringLiteral("Tahoma"));
+    // Where Tahoma is missing, a font of the same blank width keeps the fields over the blanks of
+    // the tool panel's sentences, whatever font the locale would pick for Chinese text.
+    QFont font;
+    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")});
     font.setPixelSize(pixels);
     font.setBold(bold);
     return font;

@@ -7,8 +7,10 @@
 #include "webengine_browser.h"
 
 #include <QApplication>
-#include <QDir>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QStandardPaths>
+#include <QTranslator>
 #include <QWebEngineProfile>
 
 int main(int argc, char* argv[])
@@ -17,6 +19,12 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("dudeda"));
     QApplication::setOrganizationName(QStringLiteral("Vantiro"));
+
+    // Qt's own dialogs (buttons, the folder chooser) speak the user's language where Qt has it.
+    QTranslator qtTranslator;
+    if (qtTranslator.load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTranslator);
 
     // The browsing pane keeps its cookies and cache, so a user who logs in stays logged in.
     QWebEngineProfile profile(QStringLiteral("dudeda"));
