@@ -309,8 +309,7 @@ void Tfrmdudeda::closeEvent(QCloseEvent* event)
 
 void Tfrmdudeda::FormClose()
 {
-    for (const QString& name : {kPreviewFileName, kProbeFileName}) {
-        const QString path = workingFolder() + u'/' + name;
+    for (const QString& path : {previewPath(), probePath()}) {
         if (QFileInfo(path).isFile())
             DeleteToRecycleBin(path);
     }
