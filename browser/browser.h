@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+#include <stdexcept>
+
 class QWidget;
 
 // A picture element of a document: its name and its source address.
@@ -11,6 +13,21 @@ struct ImageElement {
     QString name;
     QString src;
     bool operator==(const ImageElement&) const = default;
+};
+
+// Which addresses a reading of the page's pictures gives.
+struct ImageQuery {
+    // Each picture's real address: the address it shows, else its largest srcset candidate, else a
+    // lazy-loading attribute when its own address is empty, a data: address or a placeholder.
+    bool lazyAddresses = false;
+    // Also the pictures that elements show as CSS background images, after the picture elements.
+    bool backgrounds = false;
+};
+
+// The page did not answer a question in time (its own script keeps it busy).
+class PageNotResponding final : public std::runtime_error {
+public:
+    PageNotResponding() : std::runtime_error("page not responding") {}
 };
 
 // An embedded web browser: the operations that the window calls on its three browsers.
@@ -34,6 +51,12 @@ public:
     virtual int imageCount() = 0;
     // The picture elements of the document now, in document order.
     virtual QList<ImageElement> images() = 0;
+    // The pictures of the document now as the query asks; images() is images({}).
+    virtual QList<ImageElement> images(const ImageQuery& query) = 0;
+    // The address of the document shown now; empty before the first load.
+    virtual QString currentAddress() = 0;
+    // The markup of the document shown now (its outer HTML); empty when there is none.
+    virtual QString documentHtml() = 0;
     // Moves the view by that many pixels; at the end of the page it moves no further.
     virtual void scrollBy(int x, int y) = 0;
     // A silent browser shows no dialog of the page's own (alerts, prompts, script errors).

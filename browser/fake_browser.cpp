@@ -25,9 +25,36 @@ int FakeBrowser::imageCount()
 
 QList<ImageElement> FakeBrowser::images()
 {
+    return images(ImageQuery{});
+}
+
+QList<ImageElement> FakeBrowser::images(const ImageQuery& query)
+{
+    if (busy)
+        throw PageNotResponding();
     if (onImagesRead)
         onImagesRead();
-    return document ? document->images : QList<ImageElement>();
+    if (!document)
+        return {};
+    QList<ImageElement> pictures =
+        query.lazyAddresses && !document->realImages.isEmpty() ? document->realImages : document->images;
+    if (query.backgrounds) {
+        for (const QString& background : document->backgrounds)
+            pictures.append(ImageElement{QString(), background});
+    }
+    return pictures;
+}
+
+QString FakeBrowser::currentAddress()
+{
+    return document ? document->address : QString();
+}
+
+QString FakeBrowser::documentHtml()
+{
+    if (busy)
+        throw PageNotResponding();
+    return document ? document->markup : QString();
 }
 
 void FakeBrowser::scrollBy(int, int y)

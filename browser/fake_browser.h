@@ -15,6 +15,19 @@ public:
     struct Document {
         bool html = true;
         QList<ImageElement> images;
+        QList<ImageElement> realImages;  // what a lazyAddresses query gives (images when empty)
+        QStringList backgrounds;         // what a backgrounds query adds after the pictures
+        QString address;                 // currentAddress()
+        QString markup;                  // documentHtml()
+
+        // An HTML document (or, with html false, another kind) holding these pictures.
+        static Document Of(const QList<ImageElement>& pictures, bool html = true)
+        {
+            Document document;
+            document.html = html;
+            document.images = pictures;
+            return document;
+        }
     };
 
     explicit FakeBrowser(QWidget* parentWidget);
@@ -24,6 +37,9 @@ public:
     DocumentKind documentKind() override;
     int imageCount() override;
     QList<ImageElement> images() override;
+    QList<ImageElement> images(const ImageQuery& query) override;
+    QString currentAddress() override;
+    QString documentHtml() override;
     void scrollBy(int x, int y) override;
     void setSilent(bool silent) override { silent_ = silent; }
 
@@ -31,6 +47,7 @@ public:
     QStringList navigations;                // every address asked for, in order
     QList<int> scrolls;                     // the y of every scrollBy, in order
     std::function<void()> onImagesRead;     // runs before the pictures are handed out
+    bool busy = false;                      // every question about the page throws PageNotResponding
     bool silent() const { return silent_; }
 
 private:

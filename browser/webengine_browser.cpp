@@ -1,6 +1,7 @@
 #include "webengine_browser.h"
 
 #include "ansi_codepage.h"
+#include "wait.h"
 
 #include <QEventLoop>
 #include <QJsonArray>
@@ -91,7 +92,7 @@ QVariant WebEngineBrowser::evaluate(const QString& script)
     });
     if (!answer->arrived) {
         QTimer::singleShot(scriptTimeoutMs_, &answer->loop, &QEventLoop::quit);
-        answer->loop.exec(QEventLoop::ExcludeUserInputEvents);
+        answer->loop.exec(WaitFlags());
     }
     return answer->arrived ? answer->value : QVariant();
 }
@@ -116,6 +117,24 @@ int WebEngineBrowser::imageCount()
 }
 
 QList<ImageElement> WebEngineBrowser::images()
+{
+    return images(ImageQuery{});
+}
+
+QString WebEngineBrowser::currentAddress()
+{
+    return loadStarted_ ? page_->url().toString() : QString();
+}
+
+QString WebEngineBrowser::documentHtml()
+{
+    if (!loadStarted_)
+        return QString();
+    return evaluate(QStringLiteral(
+        "document.documentElement ? document.documentElement.outerHTML : ''")).toString();
+}
+
+QList<ImageElement> WebEngineBrowser::images(const ImageQuery&)
 {
     const QVariant json = evaluate(QStringLiteral(
         "JSON.stringify(Array.prototype.map.call(document.images,"

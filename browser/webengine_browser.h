@@ -30,6 +30,9 @@ public:
     DocumentKind documentKind() override;
     int imageCount() override;
     QList<ImageElement> images() override;
+    QList<ImageElement> images(const ImageQuery& query) override;
+    QString currentAddress() override;
+    QString documentHtml() override;
     void scrollBy(int x, int y) override;
     void setSilent(bool silent) override;
 

@@ -24,12 +24,20 @@ bool QtDialogs::showMessage(QWidget* owner, const MessageBoxRequest& request)
     return box.exec() == QMessageBox::Ok;
 }
 
-std::optional<QString> QtDialogs::chooseFolder(QWidget* owner)
+std::optional<QString> QtDialogs::chooseFolder(QWidget* owner, const QString& startFolder)
 {
     // ReadOnly keeps the dialog from offering to make a new folder.
     const QString folder = QFileDialog::getExistingDirectory(
-        owner, QString(), QString(), QFileDialog::ShowDirsOnly | QFileDialog::ReadOnly);
+        owner, QString(), startFolder, QFileDialog::ShowDirsOnly | QFileDialog::ReadOnly);
     if (folder.isEmpty())
         return std::nullopt;
     return folder;
+}
+
+std::optional<QString> QtDialogs::chooseSaveFile(QWidget* owner, const QString& suggestedPath)
+{
+    const QString path = QFileDialog::getSaveFileName(owner, QString(), suggestedPath);
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
 }

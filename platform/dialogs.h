@@ -23,13 +23,17 @@ public:
     virtual ~Dialogs() = default;
     // Shows the box over the owner and waits; true when the user answered OK.
     virtual bool showMessage(QWidget* owner, const MessageBoxRequest& request) = 0;
-    // Lets the user pick an existing folder (no new-folder button); nothing when cancelled.
-    virtual std::optional<QString> chooseFolder(QWidget* owner) = 0;
+    // Lets the user pick an existing folder (no new-folder button), starting in startFolder when
+    // that is given; nothing when cancelled.
+    virtual std::optional<QString> chooseFolder(QWidget* owner, const QString& startFolder = {}) = 0;
+    // Lets the user name a file to save, starting from the suggested path; nothing when cancelled.
+    virtual std::optional<QString> chooseSaveFile(QWidget* owner, const QString& suggestedPath) = 0;
 };
 
 // The dialogs of the desktop, built on QMessageBox and QFileDialog.
 class QtDialogs final : public Dialogs {
 public:
     bool showMessage(QWidget* owner, const MessageBoxRequest& request) override;
-    std::optional<QString> chooseFolder(QWidget* owner) override;
+    std::optional<QString> chooseFolder(QWidget* owner, const QString& startFolder = {}) override;
+    std::optional<QString> chooseSaveFile(QWidget* owner, const QString& suggestedPath) override;
 };

@@ -25,8 +25,45 @@ struct DownloadJob {
 // Returns, for each job, whether its file was saved.
 QList<bool> DownloadFiles(Network& network, const QList<DownloadJob>& jobs, const FetchProgress& progress = {});
 
+// What a size probe learnt of one address.
+struct PictureProbe {
+    std::int64_t size = -1;  // bytes; -1 when the download failed
+    QByteArray head;         // the first bytes of the body, enough to read a picture's type and size
+    QByteArray digest;       // a digest of the whole body, when asked for; empty otherwise
+};
+
+struct ProbeOptions {
+    QString probePath;     // the probe file
+    QString referer;       // the page the pictures came from
+    bool digest = false;   // compute PictureProbe::digest
+};
+
+// Size probes as ProbeSizes makes them, with what else each probe learnt.
+QList<PictureProbe> ProbePictures(Network& network, const QStringList& addresses, const ProbeOptions& options,
+                                  const FetchProgress& progress = {});
+
+// One picture of a save: its address, and its file's path without the extension, which the
+// picture's real type gives.
+struct SaveJob {
+    QString address;
+    QString basePath;
+};
+
+enum class SaveStatus { Saved, Failed, NotPicture };
+
+struct SavedPicture {
+    SaveStatus status = SaveStatus::Failed;
+    QString path;  // the file written, when saved
+};
+
+// Saves every job's picture under its base path plus the extension of the type its bytes show
+// (".jpg", ".png", ".gif", ".webp", ".bmp"), replacing a file of that name. Bytes that are no
+// picture, and failed downloads, leave no file. Transfers are made at once.
+QList<SavedPicture> SavePictures(Network& network, const QList<SaveJob>& jobs, const QString& referer,
+                                 const FetchProgress& progress = {});
+
 // Size probes: each address downloaded over the probe file, one after another as far as any
 // result can tell, the transfers made at once. Returns each probe's size in bytes, -1 for a
 // download that failed. Afterwards the probe file holds the last picture that arrived whole.
 QList<std::int64_t> ProbeSizes(Network& network, const QStringList& addresses, const QString& probePath,
-                               const FetchProgress& progress = {});
+                               const FetchProgress& progress = {}, const QString& referer = {});

@@ -15,3 +15,9 @@ Network::Network(const QString& cacheFolder, QObject* parent)
         manager_->setCache(cache);
     }
 }
+
+void Network::cancelTransfers()
+{
+    // Placeholder: the flag only; running transfers are not yet ended.
+    cancelled_ = true;
+}

@@ -24,6 +24,17 @@ public:
     int transferTimeoutMs() const { return transferTimeoutMs_; }
     void setTransferTimeoutMs(int ms) { transferTimeoutMs_ = ms; }
 
+    // A transfer still running after this long is given up and counts as failed.
+    static constexpr int kDefaultOverallLimitMs = 120'000;
+    int overallLimitMs() const { return overallLimitMs_; }
+    void setOverallLimitMs(int ms) { overallLimitMs_ = ms; }
+
+    // Ends the transfers that run now: each counts as failed. Until clearCancel(), every transfer
+    // asked for fails at once, so the rest of a command ends quickly.
+    void cancelTransfers();
+    bool cancelled() const { return cancelled_; }
+    void clearCancel() { cancelled_ = false; }
+
     // The user agent that picture downloads send: the browsing pane's.
     QString downloadUserAgent() const { return downloadUserAgent_; }
     void setDownloadUserAgent(const QString& agent) { downloadUserAgent_ = agent; }
@@ -31,5 +42,7 @@ public:
 private:
     QNetworkAccessManager* manager_ = nullptr;
     int transferTimeoutMs_ = kDefaultTransferTimeoutMs;
+    int overallLimitMs_ = kDefaultOverallLimitMs;
+    bool cancelled_ = false;
     QString downloadUserAgent_ = QStringLiteral("Mozilla/5.0");
 };

@@ -2,6 +2,7 @@
 
 #include "data_url.h"
 #include "network.h"
+#include "wait.h"
 
 #include <QEventLoop>
 #include <QHash>
@@ -49,6 +50,9 @@ QList<FetchResult> FetchAll(Network& network, const QStringList& addresses, cons
     get = [&](const QString& address, const QUrl& url, int redirects) {
         QNetworkRequest request(url);
         request.setHeader(QNetworkRequest::UserAgentHeader, options.userAgent);
+        if (const QUrl referer(options.referer, QUrl::StrictMode);
+            IsWebUrl(referer) && referer.userInfo().isEmpty())
+            request.setRawHeader("Referer", referer.adjusted(QUrl::RemoveFragment).toEncoded());
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         request.setTransferTimeout(network.transferTimeoutMs());
 
@@ -75,7 +79,8 @@ QList<FetchResult> FetchAll(Network& network, const QStringList& addresses, cons
                 const bool ok = error == QNetworkReply::NoError
                     || (!options.errorStatusFails && answered && error >= QNetworkReply::ContentAccessDenied
                         && error <= QNetworkReply::UnknownServerError);
-                finish(waiting.take(address), FetchResult{ok, *body});
+                finish(waiting.take(address),
+                       FetchResult{ok, *body, reply->header(QNetworkRequest::ContentTypeHeader).toByteArray()});
             }
             if (--pending == 0)
                 loop.quit();
@@ -90,7 +95,7 @@ QList<FetchResult> FetchAll(Network& network, const QStringList& addresses, cons
         }
         if (address.startsWith(QStringLiteral("data:"), Qt::CaseInsensitive)) {
             const auto bytes = DecodeDataUrl(address);
-            finish({i}, FetchResult{bytes.has_value(), bytes.value_or(QByteArray())});
+            finish({i}, FetchResult{bytes.has_value(), bytes.value_or(QByteArray()), {}});
             continue;
         }
         const QUrl url(address, QUrl::TolerantMode);
@@ -105,6 +110,6 @@ QList<FetchResult> FetchAll(Network& network, const QStringList& addresses, cons
     }
 
     if (pending > 0)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        loop.exec(WaitFlags());
     return results;
 }

@@ -11,13 +11,16 @@ class Network;
 
 // What one fetch of an address gave.
 struct FetchResult {
-    bool ok = false;   // the whole body arrived, with a success status when that was asked for
-    QByteArray body;   // the bytes received (all of them when ok)
+    bool ok = false;         // the whole body arrived, with a success status when that was asked for
+    QByteArray body;         // the bytes received (all of them when ok)
+    QByteArray contentType;  // the answer's Content-Type header, as sent
 };
 
 struct FetchOptions {
     QString userAgent;
     bool errorStatusFails = true;  // an HTTP error status makes the fetch a failure
+    // The page the addresses came from, sent as Referer when it is a plain http/https address.
+    QString referer;
 };
 
 // Called after each address is done: how many are done, of how many.

@@ -6,6 +6,7 @@
 #include "shell.h"
 
 #include <QList>
+#include <QStringList>
 #include <QUrl>
 
 #include <optional>
@@ -17,16 +18,25 @@ public:
         shown.append(request);
         return answers.isEmpty() ? true : answers.takeFirst();
     }
-    std::optional<QString> chooseFolder(QWidget*) override
+    std::optional<QString> chooseFolder(QWidget*, const QString& startFolder = {}) override
     {
         ++foldersAsked;
+        folderStarts.append(startFolder);
         return folder;
+    }
+    std::optional<QString> chooseSaveFile(QWidget*, const QString& suggestedPath) override
+    {
+        saveSuggestions.append(suggestedPath);
+        return saveFile;
     }
 
     QList<MessageBoxRequest> shown;  // every box, in order
     QList<bool> answers;             // the user's answers, OK (true) once they run out
     std::optional<QString> folder;   // the folder the user picks; nothing cancels
     int foldersAsked = 0;
+    QStringList folderStarts;        // where each folder dialog started
+    std::optional<QString> saveFile; // the file the user names in a save dialog; nothing cancels
+    QStringList saveSuggestions;     // the path each save dialog suggested
 };
 
 class FakeShell final : public Shell {

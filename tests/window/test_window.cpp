@@ -103,7 +103,7 @@ struct Fixture {
         const QRect rect = lv1->visualRect(lv1->model()->index(row, 1));
         QTest::mouseClick(lv1->viewport(), Qt::LeftButton, {}, rect.center());
     }
-    void setPage(const QList<ImageElement>& images) const { wb1()->document = FakeBrowser::Document{true, images}; }
+    void setPage(const QList<ImageElement>& images) const { wb1()->document = FakeBrowser::Document::Of(images); }
 };
 
 QList<ImageElement> Pictures(const TestServer& server, const QStringList& paths)
@@ -455,7 +455,7 @@ void WindowTest::failingScrollStepStopsOnce()
     QFETCH(bool, html);
     QFETCH(QString, error);
     Fixture f;
-    f.wb1()->document = FakeBrowser::Document{html, {}};
+    f.wb1()->document = FakeBrowser::Document::Of({}, html);
     f.find<QLineEdit>("edt5")->setText(distance);
     f.click("btn15");
     QCOMPARE(f.dialogs.shown.size(), 1);
@@ -665,7 +665,7 @@ void WindowTest::harvestReadsNameThenSource()
     server.serveBytes("/named.jpg", std::string(5000, 'n'));
     Fixture f;
     // The address is the name directly followed by the source.
-    f.wb1()->document = FakeBrowser::Document{true, {ImageElement{server.url(QString()), QStringLiteral("/named.jpg")}}};
+    f.wb1()->document = FakeBrowser::Document::Of({ImageElement{server.url(QString()), QStringLiteral("/named.jpg")}});
     f.find<QLineEdit>("edtdaxiao")->setText(QStringLiteral("0"));
     f.click("btn2");
     QCOMPARE(f.column(1), QStringList{server.url(QStringLiteral("/named.jpg"))});
@@ -675,7 +675,7 @@ void WindowTest::harvestReadsNameThenSource()
 void WindowTest::harvestNotHtml()
 {
     Fixture f;
-    f.wb1()->document = FakeBrowser::Document{false, {}};
+    f.wb1()->document = FakeBrowser::Document::Of({}, false);
     f.click("btn2");
     QCOMPARE(f.currentTab(), f.find<QWidget>("ts2"));
     QCOMPARE(f.dialogs.shown.size(), 1);

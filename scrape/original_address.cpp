@@ -1,0 +1,7 @@
+#include "original_address.h"
+
+QString OriginalPictureAddress(const QString& address)
+{
+    // Placeholder until the rewrite is built.
+    return address;
+}
