@@ -3,6 +3,11 @@
 
 #include "Unitdudeda.h"
 #include "ansi_codepage.h"
+#include "list_rules.h"
+#include "progress_throttle.h"
+#include "scratch_folder.h"
+#include "screen_fit.h"
+#include "window_texts.h"
 #include "fake_browser.h"
 #include "fakes.h"
 #include "network.h"
@@ -11,6 +16,12 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDirIterator>
+#include <QMimeData>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QScreen>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -26,7 +37,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -52,8 +65,12 @@ struct Fixture {
     Network network{cache.path()};
     std::unique_ptr<Tfrmdudeda> window;
 
-    Fixture()
+    // keepSettings: the window starts with what an earlier window of the test remembered, as
+    // after a restart; otherwise it starts as on a first run.
+    explicit Fixture(bool keepSettings = false)
     {
+        if (!keepSettings)
+            QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Vantiro"), QStringLiteral("dudeda")).clear();
         QDir::setCurrent(work.path());
         network.setTransferTimeoutMs(5000);
         WindowServices services;
@@ -104,7 +121,50 @@ struct Fixture {
         QTest::mouseClick(lv1->viewport(), Qt::LeftButton, {}, rect.center());
     }
     void setPage(const QList<ImageElement>& images) const { wb1()->document = FakeBrowser::Document::Of(images); }
+    void clickRow(int row, Qt::KeyboardModifiers modifiers) const
+    {
+        QTableWidget* lv1 = list();
+        QTest::mouseClick(lv1->viewport(), Qt::LeftButton, modifiers, lv1->visualRect(lv1->model()->index(row, 1)).center());
+    }
+    // The selected rows' captions, in list order.
+    QStringList selectedCaptions() const
+    {
+        QStringList captions;
+        for (int row = 0; row < list()->rowCount(); ++row) {
+            if (list()->selectionModel()->isRowSelected(row, QModelIndex()))
+                captions.append(list()->item(row, 0)->text());
+        }
+        return captions;
+    }
+    void rightClick(const QPoint& at) const
+    {
+        QTableWidget* lv1 = list();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, lv1->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(lv1->viewport(), &event);
+    }
+    QPoint belowLastRow() const
+    {
+        QTableWidget* lv1 = list();
+        const QRect last = lv1->visualRect(lv1->model()->index(lv1->rowCount() - 1, 1));
+        return {last.center().x(), std::min(last.bottom() + 20, lv1->viewport()->height() - 2)};
+    }
 };
+
+// Rows "第 0N 张" with the addresses http://h/N.jpg.
+QStringList Captions(int count)
+{
+    QStringList captions;
+    for (int i = 1; i <= count; ++i)
+        captions.append(QStringLiteral("第 %1 张").arg(i, 2, 10, QChar(u'0')));
+    return captions;
+}
+QStringList Addresses(int count)
+{
+    QStringList addresses;
+    for (int i = 1; i <= count; ++i)
+        addresses.append(QStringLiteral("http://h/%1.jpg").arg(i));
+    return addresses;
+}
 
 QList<ImageElement> Pictures(const TestServer& server, const QStringList& paths)
 {
@@ -150,7 +210,9 @@ private slots:
     void scrollWithNoDocumentDoesNothing();
     void browsingPaneIsMadeSilent();
 
-    void shutdownTrashesScratchFiles();
+    void scratchFilesKeepToTheRunFolder();
+    void staleRunFolders_data();
+    void staleRunFolders();
 
     void harvestThreshold_data();
     void harvestThreshold();
@@ -161,9 +223,16 @@ private slots:
     void harvestReadsNameThenSource();
     void harvestNotHtml();
 
-    void deleteRow_data();
-    void deleteRow();
-    void deleteFromPopupMenu();
+    void deleteRows_data();
+    void deleteRows();
+    void rightClickSelects_data();
+    void rightClickSelects();
+    void selectSeveralRows();
+    void keyboardShowsThePicture();
+    void rowCountInStatusBar();
+    void dragGivesAddresses_data();
+    void dragGivesAddresses();
+    void sortKeepsTheSelection();
     void sortByCaption_data();
     void sortByCaption();
     void rowClickShowsPicture();
@@ -187,6 +256,8 @@ private:
 
 void WindowTest::initTestCase()
 {
+    // Settings, cache and run folders of the tests' own, away from the user's.
+    QStandardPaths::setTestModeEnabled(true);
     // Trashed files go to a trash of the test's own.
     QVERIFY(home_.isValid());
     QVERIFY(QDir().mkpath(home_.filePath(QStringLiteral("data"))));
@@ -278,7 +349,7 @@ void WindowTest::windowLayoutAndState()
     QCOMPARE(lv1->columnWidth(0), 80);
     QCOMPARE(lv1->columnWidth(2), 50);
     QCOMPARE(lv1->rowCount(), 0);
-    QCOMPARE(lv1->selectionMode(), QAbstractItemView::SingleSelection);
+    QCOMPARE(lv1->selectionMode(), QAbstractItemView::ExtendedSelection);
     QCOMPARE(lv1->selectionBehavior(), QAbstractItemView::SelectRows);
 
     auto* cbb1 = f.find<QComboBox>("cbb1");
@@ -313,7 +384,11 @@ void WindowTest::clockAndWorkingFolder()
     Fixture f;
     QCOMPARE(f.window->statusPanelText(0), QStringLiteral("Vantiro图片采集器"));
     QCOMPARE(f.window->statusPanelText(1), QStringLiteral("当前路径："));
-    QCOMPARE(f.window->statusPanelText(2), QDir::toNativeSeparators(QDir::currentPath()));
+    // The scratch files' folder: the program's own run folder in the cache, not the working folder.
+    const QString run = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/run-")
+        + QString::number(QCoreApplication::applicationPid());
+    QCOMPARE(f.window->statusPanelText(2), QDir::toNativeSeparators(run));
+    QVERIFY(QFileInfo(run).isDir());
     QVERIFY(f.window->statusPanelText(3).isEmpty());
     QTRY_VERIFY(!f.window->statusPanelText(3).isEmpty());
     QVERIFY(f.window->statusPanelText(3).contains(QTime::currentTime().toString(QStringLiteral("HH:")))
@@ -493,27 +568,71 @@ void WindowTest::browsingPaneIsMadeSilent()
 
 // ---- Shutdown ----
 
-void WindowTest::shutdownTrashesScratchFiles()
+void WindowTest::scratchFilesKeepToTheRunFolder()
 {
-    const QString trash = QString::fromUtf8(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/Trash/files");
-    {
-        Fixture f;  // nothing made: nothing trashed
-        f.window->close();
-        QVERIFY(!QFileInfo::exists(f.path(QStringLiteral("Preview.html"))));
-    }
+    TestServer server;
+    server.serveBytes("/a.jpg", std::string(3000, 'a'));
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    // Left behind by earlier runs: the folder of a run whose process has ended goes; a running
+    // process's folder and folders that are no run's stay.
+    const QString ended = cache + QStringLiteral("/run-2147483000");
+    QVERIFY(QDir().mkpath(ended));
+    WriteFile(ended + QStringLiteral("/1.jpg"), "left behind");
+    for (const char* other : {"run-1", "run-x", "run-007", "http"})
+        QVERIFY(QDir().mkpath(cache + u'/' + QLatin1String(other)));
+
     Fixture f;
-    WriteFile(f.path(QStringLiteral("Preview.html")), "<p>preview</p>");
-    WriteFile(f.path(QStringLiteral("1.jpg")), "probe");
-    WriteFile(f.path(QStringLiteral("keep.txt")), "keep");
+    QVERIFY(!QFileInfo::exists(ended));
+    for (const char* other : {"run-1", "run-x", "run-007", "http"})
+        QVERIFY2(QFileInfo(cache + u'/' + QLatin1String(other)).isDir(), other);
+    for (const char* other : {"run-1", "run-x", "run-007"})
+        QDir(cache + u'/' + QLatin1String(other)).removeRecursively();
+
+    // The user's own files of the scratch files' names, in the folder the program started in.
+    WriteFile(f.work.filePath(QStringLiteral("1.jpg")), "the user's photo");
+    WriteFile(f.work.filePath(QStringLiteral("Preview.html")), "the user's page");
+    const QString run = f.window->workingFolder();
+    QVERIFY(QDir(run) != QDir(f.work.path()));
+
+    f.setPage(Pictures(server, {"/a.jpg"}));
+    f.find<QLineEdit>("edtdaxiao")->setText(QStringLiteral("0"));
+    f.click("btn2");
+    f.clickRow(0);
+    QCOMPARE(ReadAll(run + QStringLiteral("/1.jpg")), QByteArray(3000, 'a'));
+    QVERIFY(DecodeAnsi(ReadAll(run + QStringLiteral("/Preview.html"))).contains(server.url(QStringLiteral("/a.jpg"))));
+    QCOMPARE(ReadAll(f.work.filePath(QStringLiteral("1.jpg"))), QByteArray("the user's photo"));
+    QCOMPARE(ReadAll(f.work.filePath(QStringLiteral("Preview.html"))), QByteArray("the user's page"));
+
+    // At exit the run folder goes with its contents, straight away: nothing lands in the trash.
     f.window->close();
-    QVERIFY(!QFileInfo::exists(f.path(QStringLiteral("Preview.html"))));
-    QVERIFY(!QFileInfo::exists(f.path(QStringLiteral("1.jpg"))));
-    QVERIFY(QFileInfo::exists(f.path(QStringLiteral("keep.txt"))));
-    QStringList trashed;
-    for (QDirIterator it(trash, QDir::Files); it.hasNext();)
-        trashed.append(QFileInfo(it.next()).fileName());
-    QVERIFY2(trashed.contains(QStringLiteral("Preview.html")), qPrintable(trashed.join(u',')));
-    QVERIFY(trashed.contains(QStringLiteral("1.jpg")));
+    QVERIFY(!QFileInfo::exists(run));
+    QCOMPARE(ReadAll(f.work.filePath(QStringLiteral("1.jpg"))), QByteArray("the user's photo"));
+    QCOMPARE(ReadAll(f.work.filePath(QStringLiteral("Preview.html"))), QByteArray("the user's page"));
+    const QString trash = QString::fromUtf8(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/Trash/files");
+    QVERIFY(!QDir(trash).exists() || QDir(trash).isEmpty());
+}
+
+void WindowTest::staleRunFolders_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QList<qint64>>("running");
+    QTest::addColumn<QStringList>("stale");
+    // The own process is 50.
+    QTest::newRow("ended runs go, the own and running ones stay")
+        << QStringList{"run-12", "run-50", "run-77", "run-13"} << QList<qint64>{77} << QStringList{"run-12", "run-13"};
+    QTest::newRow("only run folders are taken")
+        << QStringList{"http", "run-", "run-x1", "run-1x", "Run-12", "run-12.old", "run-012", "run--12", "run-0"}
+        << QList<qint64>{} << QStringList{};
+    QTest::newRow("an id too long for a process is no run's")
+        << QStringList{"run-1234567890123456789012", "run-99999999"} << QList<qint64>{} << QStringList{"run-99999999"};
+}
+
+void WindowTest::staleRunFolders()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QList<qint64>, running);
+    QFETCH(QStringList, stale);
+    QCOMPARE(StaleRunFolders(names, 50, [&running](qint64 pid) { return running.contains(pid); }), stale);
 }
 
 // ---- The page harvest ----
@@ -684,50 +803,233 @@ void WindowTest::harvestNotHtml()
 
 // ---- The picture list ----
 
-void WindowTest::deleteRow_data()
+void WindowTest::deleteRows_data()
 {
+    QTest::addColumn<QString>("how");  // the button, the Delete key or the popup entry
+    QTest::addColumn<QList<int>>("selected");
     QTest::addColumn<bool>("answer");
-    QTest::addColumn<int>("selectedRow");
+    QTest::addColumn<QString>("question");
     QTest::addColumn<QStringList>("left");
-    QTest::newRow("OK deletes the selected row") << true << 1 << QStringList{"第 01 张", "第 03 张"};
-    QTest::newRow("Cancel keeps it") << false << 1 << QStringList{"第 01 张", "第 02 张", "第 03 张"};
-    QTest::newRow("no row selected") << true << -1 << QStringList{"第 01 张", "第 02 张", "第 03 张"};
+    const QString one = QStringLiteral("确定要删除吗？");
+    const QStringList all = Captions(5);
+    for (const char* how : {"button", "key", "popup"}) {
+        const auto row = [how](const char* name) { return &QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(how), QLatin1String(name)))); };
+        *row("OK deletes the selected row") << how << QList<int>{1} << true << one
+                                            << QStringList{"第 01 张", "第 03 张", "第 04 张", "第 05 张"};
+        *row("Cancel keeps it") << how << QList<int>{1} << false << one << all;
+        *row("two rows: one question naming the count")
+            << how << QList<int>{0, 3} << true << QStringLiteral("确定要删除选中的 2 张图片吗？")
+            << QStringList{"第 02 张", "第 03 张", "第 05 张"};
+        *row("every row") << how << QList<int>{0, 1, 2, 3, 4} << true << QStringLiteral("确定要删除选中的 5 张图片吗？")
+                          << QStringList{};
+        *row("Cancel keeps several") << how << QList<int>{0, 2, 4} << false
+                                     << QStringLiteral("确定要删除选中的 3 张图片吗？") << all;
+    }
+    QTest::newRow("button: no row selected still asks") << "button" << QList<int>{} << true << one << all;
+    QTest::newRow("key: no row selected still asks") << "key" << QList<int>{} << true << one << all;
 }
 
-void WindowTest::deleteRow()
+void WindowTest::deleteRows()
 {
+    QFETCH(QString, how);
+    QFETCH(QList<int>, selected);
     QFETCH(bool, answer);
-    QFETCH(int, selectedRow);
+    QFETCH(QString, question);
     QFETCH(QStringList, left);
     Fixture f;
-    f.setRows({"第 01 张", "第 02 张", "第 03 张"}, {"http://h/1.jpg", "http://h/2.jpg", "http://h/3.jpg"});
-    if (selectedRow >= 0)
-        f.list()->selectRow(selectedRow);
+    f.setRows(Captions(5), Addresses(5));
+    QTableWidget* lv1 = f.list();
+    for (int row : selected)
+        lv1->selectionModel()->select(lv1->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    if (!selected.isEmpty())
+        lv1->selectionModel()->setCurrentIndex(lv1->model()->index(selected.front(), 0), QItemSelectionModel::NoUpdate);
     f.dialogs.answers = {answer};
-    f.click("btn3");
+    if (how == u"button") {
+        f.click("btn3");
+    } else if (how == u"key") {
+        lv1->setFocus();
+        QTest::keyClick(lv1, Qt::Key_Delete);
+    } else {
+        // A right-click on a row of the selection keeps the selection.
+        f.rightClick(lv1->visualRect(lv1->model()->index(selected.front(), 1)).center());
+        auto* pm1 = f.find<QMenu>("pm1");
+        QTRY_VERIFY(pm1->isVisible());
+        pm1->actions().front()->trigger();
+        pm1->hide();
+    }
     QCOMPARE(f.column(0), left);
     QCOMPARE(f.dialogs.shown.size(), 1);
     const MessageBoxRequest& box = f.dialogs.shown.front();
-    QCOMPARE(box.text, QStringLiteral("确定要删除吗？"));
+    QCOMPARE(box.text, question);
     QCOMPARE(box.title, QStringLiteral("提示"));
     QCOMPARE(box.buttons, MessageBoxRequest::Buttons::OkCancel);
     QCOMPARE(box.icon, MessageBoxRequest::Icon::Information);
+    QCOMPARE(f.window->statusPanelText(0), QStringLiteral("Vantiro图片采集器"));
+    QCOMPARE(f.find<QLabel>("stat1RowCount")->text(), QStringLiteral("共 %1 张").arg(left.size()));
+
+    if (answer && !selected.isEmpty()) {
+        // After a delete no row is selected, so a second delete takes nothing the user never saw.
+        QVERIFY(f.selectedCaptions().isEmpty());
+        QVERIFY(!lv1->currentIndex().isValid());
+        f.click("btn3");
+        QCOMPARE(f.column(0), left);
+        QCOMPARE(f.dialogs.shown.last().text, QStringLiteral("确定要删除吗？"));
+    }
 }
 
-void WindowTest::deleteFromPopupMenu()
+void WindowTest::rightClickSelects_data()
 {
+    QTest::addColumn<QList<int>>("before");
+    QTest::addColumn<int>("clicked");  // -1: below the last row
+    QTest::addColumn<QStringList>("after");
+    QTest::newRow("a row outside the selection becomes the selection")
+        << QList<int>{0, 1} << 3 << QStringList{"第 04 张"};
+    QTest::newRow("a row of the selection keeps it") << QList<int>{0, 3} << 3 << QStringList{"第 01 张", "第 04 张"};
+    QTest::newRow("below the last row: nothing") << QList<int>{1} << -1 << QStringList{};
+    QTest::newRow("below the last row, several selected: nothing") << QList<int>{0, 1, 2} << -1 << QStringList{};
+}
+
+void WindowTest::rightClickSelects()
+{
+    QFETCH(QList<int>, before);
+    QFETCH(int, clicked);
+    QFETCH(QStringList, after);
     Fixture f;
-    f.setRows({"第 01 张", "第 02 张", "第 03 张"}, {"http://h/1.jpg", "http://h/2.jpg", "http://h/3.jpg"});
+    f.setRows(Captions(4), Addresses(4));
     QTableWidget* lv1 = f.list();
-    const QPoint at = lv1->visualRect(lv1->model()->index(2, 1)).center();
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, lv1->viewport()->mapToGlobal(at));
-    QApplication::sendEvent(lv1->viewport(), &event);
-    QCOMPARE(lv1->selectionModel()->selectedRows().front().row(), 2);
+    for (int row : before)
+        lv1->selectionModel()->select(lv1->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    f.rightClick(clicked < 0 ? f.belowLastRow() : lv1->visualRect(lv1->model()->index(clicked, 1)).center());
+    QCOMPARE(f.selectedCaptions(), after);
     auto* pm1 = f.find<QMenu>("pm1");
     QTRY_VERIFY(pm1->isVisible());
     pm1->actions().front()->trigger();
     pm1->hide();
-    QCOMPARE(f.column(0), (QStringList{"第 01 张", "第 02 张"}));
+    // 删除此记录 asks, then deletes exactly what is selected: below the last row, nothing.
+    QCOMPARE(f.dialogs.shown.size(), 1);
+    QStringList left = Captions(4);
+    for (const QString& caption : after)
+        left.removeOne(caption);
+    QCOMPARE(f.column(0), left);
+}
+
+void WindowTest::selectSeveralRows()
+{
+    Fixture f;
+    f.setRows(Captions(5), Addresses(5));
+    f.clickRow(1);
+    QCOMPARE(f.selectedCaptions(), (QStringList{"第 02 张"}));
+    f.clickRow(3, Qt::ShiftModifier);
+    QCOMPARE(f.selectedCaptions(), (QStringList{"第 02 张", "第 03 张", "第 04 张"}));
+    f.clickRow(0, Qt::ControlModifier);
+    QCOMPARE(f.selectedCaptions(), (QStringList{"第 01 张", "第 02 张", "第 03 张", "第 04 张"}));
+    f.clickRow(2, Qt::ControlModifier);
+    QCOMPARE(f.selectedCaptions(), (QStringList{"第 01 张", "第 02 张", "第 04 张"}));
+    QTest::keyClick(f.list(), Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(f.selectedCaptions(), Captions(5));
+    f.clickRow(4);
+    QCOMPARE(f.selectedCaptions(), (QStringList{"第 05 张"}));
+}
+
+void WindowTest::keyboardShowsThePicture()
+{
+    Fixture f;
+    f.setRows(Captions(5), Addresses(5));
+    QTableWidget* lv1 = f.list();
+    f.clickRow(0);
+    QCOMPARE(f.wb3()->navigations.size(), 1);
+    const QString preview = f.path(QStringLiteral("Preview.html"));
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* shown;  // nothing: the pane stays as it was
+    } steps[] = {
+        {Qt::Key_Down, {}, "http://h/2.jpg"},
+        {Qt::Key_Down, Qt::ShiftModifier, "http://h/3.jpg"},
+        {Qt::Key_End, {}, nullptr},  // to the last column: the same row
+        {Qt::Key_End, Qt::ControlModifier, "http://h/5.jpg"},
+        {Qt::Key_Down, {}, nullptr},  // already on the last row
+        {Qt::Key_Up, {}, "http://h/4.jpg"},
+        {Qt::Key_Home, Qt::ControlModifier, "http://h/1.jpg"},
+        {Qt::Key_Left, {}, nullptr},
+    };
+    for (const auto& step : steps) {
+        const auto before = f.wb3()->navigations.size();
+        const QByteArray page = ReadAll(preview);
+        QTest::keyClick(lv1, step.key, step.modifiers);
+        if (!step.shown) {
+            QCOMPARE(f.wb3()->navigations.size(), before);
+            QCOMPARE(ReadAll(preview), page);
+            continue;
+        }
+        QCOMPARE(f.wb3()->navigations.size(), before + 1);
+        QVERIFY2(DecodeAnsi(ReadAll(preview)).contains(QStringLiteral("<img src=\"%1\"").arg(QLatin1String(step.shown))),
+                 step.shown);
+    }
+}
+
+void WindowTest::rowCountInStatusBar()
+{
+    TestServer server;
+    server.serveBytes("/a.jpg", std::string(2000, 'a'));
+    server.serveBytes("/b.jpg", std::string(2000, 'b'));
+    Fixture f;
+    auto* count = f.find<QLabel>("stat1RowCount");
+    QVERIFY(count->isVisible());
+    QCOMPARE(count->text(), QStringLiteral("共 0 张"));
+    f.setPage(Pictures(server, {"/a.jpg", "/b.jpg", "/a.jpg"}));
+    f.find<QLineEdit>("edtdaxiao")->setText(QStringLiteral("0"));
+    f.click("btn2");
+    QCOMPARE(count->text(), QStringLiteral("共 3 张"));
+    f.clickRow(1);
+    f.click("btn3");
+    QCOMPARE(count->text(), QStringLiteral("共 2 张"));
+}
+
+void WindowTest::dragGivesAddresses_data()
+{
+    QTest::addColumn<QStringList>("addresses");  // the selected rows
+    QTest::addColumn<QStringList>("urls");       // what the drag carries; none: no drag
+    QTest::newRow("web addresses in list order")
+        << QStringList{"http://h/1.jpg", "https://h/2.png?x=1&y=%20"}
+        << QStringList{"http://h/1.jpg", "https://h/2.png?x=1&y=%20"};
+    QTest::newRow("other schemes stay behind")
+        << QStringList{"javascript:alert(1)", "http://h/1.jpg", "file:///etc/passwd", "data:image/png;base64,AAAA",
+                       "ftp://h/2.jpg", "HTTPS://H/3.JPG"}
+        << QStringList{"http://h/1.jpg", "https://h/3.JPG"};
+    QTest::newRow("nothing to carry: no drag") << QStringList{"file:///etc/passwd", "not an address"} << QStringList{};
+    QTest::newRow("an address without a host") << QStringList{"http:///x.jpg", "http:/x.jpg"} << QStringList{};
+}
+
+void WindowTest::dragGivesAddresses()
+{
+    QFETCH(QStringList, addresses);
+    QFETCH(QStringList, urls);
+    Fixture f;
+    QStringList captions = Captions(int(addresses.size()) + 1);
+    QStringList rows = addresses;
+    rows.append(QStringLiteral("http://h/unselected.jpg"));
+    f.setRows(captions, rows);
+    QTableWidget* lv1 = f.list();
+    QVERIFY(lv1->dragEnabled());
+    QModelIndexList selected;
+    for (int row = 0; row < addresses.size(); ++row) {
+        lv1->selectionModel()->select(lv1->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        for (int column = 0; column < lv1->columnCount(); ++column)
+            selected.append(lv1->model()->index(row, column));
+    }
+    // What a drag of the selected rows takes along.
+    std::unique_ptr<QMimeData> data(lv1->model()->mimeData(selected));
+    if (urls.isEmpty()) {
+        QVERIFY(!data);
+        return;
+    }
+    QVERIFY(data);
+    QStringList carried;
+    for (const QUrl& url : data->urls())
+        carried.append(url.toString());
+    QCOMPARE(carried, urls);
+    QCOMPARE(data->text(), urls.join(u'\n'));
 }
 
 void WindowTest::sortByCaption_data()
@@ -772,6 +1074,24 @@ void WindowTest::sortByCaption()
         QCOMPARE(f.column(1)[row], QStringLiteral("http://h/") + sorted[row]);
 }
 
+void WindowTest::sortKeepsTheSelection()
+{
+    Fixture f;
+    f.setRows({"第 03 张", "第 01 张", "第 04 张", "第 02 张"}, {"http://h/3", "http://h/1", "http://h/4", "http://h/2"});
+    QTableWidget* lv1 = f.list();
+    f.clickRow(0);
+    f.clickRow(3, Qt::ControlModifier);
+    QCOMPARE(f.selectedCaptions(), (QStringList{"第 03 张", "第 02 张"}));
+    auto* header = lv1->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(2) + 5, header->height() / 2));
+    QCOMPARE(f.column(0), (QStringList{"第 01 张", "第 02 张", "第 03 张", "第 04 张"}));
+    QCOMPARE(f.column(1), (QStringList{"http://h/1", "http://h/2", "http://h/3", "http://h/4"}));
+    QCOMPARE(f.selectedCaptions(), (QStringList{"第 02 张", "第 03 张"}));
+    // A delete after the sort takes the same pictures.
+    f.click("btn3");
+    QCOMPARE(f.column(1), (QStringList{"http://h/1", "http://h/4"}));
+}
+
 void WindowTest::rowClickShowsPicture()
 {
     Fixture f;
@@ -791,6 +1111,12 @@ void WindowTest::rowClickShowsPicture()
                         "charset=\"GB2312\"></head><body><img src=\"http://h/2.jpg\" width=\"350\"/></body></html>\r\n"));
     QCOMPARE(f.find<QTabWidget>("pgc1")->currentIndex(), 2);
     QVERIFY(f.wb2()->navigations.isEmpty());
+
+    // A click on the empty part with a row selected leaves the pane and its page alone.
+    const QByteArray page = ReadAll(preview);
+    QTest::mouseClick(f.list()->viewport(), Qt::LeftButton, {}, f.belowLastRow());
+    QCOMPARE(f.wb3()->navigations.size(), 1);
+    QCOMPARE(ReadAll(preview), page);
 }
 
 // ---- Previews ----
