@@ -59,8 +59,10 @@ QStringList PictureList::mimeTypes() const
 QMimeData* PictureList::mimeData(const QList<QTableWidgetItem*>& items) const
 {
     std::set<int> rows;
-    for (const QTableWidgetItem* item : items)
-        rows.insert(item->row());
+    for (const QTableWidgetItem* item : items) {
+        if (item)  // a cell that holds nothing comes as no item
+            rows.insert(item->row());
+    }
     QStringList addresses;
     for (int row : rows) {
         if (const QTableWidgetItem* address = item(row, kAddressColumn))

@@ -1027,7 +1027,7 @@ void WindowTest::dragGivesAddresses()
     QVERIFY(data);
     QStringList carried;
     for (const QUrl& url : data->urls())
-        carried.append(url.toString());
+        carried.append(url.toString(QUrl::FullyEncoded));
     QCOMPARE(carried, urls);
     QCOMPARE(data->text(), urls.join(u'\n'));
 }
