@@ -2,6 +2,7 @@
 
 #include "app_error.h"
 #include "browser.h"
+#include "colours.h"
 #include "command_gate.h"
 #include "dialogs.h"
 #include "download.h"
@@ -196,7 +197,7 @@ void Tfrmdudeda::applyLook()
     SetColour(ui->pnltishi, QPalette::WindowText, Qt::red);
     ui->lbl7->setFont(PixelFont(15));
     ui->lbl1->setFont(PixelFont(17, true));
-    SetColour(ui->lbl1, QPalette::WindowText, Qt::red);
+    SetColour(ui->lbl1, QPalette::WindowText, RedOn(ui->pnl6->palette().color(QPalette::Window)));
     ui->g1->setFont(PixelFont(17));
     ui->g1->setStyleSheet(QStringLiteral(
         "QProgressBar { background: white; border: 1px solid #7a7a7a; color: #808080; text-align: center; }"

@@ -37,6 +37,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cmath>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -174,6 +175,74 @@ QList<ImageElement> Pictures(const TestServer& server, const QStringList& paths)
     return images;
 }
 
+// Pictures that the server sends half of, then holds until the test releases them (or, so that
+// nothing waits for ever, until 30 s have passed).
+class Hold {
+public:
+    void release()
+    {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+    // How many held pictures have sent their first half.
+    int started()
+    {
+        std::lock_guard lock(mutex_);
+        return started_;
+    }
+    void serve(TestServer& server, const std::string& path, const std::string& bytes)
+    {
+        server.http().Get(path, [this, bytes](const httplib::Request&, httplib::Response& response) {
+            response.set_content_provider(bytes.size(), "image/jpeg",
+                                          [this, bytes](size_t offset, size_t, httplib::DataSink& sink) {
+                                              if (offset > 0)
+                                                  return true;
+                                              const size_t half = bytes.size() / 2;
+                                              if (!sink.write(bytes.data(), half))
+                                                  return false;
+                                              std::unique_lock lock(mutex_);
+                                              ++started_;
+                                              changed_.wait_for(lock, std::chrono::seconds(30), [this] { return released_; });
+                                              lock.unlock();
+                                              return sink.write(bytes.data() + half, bytes.size() - half);
+                                          });
+        });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool released_ = false;
+    int started_ = 0;
+};
+
+// The colours of a widget's text and of what lies behind it.
+QColor TextColour(const QWidget* widget)
+{
+    return widget->palette().color(widget->foregroundRole());
+}
+QColor BackgroundColour(const QWidget* widget)
+{
+    if (qobject_cast<const QLineEdit*>(widget))
+        return widget->palette().color(QPalette::Base);
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (w->autoFillBackground() || w->isWindow())
+            return w->palette().color(w->backgroundRole());
+    }
+    return widget->palette().color(QPalette::Window);
+}
+// The contrast of two colours as the web's accessibility guidelines measure it, 1 to 21.
+double Contrast(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 const QString kGalleryStyle = QStringLiteral(
     "<style type=\"text/css\">body {background-color: #f1f1f1;text-align:center;}img{height:200px;}"
     "div{px;float:left;margin:5px;font-family:\"微软雅黑\";font-size:14px;height:235px;"
@@ -249,6 +318,24 @@ private slots:
     void itemCommand_data();
     void itemCommand();
     void itemCommandForgetsEarlierItem();
+    void hintLineIsPlainOneLine_data();
+    void hintLineIsPlainOneLine();
+
+    void cancelKeepsFinishedPictures_data();
+    void cancelKeepsFinishedPictures();
+    void progressThrottle_data();
+    void progressThrottle();
+
+    void saveDialogStartsInLastFolder();
+    void windowPlaceRemembered();
+
+    void openingPlacement_data();
+    void openingPlacement();
+    void fitInside_data();
+    void fitInside();
+    void anyScreen();
+    void growsWithTheTabPane();
+    void darkThemeStaysReadable();
 
 private:
     QTemporaryDir home_;
@@ -1395,6 +1482,381 @@ void WindowTest::itemCommandForgetsEarlierItem()
     QVERIFY(f.find<QLabel>("pnltishi")->text().isEmpty());
     QCOMPARE(f.dialogs.shown.last().text, QStringLiteral("未能获取宝贝页面，没有采集到主图及颜色图。"));
     QVERIFY(f.window->blockBuffer().isEmpty());
+}
+
+// ---- The hint line ----
+
+void WindowTest::hintLineIsPlainOneLine_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("markup stays text") << "<b>女装</b>-淘宝网" << "<b>女装</b>-淘宝网";
+    QTest::newRow("line breaks become blanks") << "女装\r\n连衣裙\n新款\r秋-淘宝网" << "女装 连衣裙 新款 秋-淘宝网";
+    QTest::newRow("other line separators too") << QStringLiteral("女装\u2028连衣裙\u2029-淘宝网") << "女装 连衣裙 -淘宝网";
+}
+
+void WindowTest::hintLineIsPlainOneLine()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, shown);
+    QCOMPARE(HintLineText(title), shown);
+    TestServer server;
+    server.serveBytes("/item.htm", EncodeAnsi(TaobaoPage(server.port(), title)).toStdString(), "text/html");
+    Fixture f;
+    f.find<QLineEdit>("edt1")->setText(server.url(QStringLiteral("/item.htm")));
+    f.click("btn16");
+    auto* hint = f.find<QLabel>("pnltishi");
+    QCOMPARE(hint->textFormat(), Qt::PlainText);
+    QCOMPARE(hint->text(), shown);
+    QVERIFY(!hint->wordWrap());
+    QCOMPARE(f.list()->rowCount(), 12);  // the title still names the marketplace
+}
+
+// ---- Cancel ----
+
+void WindowTest::cancelKeepsFinishedPictures_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Esc") << "Esc";
+    QTest::newRow("the cancel button") << "button";
+    QTest::newRow("a close request") << "close";
+}
+
+void WindowTest::cancelKeepsFinishedPictures()
+{
+    QFETCH(QString, how);
+    Hold hold;
+    TestServer server;
+    const auto releaseHeld = qScopeGuard([&hold] { hold.release(); });
+    const QByteArray done[3] = {QByteArray(20000, '1'), QByteArray(30000, '3'), QByteArray(40000, '5')};
+    server.serveBytes("/done1.jpg", done[0].toStdString());
+    server.serveBytes("/done3.jpg", done[1].toStdString());
+    server.serveBytes("/done5.jpg", done[2].toStdString());
+    hold.serve(server, "/held2.jpg", std::string(400000, '2'));
+    hold.serve(server, "/held4.jpg", std::string(400000, '4'));
+    server.serveBytes("/page.jpg", std::string(1000, 'p'));
+
+    Fixture f;
+    QTemporaryDir target;
+    f.dialogs.folder = target.path();
+    f.setRows(Captions(5), {server.url("/done1.jpg"), server.url("/held2.jpg"), server.url("/done3.jpg"),
+                            server.url("/held4.jpg"), server.url("/done5.jpg")});
+    f.setPage(Pictures(server, {"/page.jpg"}));
+    auto* cancel = f.find<QPushButton>("stat1Cancel");
+    QVERIFY(cancel->isHidden());
+
+    // Once the finished pictures stand on disk and the others are halfway, the user stops.
+    const auto savedFolder = [&target] {
+        const QStringList made = QDir(target.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        return made.size() == 1 ? target.filePath(made.front()) : QString();
+    };
+    bool stopped = false;
+    bool cancelShown = false;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, f.window.get(), [&] {
+        const QString folder = savedFolder();
+        if (stopped || folder.isEmpty() || hold.started() < 2)
+            return;
+        for (const char* name : {"1.jpg", "3.jpg", "5.jpg"}) {
+            if (!QFileInfo::exists(folder + u'/' + QLatin1String(name)))
+                return;
+        }
+        stopped = true;
+        cancelShown = cancel->isVisible();
+        // Any other input meanwhile is dropped: no harvest starts, the address box takes no key.
+        f.click("btn2");
+        QTest::keyClicks(f.find<QLineEdit>("edt1"), QStringLiteral("x"));
+        if (how == u"Esc")
+            QTest::keyClick(f.list(), Qt::Key_Escape);
+        else if (how == u"button")
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        else
+            f.window->close();
+    });
+    watch.start();
+    f.click("btn5");
+    watch.stop();
+
+    QVERIFY2(stopped, "the finished pictures were not on disk while the others were held");
+    QVERIFY(cancelShown);
+    QVERIFY(cancel->isHidden());
+    QCOMPARE(server.hits("/page.jpg"), 0);
+    QCOMPARE(f.find<QLineEdit>("edt1")->text(), QStringLiteral("https://www.taobao.com/"));
+
+    // What arrived whole stays, under its final name; nothing else stands in the folder.
+    const QDir saved(savedFolder());
+    QCOMPARE(saved.entryList(QDir::Files | QDir::Hidden, QDir::Name), (QStringList{"1.jpg", "3.jpg", "5.jpg"}));
+    QCOMPARE(ReadAll(saved.filePath("1.jpg")), done[0]);
+    QCOMPARE(ReadAll(saved.filePath("3.jpg")), done[1]);
+    QCOMPARE(ReadAll(saved.filePath("5.jpg")), done[2]);
+
+    if (how == u"close") {
+        // The window closes once the command has ended, without a box or an opened folder.
+        QVERIFY(!f.window->isVisible());
+        QVERIFY(f.dialogs.shown.isEmpty());
+        QVERIFY(f.shell.opened.isEmpty());
+        return;
+    }
+    QVERIFY(f.window->isVisible());
+    QCOMPARE(f.dialogs.shown.size(), 1);
+    QVERIFY2(f.dialogs.shown.front().text.startsWith(QStringLiteral("图片下载完成！")), qPrintable(f.dialogs.shown.front().text));
+    QVERIFY2(f.dialogs.shown.front().text.endsWith(QStringLiteral("\n已取消。")), qPrintable(f.dialogs.shown.front().text));
+    QCOMPARE(f.shell.opened.size(), 1);
+
+    // The next command starts afresh.
+    f.setRows({"第 1 张"}, {server.url("/done1.jpg")});
+    f.click("btn5");
+    QCOMPARE(f.dialogs.shown.size(), 2);
+    QCOMPARE(f.dialogs.shown.last().text, QStringLiteral("图片下载完成！"));
+}
+
+void WindowTest::progressThrottle_data()
+{
+    QTest::addColumn<QList<int>>("times");  // milliseconds at which each step comes
+    QTest::addColumn<QList<int>>("done");   // each step's count, of 100
+    QTest::addColumn<QList<int>>("shown");  // the counts let through as they came
+    QTest::addColumn<int>("flushed");       // what a flush then shows; -1: nothing
+    QTest::newRow("the first step shows at once") << QList<int>{1000} << QList<int>{1} << QList<int>{1} << -1;
+    QTest::newRow("steps within 50 ms are held") << QList<int>{0, 10, 49} << QList<int>{1, 2, 3} << QList<int>{1} << 3;
+    QTest::newRow("a step 50 ms on shows") << QList<int>{0, 10, 50} << QList<int>{1, 2, 3} << QList<int>{1, 3} << -1;
+    QTest::newRow("the last step always shows") << QList<int>{0, 1} << QList<int>{1, 100} << QList<int>{1, 100} << -1;
+    QTest::newRow("a step past the total is the last") << QList<int>{0, 1} << QList<int>{1, 101} << QList<int>{1, 101} << -1;
+    QTest::newRow("the interval counts from the last shown")
+        << QList<int>{0, 40, 60, 90, 110} << QList<int>{1, 2, 3, 4, 5} << QList<int>{1, 3, 5} << -1;
+    QList<int> times, done, shown;
+    for (int i = 0; i < 100; ++i) {
+        times.append(i * 10);
+        done.append(i + 1);
+        if (i % 5 == 0 || i == 99)
+            shown.append(i + 1);
+    }
+    QTest::newRow("a hundred steps in a second: 21 repaints") << times << done << shown << -1;
+}
+
+void WindowTest::progressThrottle()
+{
+    QFETCH(QList<int>, times);
+    QFETCH(QList<int>, done);
+    QFETCH(QList<int>, shown);
+    QFETCH(int, flushed);
+    qint64 now = 0;
+    ProgressThrottle throttle([&now] { return now; });
+    QList<int> seen;
+    for (qsizetype i = 0; i < times.size(); ++i) {
+        now = times[i];
+        if (const auto step = throttle.offer({done[i], 100})) {
+            QCOMPARE(step->total, 100);
+            seen.append(step->done);
+        }
+    }
+    QCOMPARE(seen, shown);
+    if (flushed >= 0)
+        QVERIFY(throttle.msUntilDue() >= 0 && throttle.msUntilDue() <= 50);
+    else
+        QCOMPARE(throttle.msUntilDue(), -1);
+    const auto rest = throttle.flush();
+    QCOMPARE(rest ? rest->done : -1, flushed);
+    QVERIFY(!throttle.flush());
+}
+
+// ---- Remembered choices ----
+
+void WindowTest::saveDialogStartsInLastFolder()
+{
+    QTemporaryDir target;
+    {
+        Fixture first;
+        first.find<QLineEdit>("edt1")->setText(QStringLiteral("http://127.0.0.1:1/typed"));
+        first.find<QLineEdit>("edtdaxiao")->setText(QStringLiteral("80"));
+        first.dialogs.folder = target.path();
+        first.click("btn5");
+        QCOMPARE(first.dialogs.folderStarts, QStringList{QString()});
+        first.window->close();
+    }
+    {
+        // After a restart the dialog starts there; the address and the fields start as always.
+        Fixture second(/*keepSettings=*/true);
+        second.click("btn5");  // cancelled
+        QCOMPARE(second.dialogs.folderStarts, QStringList{target.path()});
+        QCOMPARE(second.find<QLineEdit>("edt1")->text(), QStringLiteral("https://www.taobao.com/"));
+        QCOMPARE(second.find<QLineEdit>("edtdaxiao")->text(), QStringLiteral("50"));
+        second.window->close();
+    }
+    // A remembered folder that is gone is not offered.
+    const QString gone = target.path();
+    target.remove();
+    Fixture third(/*keepSettings=*/true);
+    third.click("btn5");
+    QCOMPARE(third.dialogs.folderStarts, QStringList{QString()});
+    Q_UNUSED(gone);
+}
+
+void WindowTest::windowPlaceRemembered()
+{
+    QRect placed;
+    {
+        Fixture first;
+        first.window->setGeometry(QRect(40, 60, 1250, 780));
+        placed = first.window->geometry();
+        first.window->close();
+    }
+    {
+        Fixture second(/*keepSettings=*/true);
+        QCOMPARE(second.window->geometry(), placed);
+        QVERIFY(!second.window->isMaximized());
+        second.window->showMaximized();
+        QTRY_VERIFY(second.window->isMaximized());
+        second.window->close();
+    }
+    {
+        Fixture third(/*keepSettings=*/true);
+        QVERIFY(third.window->isMaximized());
+        third.window->showNormal();
+        // A place off the screen (a screen since unplugged) comes back onto it.
+        third.window->setGeometry(QRect(-3000, -2000, 1194, 760));
+        third.window->close();
+    }
+    Fixture fourth(/*keepSettings=*/true);
+    const QRect available = fourth.window->screen()->availableGeometry();
+    QVERIFY2(available.contains(fourth.window->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+        .arg(fourth.window->frameGeometry().x()).arg(fourth.window->frameGeometry().y())
+        .arg(fourth.window->frameGeometry().width()).arg(fourth.window->frameGeometry().height())));
+}
+
+// ---- Any screen ----
+
+void WindowTest::openingPlacement_data()
+{
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<bool>("maximised");
+    // The design: 1194 x 760 with its menu; a frame of 8 on the sides and below, 32 above.
+    QTest::newRow("fits: centred") << QRect(0, 0, 1600, 1000) << QRect(203, 132, 1194, 760) << false;
+    QTest::newRow("fits exactly") << QRect(0, 0, 1210, 800) << QRect(8, 32, 1194, 760) << false;
+    QTest::newRow("a screen to the right of another") << QRect(1920, 0, 1920, 1080) << QRect(2283, 172, 1194, 760) << false;
+    QTest::newRow("150 % on 1600 x 1000: maximised") << QRect(0, 0, 1067, 667) << QRect(8, 32, 1051, 627) << true;
+    QTest::newRow("a laptop of 1366 x 768 with a panel above") << QRect(0, 27, 1366, 741) << QRect(8, 59, 1350, 701) << true;
+    QTest::newRow("one pixel too low") << QRect(0, 0, 1600, 799) << QRect(8, 32, 1584, 759) << true;
+}
+
+void WindowTest::openingPlacement()
+{
+    QFETCH(QRect, available);
+    QFETCH(QRect, geometry);
+    QFETCH(bool, maximised);
+    const WindowPlacement placement = OpeningPlacement(available, QSize(1194, 760), QMargins(8, 32, 8, 8));
+    QCOMPARE(placement.geometry, geometry);
+    QCOMPARE(placement.maximised, maximised);
+    QVERIFY(available.contains(placement.geometry.marginsAdded(QMargins(8, 32, 8, 8))));
+}
+
+void WindowTest::fitInside_data()
+{
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QRect>("fitted");
+    QTest::newRow("inside stays") << QRect(100, 100, 800, 600) << QRect(0, 0, 1600, 1000) << QRect(100, 100, 800, 600);
+    QTest::newRow("title bar above the screen comes down")
+        << QRect(-95, -52, 1194, 760) << QRect(0, 0, 1600, 1000) << QRect(8, 32, 1194, 760);
+    QTest::newRow("larger than the screen shrinks")
+        << QRect(0, 0, 1791, 1143) << QRect(0, 0, 1067, 667) << QRect(8, 32, 1051, 627);
+    QTest::newRow("off the bottom right of a second screen")
+        << QRect(3700, 1000, 1194, 760) << QRect(1920, 0, 1920, 1080) << QRect(2638, 312, 1194, 760);
+}
+
+void WindowTest::fitInside()
+{
+    QFETCH(QRect, geometry);
+    QFETCH(QRect, available);
+    QFETCH(QRect, fitted);
+    QCOMPARE(FitInside(geometry, available, QMargins(8, 32, 8, 8)), fitted);
+}
+
+void WindowTest::anyScreen()
+{
+    // Runs on the screen the test program was given: the design size where it fits, maximised
+    // where it does not; on every screen the whole window, its status bar included, is on it.
+    Fixture f;
+    Tfrmdudeda& w = *f.window;
+    QTRY_VERIFY(w.isVisible());
+    const QRect available = w.screen()->availableGeometry();
+    const QSize design = Tfrmdudeda::DesignClientSize() + QSize(0, w.menuBar()->height());
+    const QMargins frame(w.geometry().left() - w.frameGeometry().left(), w.geometry().top() - w.frameGeometry().top(),
+                         w.frameGeometry().right() - w.geometry().right(), w.frameGeometry().bottom() - w.geometry().bottom());
+    const bool fits = design.grownBy(frame).width() <= available.width() && design.grownBy(frame).height() <= available.height();
+    if (fits) {
+        QVERIFY(!w.isMaximized());
+        QCOMPARE(w.size(), design);
+    } else {
+        QTRY_VERIFY(w.isMaximized());
+    }
+    QTRY_VERIFY2(available.contains(w.frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
+        .arg(w.frameGeometry().x()).arg(w.frameGeometry().y()).arg(w.frameGeometry().width())
+        .arg(w.frameGeometry().height()).arg(available.width()).arg(available.height())));
+    QVERIFY(w.minimumSizeHint().width() <= available.width());
+
+    // The status bar with the download count, and every panel of it, lies inside the window.
+    const QRect inside = w.rect();
+    QVERIFY(inside.contains(QRect(w.statusBar()->mapTo(&w, QPoint()), w.statusBar()->size())));
+    QVERIFY(inside.contains(QRect(f.find<QLabel>("stat1RowCount")->mapTo(&w, QPoint()), f.find<QLabel>("stat1RowCount")->size())));
+    // The tool panel scrolls to its last button when the window is lower than the panel.
+    auto* toolScroll = f.find<QScrollArea>("pnl6Scroll");
+    auto* save = f.find<QPushButton>("btn5");
+    toolScroll->ensureWidgetVisible(save);
+    const QRect saveInViewport(save->mapTo(toolScroll->viewport(), QPoint()), save->size());
+    QVERIFY(toolScroll->viewport()->rect().contains(saveInViewport));
+    QCOMPARE(toolScroll->verticalScrollBar()->maximum() > 0, toolScroll->viewport()->height() < 605);
+}
+
+void WindowTest::growsWithTheTabPane()
+{
+    Fixture f;
+    Tfrmdudeda& w = *f.window;
+    auto* tabs = f.find<QTabWidget>("pgc1");
+    auto* tools = f.find<QScrollArea>("pnl6Scroll");
+    auto* list = f.list();
+    f.find<QTabWidget>("pgc1")->setCurrentIndex(2);
+    const QSize tabsBefore = tabs->size();
+    const int listBefore = list->width();
+    w.resize(w.size() + QSize(300, 150));
+    QTRY_COMPARE(tabs->size(), tabsBefore + QSize(300, 150));
+    QCOMPARE(tools->width(), 234);
+    QCOMPARE(f.find<QWidget>("pnlliebiaotu")->width(), 400);
+    QCOMPARE(list->width(), listBefore + 300);
+    QCOMPARE(w.statusBar()->height(), 19);
+    QCOMPARE(f.find<QLabel>("pnltishi")->height(), 33);
+    QCOMPARE(f.find<QLineEdit>("edt1")->height(), 34);
+}
+
+void WindowTest::darkThemeStaysReadable()
+{
+    // A dark desktop theme: light text on dark panels.
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+    dark.setColor(QPalette::WindowText, QColor(0xe0, 0xe0, 0xe0));
+    dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+    dark.setColor(QPalette::AlternateBase, QColor(0x33, 0x33, 0x33));
+    dark.setColor(QPalette::Text, QColor(0xe0, 0xe0, 0xe0));
+    dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::ButtonText, QColor(0xe0, 0xe0, 0xe0));
+    dark.setColor(QPalette::Light, QColor(0x50, 0x50, 0x50));
+    dark.setColor(QPalette::Midlight, QColor(0x40, 0x40, 0x40));
+    dark.setColor(QPalette::Mid, QColor(0x30, 0x30, 0x30));
+    dark.setColor(QPalette::Dark, QColor(0x20, 0x20, 0x20));
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(dark);
+    const auto restore = qScopeGuard([&before] { QApplication::setPalette(before); });
+
+    Fixture f;
+    for (const char* name : {"pnl8", "edt1", "pnl11", "pnltishi", "lbl3", "lbl4", "lbl7", "lbl1", "lbl5", "pnl13",
+                             "lbl11", "lbl13", "stat1Panel2", "stat1RowCount"}) {
+        const QWidget* widget = f.find<QWidget>(name);
+        const QColor text = TextColour(widget);
+        const QColor background = BackgroundColour(widget);
+        QVERIFY2(Contrast(text, background) >= 3.0,
+                 qPrintable(QStringLiteral("%1: %2 on %3").arg(QLatin1String(name), text.name(), background.name())));
+    }
 }
 
 // The offscreen platform's one screen: 1600 x 1000 at scale 1, or what DUDEDA_TEST_SCREEN says
