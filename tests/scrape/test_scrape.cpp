@@ -5,9 +5,11 @@
 #include "item_pictures.h"
 #include "marketplace.h"
 #include "original_address.h"
+#include "reference_text.h"
 #include "scrape.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTest>
 
 class TestScrape final : public QObject {
@@ -20,6 +22,7 @@ private slots:
     void scanAddresses();
     void extractPictureAddresses_data();
     void extractPictureAddresses();
+    void textOperationsAgreeWithTheirRules();
 
     void marketplaceOfTitle_data();
     void marketplaceOfTitle();
@@ -209,6 +212,41 @@ void TestScrape::extractPictureAddresses()
     QCOMPARE(extracted.cleanedBlock, cleanedBlock);
     QCOMPARE(extracted.lineText, lineText);
     QCOMPARE(extracted.addresses, addresses);
+}
+
+// The one-pass forms of the text operations give what their rules give, character for character,
+// on many texts made of the pieces that matter to them.
+void TestScrape::textOperationsAgreeWithTheirRules()
+{
+    const QStringList pieces{"/", "//", "\"", "jpg", "j", "pg", "JPG", ") center no-repeat;", ") center", " no-repeat;",
+                             "\r\n", "\r", "\n", "a", "A", "<title>", "</TITLE>", "<b>", "</b>", "x", QStringLiteral("淘"),
+                             "http:", "<ul id=\"J_UlThumb\">", "</ul>", "abcdefghijklmnopqrstu"};
+    QRandomGenerator random(20170601);
+    const auto text = [&](int maxPieces) {
+        QString t;
+        const int count = random.bounded(maxPieces + 1);
+        for (int i = 0; i < count; ++i)
+            t += pieces[random.bounded(int(pieces.size()))];
+        return t;
+    };
+    for (int round = 0; round < 5000; ++round) {
+        const QString block = text(40);
+        QCOMPARE(ScanAddresses(block), reference::ScanAddresses(block));
+        const ExtractedAddresses extracted = ExtractPictureAddresses(block);
+        const reference::Extracted expected = reference::ExtractPictureAddresses(block);
+        QCOMPARE(extracted.cleanedBlock, expected.cleanedBlock);
+        QCOMPARE(extracted.lineText, expected.lineText);
+        QCOMPARE(extracted.addresses, expected.addresses);
+        const QString start = text(3);
+        const QString end = text(2);
+        QCOMPARE(GetBetween(block, start, end), reference::GetBetween(block, start, end));
+    }
+    // Long runs of one piece make the searches fall back to their linear forms.
+    const QString repeated = QString(QStringLiteral("aA")).repeated(5000) + QStringLiteral("ab<x>");
+    QCOMPARE(GetBetween(repeated, QStringLiteral("AAAAAAAAAAAAAAAAAAAB"), QStringLiteral(">")),
+             reference::GetBetween(repeated, QStringLiteral("AAAAAAAAAAAAAAAAAAAB"), QStringLiteral(">")));
+    QCOMPARE(GetBetween(repeated, QStringLiteral("aaaab<"), QStringLiteral("X>")), QStringLiteral(""));
+    QCOMPARE(GetBetween(repeated, QStringLiteral("aaaab<"), QStringLiteral(">")), QStringLiteral("x"));
 }
 
 void TestScrape::marketplaceOfTitle_data()
