@@ -16,7 +16,8 @@ CommandLineOutcome ReadCommandLine(const QStringList& arguments, const QString& 
     parser.parse(arguments);
 
     CommandLineOutcome outcome;
-    if (parser.isSet(help)) {
+    // --help-all would add Qt's own options, which only a running application can list: it gets the same text.
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
         outcome.startWindow = false;
         QString text = parser.helpText();
         // Without a running application the parser cannot know the program's name for its usage line.

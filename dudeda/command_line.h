@@ -10,7 +10,7 @@ struct CommandLineOutcome
     QString standardOutput; // the answer, when the window does not start; the program then ends with 0
 };
 
-// Reads the program's arguments (the program's own name first). --help/-h and --version/-v are answered
+// Reads the program's arguments (the program's own name first). --help/-h/--help-all and --version/-v are answered
 // here, without a window or a display. Every other argument is left to Qt and to the browser engine, which
 // take options of their own (-platform, -style, --disable-gpu, ...), so an unknown one still starts the window.
 CommandLineOutcome ReadCommandLine(const QStringList& arguments, const QString& applicationName,
