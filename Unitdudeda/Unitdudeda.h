@@ -163,7 +163,6 @@ private:
     QString mmo4_ = QStringLiteral("mmo4");
     bool shownOnce_ = false;
     int commandDepth_ = 0;       // handlers running now (a nested one waits for a download)
-    bool scrollTickDue_ = false; // a scroll tick fell due while a command ran
     bool cancelled_ = false;     // the running command was cancelled
     bool closePending_ = false;  // a close request came during a command
     bool closingFromMenu_ = false;
