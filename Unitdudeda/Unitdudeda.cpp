@@ -49,8 +49,6 @@ constexpr int kClientHeight = 736;
 constexpr int kStatusBarHeight = 19;
 constexpr int kToolPanelWidth = 234;
 constexpr int kToolPanelContentHeight = 613;  // the last group box's bottom and a margin
-// Room left for the window system's frame around the window before the frame is known.
-const QMargins kFrameAllowance(8, 32, 8, 8);
 const QString kProbeFileName = QStringLiteral("1.jpg");
 const QString kPreviewFileName = QStringLiteral("Preview.html");
 const QString kInfoTitle = QStringLiteral("提示信息");
@@ -405,11 +403,11 @@ void Tfrmdudeda::placeOnScreen()
     // Where the user left the window last time, as far as it lies on this screen now.
     if (const QByteArray saved = SavedWindowGeometry(); !saved.isEmpty() && restoreGeometry(saved)) {
         if (!isMaximized() && !isFullScreen())
-            setGeometry(FitInside(geometry(), available, kFrameAllowance));
+            setGeometry(FitInside(geometry(), available, kFrameRoom));
         return;
     }
     const QSize design = DesignClientSize() + QSize(0, menuBar()->sizeHint().height());
-    const WindowPlacement placement = OpeningPlacement(available, design, kFrameAllowance);
+    const WindowPlacement placement = OpeningPlacement(available, design, kFrameRoom);
     setGeometry(placement.geometry);
     if (placement.maximised)
         setWindowState(windowState() | Qt::WindowMaximized);

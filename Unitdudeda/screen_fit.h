@@ -11,6 +11,10 @@ struct WindowPlacement {
     friend bool operator==(const WindowPlacement&, const WindowPlacement&) = default;
 };
 
+// Room left for the window system's frame around a window before the frame is known: the sides,
+// a title bar above, a border below.
+inline const QMargins kFrameRoom(8, 32, 8, 8);
+
 // A window of the design size (its frame around it) opens centred in the screen's available
 // area when it fits there; otherwise it opens maximised, and its normal size is the largest that
 // fits.

@@ -1782,9 +1782,8 @@ void WindowTest::anyScreen()
     QTRY_VERIFY(w.isVisible());
     const QRect available = w.screen()->availableGeometry();
     const QSize design = Tfrmdudeda::DesignClientSize() + QSize(0, w.menuBar()->height());
-    const QMargins frame(w.geometry().left() - w.frameGeometry().left(), w.geometry().top() - w.frameGeometry().top(),
-                         w.frameGeometry().right() - w.geometry().right(), w.frameGeometry().bottom() - w.geometry().bottom());
-    const bool fits = design.grownBy(frame).width() <= available.width() && design.grownBy(frame).height() <= available.height();
+    const bool fits = design.grownBy(kFrameRoom).width() <= available.width()
+        && design.grownBy(kFrameRoom).height() <= available.height();
     if (fits) {
         QVERIFY(!w.isMaximized());
         QCOMPARE(w.size(), design);
