@@ -5,7 +5,6 @@
 #include "referer.h"
 #include "wait.h"
 
-#include <QAbstractNetworkCache>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QHash>
@@ -166,11 +165,6 @@ private:
             const bool errorStatus = answered && error >= QNetworkReply::ContentAccessDenied
                 && error <= QNetworkReply::UnknownServerError;
             ok = !transfer.givenUp && (error == QNetworkReply::NoError || (!options_.errorStatusFails && errorStatus));
-            // An error answer never stands in the cache in place of a later, better one (a
-            // refusal for want of a cookie or Referer, say).
-            if (errorStatus)
-                if (QAbstractNetworkCache* cache = network_.manager()->cache())
-                    cache->remove(url);
         }
         --pending_;
         handlers_.done(index, ok, reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
