@@ -23,6 +23,8 @@ namespace {
 
 constexpr int kMaxRedirects = 20;
 constexpr qint64 kReadChunk = 64 * 1024;
+constexpr qint64 kReadAheadBytes = 1024 * 1024;
+constexpr int kTransfersPerHost = 6;
 
 bool IsWebUrl(const QUrl& url)
 {
@@ -62,8 +64,10 @@ public:
     }
 
 private:
+
     struct Transfer {
         QNetworkReply* reply = nullptr;  // the request running now, if any
+        QString host;                    // the host whose share it takes
         QDeadlineTimer deadline;
         bool decided = false;   // whether the answer's bytes are handed over is known
         bool passing = false;   // the answer's bytes are handed over
@@ -87,9 +91,45 @@ private:
             handlers_.done(index, false, {});
             return;
         }
-        transfers_[std::size_t(index)].deadline = QDeadlineTimer(network_.overallLimitMs());
         ++pending_;
-        get(index, url, 0);
+        Transfer& transfer = transfers_[std::size_t(index)];
+        transfer.host = HostKey(url);
+        hosts_[transfer.host].waiting.append({index, url});
+        pump(transfer.host);
+    }
+
+    // Starts the host's waiting transfers while it has room for them; while the network is
+    // cancelled they fail instead.
+    void pump(const QString& hostKey)
+    {
+        for (;;) {
+            Host& host = hosts_[hostKey];
+            if (host.waiting.isEmpty() || host.running >= kTransfersPerHost)
+                return;
+            const auto [index, url] = host.waiting.takeFirst();
+            if (network_.cancelled()) {
+                --pending_;
+                handlers_.done(index, false, {});
+                if (pending_ == 0)
+                    loop_.quit();
+                continue;
+            }
+            ++host.running;
+            transfers_[std::size_t(index)].deadline = QDeadlineTimer(network_.overallLimitMs());
+            get(index, url, 0);
+        }
+    }
+
+    // The transfer is over: its host takes the next one waiting, and the batch ends with the last.
+    void end(qsizetype index, bool ok, const QByteArray& contentType)
+    {
+        const QString hostKey = transfers_[std::size_t(index)].host;
+        --hosts_[hostKey].running;
+        --pending_;
+        handlers_.done(index, ok, contentType);
+        pump(hostKey);
+        if (pending_ == 0)
+            loop_.quit();
     }
 
     // One request for the address, or for the place that a redirect sent it to. Redirects are
@@ -107,7 +147,10 @@ private:
         request.setTransferTimeout(network_.transferTimeoutMs());
 
         QNetworkReply* reply = network_.manager()->get(request);
-        transfer = Transfer{reply, transfer.deadline};
+        // Qt's network thread reads no further ahead of us than this: without a bound it queues
+        // whatever the socket gives, and a fast server fills memory with bodies not yet taken.
+        reply->setReadBufferSize(kReadAheadBytes);
+        transfer = Transfer{reply, transfer.host, transfer.deadline};
         QObject::connect(reply, &QNetworkReply::readyRead, &guard_, [this, index] { take(index); });
         QObject::connect(reply, &QNetworkReply::finished, &guard_,
                          [this, index, reply, url, redirects] { finish(index, reply, url, redirects); });
@@ -166,10 +209,7 @@ private:
                 && error <= QNetworkReply::UnknownServerError;
             ok = !transfer.givenUp && (error == QNetworkReply::NoError || (!options_.errorStatusFails && errorStatus));
         }
-        --pending_;
-        handlers_.done(index, ok, reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
-        if (pending_ == 0)
-            loop_.quit();
+        end(index, ok, reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
     }
 
     void abortAll()
@@ -186,11 +226,25 @@ private:
         }
     }
 
+    // The transfers to one host: Qt opens six connections to a host and queues the rest, but
+    // answers from the disk cache come all at once, each whole in memory; a batch therefore
+    // runs no more at a time than Qt's connections could carry.
+    struct Host {
+        int running = 0;
+        QList<std::pair<qsizetype, QUrl>> waiting;
+    };
+
+    static QString HostKey(const QUrl& url)
+    {
+        return url.scheme().toLower() + u'/' + url.host() + u':' + QString::number(url.port(-1));
+    }
+
     Network& network_;
     const FetchOptions& options_;
     const StreamHandlers& handlers_;
     const QByteArray referer_;
     std::vector<Transfer> transfers_;
+    QHash<QString, Host> hosts_;
     int pending_ = 0;
     char buffer_[kReadChunk];
     QObject guard_;  // the context of every connection: none outlives the batch
