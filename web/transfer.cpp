@@ -24,7 +24,7 @@ namespace {
 constexpr int kMaxRedirects = 20;
 constexpr qint64 kReadChunk = 64 * 1024;
 constexpr qint64 kReadAheadBytes = 1024 * 1024;
-constexpr int kTransfersPerHost = 6;
+constexpr int kTransfersPerHost = 12;
 
 bool IsWebUrl(const QUrl& url)
 {
@@ -226,9 +226,10 @@ private:
         }
     }
 
-    // The transfers to one host: Qt opens six connections to a host and queues the rest, but
-    // answers from the disk cache come all at once, each whole in memory; a batch therefore
-    // runs no more at a time than Qt's connections could carry.
+    // The transfers to one host. Qt opens six connections to a host and queues the rest, but
+    // answers from the disk cache come all at once, each whole in memory; a batch therefore runs
+    // twice as many at a time as Qt has connections: enough that a connection never waits for the
+    // next request, few enough that cache answers stay a handful of pictures.
     struct Host {
         int running = 0;
         QList<std::pair<qsizetype, QUrl>> waiting;
