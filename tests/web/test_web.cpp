@@ -188,6 +188,9 @@ private slots:
     void overallLimit_data();
     void overallLimit();
 
+    void probeCandidateFails_data();
+    void probeCandidateFails();
+
     void probeHeadAndDigest();
     void probeReuse();
 
@@ -365,6 +368,14 @@ void TestWeb::addRoutes()
     });
 
     // Pictures whose address names another type than their bytes.
+    server_->serveBytes("/utf8", "<title>\xE5\xA4\xA9\xE7\x8C\xAB - \xE6\xB7\x98\xE5\xAE\x9D\xE7\xBD\x91</title>",
+                        "text/html; charset=utf-8");
+    server_->serveBytes("/big5", "<p>\xBB\x4F\xC6\x57</p>", "text/html; charset=big5");
+    http.Get("/slow/404", [](const httplib::Request&, httplib::Response& response) {
+        std::this_thread::sleep_for(300ms);
+        response.status = 404;
+    });
+
     server_->serveBytes("/type/jpeg.jpg", ToStd(kJpeg));
     server_->serveBytes("/type/webp.jpg", ToStd(kWebp));
     server_->serveBytes("/type/png.gif", ToStd(kPng), "image/gif");
@@ -452,8 +463,11 @@ void TestWeb::getWebPage_data()
                                              << "<html><head><title>Item - 淘宝网</title></head></html>";
     QTest::newRow("a GBK title with 天猫") << "{server}/gbk/tmall" << 0
                                            << "<html><head><title>Item - 天猫</title></head></html>";
-    QTest::newRow("a page declaring UTF-8 is still read as GB18030")
+    QTest::newRow("a page declaring UTF-8 but written in GB18030 is read as GB18030")
         << "{server}/declares-utf8" << 0 << "<html><head><meta charset=\"utf-8\"><title>天猫😀</title></head></html>";
+    QTest::newRow("a page in UTF-8 is read as UTF-8") << "{server}/utf8" << 0
+                                                      << QStringLiteral("<title>天猫 - 淘宝网</title>");
+    QTest::newRow("a Big5 page declared in the header") << "{server}/big5" << 0 << QStringLiteral("<p>臺灣</p>");
     QTest::newRow("404 gives its body") << "{server}/status/404" << 0 << "error page 404 淘宝网";
     QTest::newRow("500 gives its body") << "{server}/status/500" << 0 << "error page 500 淘宝网";
     QTest::newRow("the request says Internet Explorer 6.0") << "{server}/echo-agent" << 0 << "Internet Explorer 6.0";
@@ -1313,6 +1327,35 @@ void TestWeb::overallLimit()
 
 // ---------------------------------------------------------------------------------------------
 // What a probe keeps, and probes answered from memory
+
+void TestWeb::probeCandidateFails_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("a picture the disk cache keeps") << "/pic/a.jpg" << kPictureA;
+    QTest::newRow("a picture the disk cache must not keep") << "/nostore/1.jpg" << NoStorePicture(1);
+}
+
+// The last address fails only after the one before it has arrived: the probe file still ends
+// with that one, whole.
+void TestWeb::probeCandidateFails()
+{
+    QFETCH(QString, path);
+    QFETCH(QByteArray, bytes);
+
+    QTemporaryDir cache;
+    QTemporaryDir dir;
+    QVERIFY(cache.isValid() && dir.isValid());
+    Network network(cache.path());
+    const QString probe = dir.filePath(QStringLiteral("1.jpg"));
+    QVERIFY(WriteAll(probe, kOldBytes));
+
+    QCOMPARE(ProbeSizes(network, {server_->url(path), server_->url(QStringLiteral("/slow/404"))}, probe),
+             (QList<std::int64_t>{bytes.size(), -1}));
+    QCOMPARE(ReadAll(probe), bytes);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("1.jpg")});
+}
 
 void TestWeb::probeHeadAndDigest()
 {
