@@ -13,7 +13,8 @@ qsizetype PathStart(QStringView address)
     // A scheme: letters, digits, "+", "-", "." up to a ":" that a double slash follows.
     while (i < n) {
         const QChar c = address[i];
-        if (c.isLetterOrNumber() || c == u'+' || c == u'-' || c == u'.')
+        if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'+'
+            || c == u'-' || c == u'.')
             ++i;
         else
             break;
