@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr qsizetype kPageSize = 5 * 1024 * 1024;
+qsizetype kPageSize = 5 * 1024 * 1024;  // --megabytes N
 
 QString Filled(const QString& head, const QString& unit, const QString& tail)
 {
@@ -89,6 +89,15 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const bool withReference = !app.arguments().contains(QStringLiteral("--no-reference"));
+    const qsizetype megabytesAt = app.arguments().indexOf(QStringLiteral("--megabytes"));
+    if (megabytesAt > 0 && megabytesAt + 1 < app.arguments().size()) {
+        const int megabytes = app.arguments().at(megabytesAt + 1).toInt();
+        if (megabytes < 1 || megabytes > 64) {
+            std::fprintf(stderr, "--megabytes takes 1 to 64\n");
+            return 2;
+        }
+        kPageSize = qsizetype(megabytes) * 1024 * 1024;
+    }
 #if defined(__GLIBC__)
     // glibc gives big blocks back to the system at once and maps them afresh for the next run, so
     // every run would pay a page fault for each 4 KB that an output touches (on virtual machines
