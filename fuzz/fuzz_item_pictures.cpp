@@ -8,6 +8,7 @@
 #include "original_address.h"
 
 #include <QRegularExpression>
+#include <QUrl>
 
 namespace {
 
@@ -30,8 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Marketplace* market = MarketplaceOfPage(texts[0], texts[1]);
     FUZZ_CHECK(!market || market == &Taobao() || market == &Tmall());
     if (market && !MarketplaceOfTitle(texts[0])) {
-        // Told by the host alone: the address names one of the marketplaces' domains.
-        FUZZ_CHECK(texts[1].contains(market->host, Qt::CaseInsensitive));
+        // Told by the host alone: the address's host is one of the marketplaces' domains or below it.
+        QString host = QUrl(texts[1].trimmed()).host().toLower();
+        if (host.endsWith(u'.'))
+            host.chop(1);
+        FUZZ_CHECK(host == market->host || host.endsWith(u'.' + market->host));
     }
     for (const Marketplace* each : {&Taobao(), &Tmall()}) {
         const ItemPictures pictures = ReadItemPictures(texts[2], *each);
