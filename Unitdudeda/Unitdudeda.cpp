@@ -7,6 +7,7 @@
 #include "download.h"
 #include "marketplace.h"
 #include "network.h"
+#include "picture_menu.h"
 #include "preview_pages.h"
 #include "recycle_bin.h"
 #include "scrape.h"
@@ -27,6 +28,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -217,6 +219,22 @@ void Tfrmdudeda::connectHandlers()
     connect(ui->btn11, &QPushButton::clicked, this, handler(&Tfrmdudeda::btn10Click));
     connect(ui->btn9, &QPushButton::clicked, this, handler(&Tfrmdudeda::btn9Click));
     connect(ui->btn5, &QPushButton::clicked, this, handler(&Tfrmdudeda::btn5Click));
+
+    // The preview panes' own menu on a picture; the browsing pane keeps the engine's menu.
+    PictureMenuServices menuServices;
+    menuServices.dialogs = services_.dialogs;
+    menuServices.shell = services_.shell;
+    menuServices.network = services_.network;
+    menuServices.saveFolder = [] {
+        return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Vantiro"), QStringLiteral("dudeda"))
+            .value(QStringLiteral("window/lastSaveFolder"))
+            .toString();
+    };
+    menuServices.tell = [this](const QString& text) { ask(InfoBox(text)); };
+    menuServices.run = [this](const std::function<void()>& action) { run(action); };
+    auto* pictureMenu = new PictureMenu(menuServices, this);
+    for (Browser* pane : {wb2_, wb3_})
+        connect(pane, &Browser::pictureMenuRequested, pictureMenu, &PictureMenu::popup);
 }
 
 void Tfrmdudeda::run(const std::function<void()>& handler)
