@@ -43,7 +43,7 @@ CookieMirror::~CookieMirror()
 void CookieMirror::add(const QNetworkCookie& cookie)
 {
     // A cookie of the same name, domain and path is replaced; a new one is inserted.
-    if (!jar_->updateCookie(cookie))
+    if (jar_ && !jar_->updateCookie(cookie))
         jar_->insertCookie(cookie);
     mirrored_.removeIf([&cookie](const QNetworkCookie& known) { return known.hasSameIdentifier(cookie); });
     mirrored_.append(cookie);
@@ -53,7 +53,8 @@ void CookieMirror::add(const QNetworkCookie& cookie)
 
 void CookieMirror::remove(const QNetworkCookie& cookie)
 {
-    jar_->deleteCookie(cookie);
+    if (jar_)
+        jar_->deleteCookie(cookie);
     mirrored_.removeIf([&cookie](const QNetworkCookie& known) { return known.hasSameIdentifier(cookie); });
     if (!keepFile_.isEmpty())
         keepTimer_->start();

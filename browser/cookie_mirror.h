@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 class QNetworkCookie;
@@ -23,7 +24,8 @@ class CookieMirror final : public QObject {
     Q_DISABLE_COPY_MOVE(CookieMirror)
 
 public:
-    // The store and the jar must outlive the mirror. An empty keepFile keeps nothing between runs.
+    // The store must outlive the mirror; a jar that goes first is no longer filled. An empty
+    // keepFile keeps nothing between runs.
     CookieMirror(QWebEngineCookieStore* store, QNetworkCookieJar* jar, const QString& keepFile = {},
                  QObject* parent = nullptr);
     ~CookieMirror() override;
@@ -34,7 +36,7 @@ private:
     void load();
     void keep();
 
-    QNetworkCookieJar* jar_ = nullptr;
+    QPointer<QNetworkCookieJar> jar_;
     QString keepFile_;
     QTimer* keepTimer_ = nullptr;
     QList<QNetworkCookie> mirrored_;  // the store's cookies as announced

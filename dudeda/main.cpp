@@ -1,6 +1,7 @@
 // The program block: starts the application with its one window and runs it until it ends.
 
 #include "Unitdudeda.h"
+#include "cookie_mirror.h"
 #include "dialogs.h"
 #include "network.h"
 #include "shell.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QNetworkAccessManager>
 #include <QStandardPaths>
 #include <QTranslator>
 #include <QWebEngineProfile>
@@ -25,6 +27,11 @@ int main(int argc, char* argv[])
     if (qtTranslator.load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTranslator);
+    // The browsing pane's own context menu, too.
+    QTranslator webEngineTranslator;
+    if (webEngineTranslator.load(QLocale::system(), QStringLiteral("qtwebengine"), QStringLiteral("_"),
+                                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&webEngineTranslator);
 
     // The browsing pane keeps its cookies and cache, so a user who logs in stays logged in.
     QWebEngineProfile profile(QStringLiteral("dudeda"));
@@ -33,6 +40,9 @@ int main(int argc, char* argv[])
 
     Network network(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/http"));
     network.setDownloadUserAgent(profile.httpUserAgent());
+    // The program's requests carry the cookies of the browsing pane, a login included.
+    CookieMirror cookieMirror(profile.cookieStore(), network.manager()->cookieJar(),
+                              profile.persistentStoragePath() + QStringLiteral("/dudeda-cookies"));
 
     QtDialogs dialogs;
     DesktopShell shell;
