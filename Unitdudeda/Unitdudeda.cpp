@@ -11,6 +11,7 @@
 #include "marketplace.h"
 #include "network.h"
 #include "picture_list.h"
+#include "picture_menu.h"
 #include "preview_pages.h"
 #include "remembered_dialogs.h"
 #include "scrape.h"
@@ -293,6 +294,18 @@ void Tfrmdudeda::connectHandlers()
     gate_->setOpenings({cancelButton_, ui->btn7});
     connect(gate_, &CommandGate::cancelRequested, this, &Tfrmdudeda::cancelCommand);
     connect(cancelButton_, &QPushButton::clicked, this, &Tfrmdudeda::cancelCommand);
+
+    // The preview panes' own menu on a picture; the browsing pane keeps the engine's menu.
+    PictureMenuServices menuServices;
+    menuServices.dialogs = services_.dialogs;
+    menuServices.shell = services_.shell;
+    menuServices.network = services_.network;
+    menuServices.saveFolder = [] { return LastSaveFolder(); };
+    menuServices.tell = [this](const QString& text) { ask(InfoBox(text)); };
+    menuServices.run = [this](const std::function<void()>& action) { run(action); };
+    auto* pictureMenu = new PictureMenu(menuServices, this);
+    for (Browser* pane : {wb2_, wb3_})
+        connect(pane, &Browser::pictureMenuRequested, pictureMenu, &PictureMenu::popup);
 }
 
 void Tfrmdudeda::run(const std::function<void()>& handler)

@@ -3,6 +3,7 @@
 #include "Unitdudeda.h"
 #include "app_icon.h"
 #include "command_line.h"
+#include "cookie_mirror.h"
 #include "dialogs.h"
 #include "network.h"
 #include "shell.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QNetworkAccessManager>
 #include <QStandardPaths>
 #include <QTranslator>
 #include <QWebEngineProfile>
@@ -44,6 +46,11 @@ int main(int argc, char* argv[])
     if (qtTranslator.load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTranslator);
+    // The browsing pane's own context menu, too.
+    QTranslator webEngineTranslator;
+    if (webEngineTranslator.load(QLocale::system(), QStringLiteral("qtwebengine"), QStringLiteral("_"),
+                                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&webEngineTranslator);
 
     // The browsing pane keeps its cookies and cache, so a user who logs in stays logged in.
     QWebEngineProfile profile(QStringLiteral("dudeda"));
@@ -52,6 +59,9 @@ int main(int argc, char* argv[])
 
     Network network(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/http"));
     network.setDownloadUserAgent(profile.httpUserAgent());
+    // The program's requests carry the cookies of the browsing pane, a login included.
+    CookieMirror cookieMirror(profile.cookieStore(), network.manager()->cookieJar(),
+                              profile.persistentStoragePath() + QStringLiteral("/dudeda-cookies"));
 
     QtDialogs dialogs;
     DesktopShell shell;

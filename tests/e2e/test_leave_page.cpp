@@ -6,10 +6,13 @@
 #include "webengine_browser.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 
 namespace {
 
@@ -28,12 +31,31 @@ class LeavePageTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void silentPaneLeavesAskingPage_data();
     void silentPaneLeavesAskingPage();
     void silentPaneSaysNoToConfirm();
 };
 
+void LeavePageTest::silentPaneLeavesAskingPage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("engine's own words") << QString();
+    QTest::newRow("engine's words translated") << QStringLiteral("zh_CN");
+}
+
 void LeavePageTest::silentPaneLeavesAskingPage()
 {
+    QFETCH(QString, language);
+    // The engine words its question in the language of the installed translation.
+    QTranslator translator;
+    if (!language.isEmpty()) {
+        QVERIFY(translator.load(QLocale(language), QStringLiteral("qtwebengine"), QStringLiteral("_"),
+                                QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+        QVERIFY(QCoreApplication::installTranslator(&translator));
+        QVERIFY(QCoreApplication::translate("QWebEnginePage", "Are you sure you want to leave this page? Changes that "
+                                                              "you made may not be saved.")
+                    .startsWith(QStringLiteral("Are")) == false);
+    }
     TestServer server;
     server.serveBytes("/asking.html", kAskingPage, "text/html");
     server.serveBytes("/next.html", "<html><head><title>next</title></head><body>next</body></html>", "text/html");

@@ -6,6 +6,9 @@
 #include "test_server.h"
 #include "webengine_browser.h"
 
+#include <QApplication>
+#include <QMenu>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -94,6 +97,8 @@ private slots:
     void initTestCase();
     void addressesPerQuery_data();
     void addressesPerQuery();
+    void pictureMenuOfPreviewPane();
+    void browsingPaneKeepsEngineMenu();
 
 private:
     std::unique_ptr<TestServer> server_;
@@ -146,6 +151,76 @@ void PagePicturesTest::addressesPerQuery()
     for (const ImageElement& picture : browser.images(ImageQuery{lazyAddresses, backgrounds}))
         read.append(picture.name + u'|' + picture.src);
     QCOMPARE(read, expectedAddresses);
+}
+
+namespace {
+
+// A page like the previews: a picture at the top left, text below it.
+const std::string kPreviewLikePage =
+    "<html><body style=\"margin: 0\"><img src=\"/plain.png\" style=\"width: 100px; height: 100px; display: block\">"
+    "<p style=\"margin: 0; font-size: 40px\">some text</p></body></html>";
+
+QWidget* RightClickTarget(WebEngineBrowser& browser)
+{
+    return browser.view()->focusProxy() ? browser.view()->focusProxy() : browser.view();
+}
+
+} // namespace
+
+void PagePicturesTest::pictureMenuOfPreviewPane()
+{
+    server_->serveBytes("/preview-like.html", kPreviewLikePage, "text/html");
+    QWidget host;
+    host.resize(400, 300);
+    WebEngineBrowser::Options options;
+    options.javascript = false;
+    options.pictureMenu = true;
+    WebEngineBrowser browser(&host, options);
+    browser.widget()->resize(400, 300);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QSignalSpy asked(&browser, &Browser::pictureMenuRequested);
+    browser.Navigate(server_->url(QStringLiteral("/preview-like.html")));
+    QVERIFY(WaitForLoad(browser.view()));
+    QTRY_VERIFY(browser.view()->focusProxy() != nullptr);
+
+    // A right click on the text first, then on the picture: only the picture asks for the menu.
+    QTest::mouseClick(RightClickTarget(browser), Qt::RightButton, {}, QPoint(30, 125));
+    QTest::mouseClick(RightClickTarget(browser), Qt::RightButton, {}, QPoint(50, 50));
+    QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 1, 20000);
+    QCOMPARE(asked.front().at(0).toString(), server_->url(QStringLiteral("/plain.png")));
+    QCOMPARE(asked.front().at(1).toPoint(), browser.view()->mapToGlobal(QPoint(50, 50)));
+    // No menu of the engine's opens.
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        QVERIFY(!(qobject_cast<QMenu*>(widget) && widget->isVisible()));
+}
+
+void PagePicturesTest::browsingPaneKeepsEngineMenu()
+{
+    server_->serveBytes("/browsing.html", kPreviewLikePage, "text/html");
+    QWidget host;
+    host.resize(400, 300);
+    WebEngineBrowser browser(&host, {});
+    browser.widget()->resize(400, 300);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QSignalSpy asked(&browser, &Browser::pictureMenuRequested);
+    browser.Navigate(server_->url(QStringLiteral("/browsing.html")));
+    QVERIFY(WaitForLoad(browser.view()));
+    QTRY_VERIFY(browser.view()->focusProxy() != nullptr);
+
+    QTest::mouseClick(RightClickTarget(browser), Qt::RightButton, {}, QPoint(50, 50));
+    const auto engineMenu = [] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* menu = qobject_cast<QMenu*>(widget); menu && menu->isVisible())
+                return menu;
+        }
+        return static_cast<QMenu*>(nullptr);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(engineMenu() != nullptr, 20000);
+    QVERIFY(!engineMenu()->actions().isEmpty());
+    engineMenu()->close();
+    QCOMPARE(asked.size(), 0);
 }
 
 QTEST_MAIN(PagePicturesTest)

@@ -1,0 +1,50 @@
+#pragma once
+
+// A fresh window with fake browsers, dialogs and shell in a fresh working folder, for the window
+// tests kept outside test_window.cpp.
+
+#include "Unitdudeda.h"
+#include "fake_browser.h"
+#include "fakes.h"
+#include "network.h"
+
+#include <QDir>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+struct WindowFixture {
+    QTemporaryDir work;
+    QTemporaryDir cache;
+    FakeDialogs dialogs;
+    FakeShell shell;
+    Network network{cache.path()};
+    std::unique_ptr<Tfrmdudeda> window;
+
+    WindowFixture()
+    {
+        QDir::setCurrent(work.path());
+        network.setTransferTimeoutMs(5000);
+        WindowServices services;
+        services.makeBrowser = [](const QString&, QWidget* parent) -> Browser* { return new FakeBrowser(parent); };
+        services.dialogs = &dialogs;
+        services.shell = &shell;
+        services.network = &network;
+        window = std::make_unique<Tfrmdudeda>(services);
+        window->show();
+    }
+
+    template <class T> T* find(const char* name) const
+    {
+        T* child = window->findChild<T*>(QString::fromLatin1(name));
+        if (!child)
+            qFatal("no control %s", name);
+        return child;
+    }
+    FakeBrowser* wb1() const { return static_cast<FakeBrowser*>(window->wb1()); }
+    FakeBrowser* wb2() const { return static_cast<FakeBrowser*>(window->wb2()); }
+    FakeBrowser* wb3() const { return static_cast<FakeBrowser*>(window->wb3()); }
+    void click(const char* button) const { QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton); }
+};
