@@ -6,6 +6,7 @@
 #include "cookie_mirror.h"
 #include "dialogs.h"
 #include "network.h"
+#include "scene_backend.h"
 #include "shell.h"
 #include "webengine_browser.h"
 
@@ -40,6 +41,8 @@ int main(int argc, char* argv[])
     // The desktop entry's name: Wayland's app id, so the dock shows the entry's name and icon for the window.
     QGuiApplication::setDesktopFileName(QStringLiteral(DUDEDA_APP_ID));
     QApplication::setWindowIcon(ApplicationIcon());
+    // Without a real GPU the web panes are drawn in software directly, not through a software OpenGL.
+    ChooseSceneBackend();
 
     // Qt's own dialogs (buttons, the folder chooser) speak the user's language where Qt has it.
     QTranslator qtTranslator;

@@ -3,6 +3,7 @@
 // checked with the freedesktop validators and against each other.
 
 #include "app_icon.h"
+#include "scene_backend.h"
 
 #include <QDir>
 #include <QFile>
@@ -109,6 +110,8 @@ private slots:
     void desktopEntryNamesTheProgram();
     void metainfoNamesTheProgram();
     void windowIconHasEverySize();
+    void sceneBackendChoice_data();
+    void sceneBackendChoice();
 
 private:
     QTemporaryDir m_prefix;
@@ -247,6 +250,46 @@ void TestPackage::windowIconHasEverySize()
     for (const QSize& size : ApplicationIcon().availableSizes())
         sizes.insert(size.width());
     QCOMPARE(sizes, QSet<int>(kIconSizes.begin(), kIconSizes.end()));
+}
+
+
+void TestPackage::sceneBackendChoice_data()
+{
+    QTest::addColumn<bool>("openGlWorks");
+    QTest::addColumn<QString>("renderer");
+    QTest::addColumn<QByteArray>("quickBackend");
+    QTest::addColumn<QByteArray>("chromiumFlags");
+    QTest::addColumn<bool>("softwareGlForced");
+    QTest::addColumn<bool>("software");
+
+    QTest::newRow("a real GPU keeps OpenGL") << true << "AMD Radeon RX 6600 (radeonsi, navi23)" << QByteArray()
+                                             << QByteArray() << false << false;
+    QTest::newRow("Mesa's llvmpipe draws in software") << true << "llvmpipe (LLVM 15.0.6, 256 bits)" << QByteArray()
+                                                       << QByteArray() << false << true;
+    QTest::newRow("softpipe and swrast too") << true << "Gallium 0.4 on softpipe" << QByteArray() << QByteArray()
+                                             << false << true;
+    QTest::newRow("no OpenGL at all") << false << QString() << QByteArray() << QByteArray() << false << true;
+    QTest::newRow("the engine told not to use the GPU") << true << "Intel(R) UHD Graphics 620" << QByteArray()
+                                                        << QByteArray("--no-sandbox --disable-gpu") << false << true;
+    QTest::newRow("LIBGL_ALWAYS_SOFTWARE") << true << QString() << QByteArray() << QByteArray() << true << true;
+    QTest::newRow("the user's own backend stays") << false << QString() << QByteArray("rhi") << QByteArray("--disable-gpu")
+                                                  << true << false;
+}
+
+void TestPackage::sceneBackendChoice()
+{
+    GraphicsFacts facts;
+    QFETCH(bool, openGlWorks);
+    QFETCH(QString, renderer);
+    QFETCH(QByteArray, quickBackend);
+    QFETCH(QByteArray, chromiumFlags);
+    QFETCH(bool, softwareGlForced);
+    facts.openGlWorks = openGlWorks;
+    facts.openGlRenderer = renderer;
+    facts.quickBackend = quickBackend;
+    facts.chromiumFlags = chromiumFlags;
+    facts.softwareGlForced = softwareGlForced;
+    QTEST(PreferSoftwareScene(facts), "software");
 }
 
 QTEST_MAIN(TestPackage)
