@@ -343,8 +343,10 @@ private:
 
 void WindowTest::initTestCase()
 {
-    // Settings, cache and run folders of the tests' own, away from the user's.
+    // Settings, cache and run folders of the tests' own, away from the user's; the settings file
+    // of this run alone, so that test programs running at the same time never share it.
     QStandardPaths::setTestModeEnabled(true);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home_.filePath(QStringLiteral("config")));
     // Trashed files go to a trash of the test's own.
     QVERIFY(home_.isValid());
     QVERIFY(QDir().mkpath(home_.filePath(QStringLiteral("data"))));
