@@ -1566,7 +1566,9 @@ void WindowTest::cancelKeepsFinishedPictures()
         }
         stopped = true;
         cancelShown = cancel->isVisible();
-        // Any other input meanwhile is dropped: no harvest starts, the address box takes no key.
+        // 停止 gets through and stops the scrolling; any other input meanwhile is dropped: no
+        // harvest starts, the address box takes no key.
+        f.click("btn7");
         f.click("btn2");
         QTest::keyClicks(f.find<QLineEdit>("edt1"), QStringLiteral("x"));
         if (how == u"Esc")
@@ -1576,9 +1578,12 @@ void WindowTest::cancelKeepsFinishedPictures()
         else
             f.window->close();
     });
+    auto* tmr1 = f.find<QTimer>("tmr1");
+    tmr1->start();
     watch.start();
     f.click("btn5");
     watch.stop();
+    QVERIFY(!tmr1->isActive());
 
     QVERIFY2(stopped, "the finished pictures were not on disk while the others were held");
     QVERIFY(cancelShown);
