@@ -79,11 +79,15 @@ bool CommandGate::eventFilter(QObject* watched, QEvent* event)
 {
     if (!IsUserInput(event->type()))
         return false;
-    if (event->type() == QEvent::Shortcut)
-        return true;  // no menu mnemonic or shortcut of the window starts anything meanwhile
-    auto* widget = qobject_cast<QWidget*>(watched);
+    // A shortcut goes to an action or a button; an action belongs to the widget that owns it.
+    QObject* owner = watched;
+    while (owner && !owner->isWidgetType())
+        owner = owner->parent();
+    auto* widget = static_cast<QWidget*>(owner);
     if (!widget || widget->window() != window_)
         return false;  // the window system's own window objects, dialogs, menus
+    if (event->type() == QEvent::Shortcut)
+        return true;  // no menu mnemonic or shortcut of the window starts anything meanwhile
     const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease
         || event->type() == QEvent::ShortcutOverride;
     if (key && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {

@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEnginePage>
@@ -145,6 +146,8 @@ void EndToEndTest::harvestInTheRealWindow()
         server.serveBytes(path, GifOfSize(size), "image/gif", "max-age=3600");
     server.serveBytes("/shop.html", PicturePage(pictures, 2000), "text/html");
 
+    // The window's run folder and remembered choices go to the tests' own folders, not the user's.
+    QStandardPaths::setTestModeEnabled(true);
     QTemporaryDir work, cache;
     QDir::setCurrent(work.path());
     FakeDialogs dialogs;

@@ -343,8 +343,10 @@ private:
 
 void WindowTest::initTestCase()
 {
-    // Settings, cache and run folders of the tests' own, away from the user's.
+    // Settings, cache and run folders of the tests' own, away from the user's; the settings file
+    // of this run alone, so that test programs running at the same time never share it.
     QStandardPaths::setTestModeEnabled(true);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home_.filePath(QStringLiteral("config")));
     // Trashed files go to a trash of the test's own.
     QVERIFY(home_.isValid());
     QVERIFY(QDir().mkpath(home_.filePath(QStringLiteral("data"))));
@@ -1564,7 +1566,9 @@ void WindowTest::cancelKeepsFinishedPictures()
         }
         stopped = true;
         cancelShown = cancel->isVisible();
-        // Any other input meanwhile is dropped: no harvest starts, the address box takes no key.
+        // 停止 gets through and stops the scrolling; any other input meanwhile is dropped: no
+        // harvest starts, the address box takes no key.
+        f.click("btn7");
         f.click("btn2");
         QTest::keyClicks(f.find<QLineEdit>("edt1"), QStringLiteral("x"));
         if (how == u"Esc")
@@ -1574,9 +1578,12 @@ void WindowTest::cancelKeepsFinishedPictures()
         else
             f.window->close();
     });
+    auto* tmr1 = f.find<QTimer>("tmr1");
+    tmr1->start();
     watch.start();
     f.click("btn5");
     watch.stop();
+    QVERIFY(!tmr1->isActive());
 
     QVERIFY2(stopped, "the finished pictures were not on disk while the others were held");
     QVERIFY(cancelShown);
