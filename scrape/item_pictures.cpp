@@ -61,10 +61,13 @@ QString ElementAddress(const HtmlTag& tag)
                 return value;
         }
     }
-    // Most elements have no picture in their style: they are passed over before anything is copied.
+    // Most elements have no picture in their style: they are passed over before anything is copied
+    // (a style written with character references is always decoded and read).
     bool hasUrl = false;
-    for (const auto& [name, value] : tag.attributes)
-        hasUrl = hasUrl || (EqualsFolded(name, u"style") && value.contains(u"url", Qt::CaseInsensitive));
+    for (const auto& [name, value] : tag.attributes) {
+        hasUrl = hasUrl
+            || (EqualsFolded(name, u"style") && (value.contains(u"url", Qt::CaseInsensitive) || value.contains(u'&')));
+    }
     if (!hasUrl)
         return {};
     const QString style = tag.attribute(u"style");

@@ -794,6 +794,9 @@ void TestScrape::itemPageShapes_data()
     QTest::newRow("url() in double quotes as an entity")
         << true << "<dl class=tm-img-prop><a style=\"background:url(&quot;" + a + "&quot;)\"></a></dl>" << QStringList()
         << QStringList{rowA};
+    QTest::newRow("a style written with character references")
+        << true << "<dl class=tm-img-prop><a style=\"background:&#117;rl(" + a + ")\"></a></dl>" << QStringList()
+        << QStringList{rowA};
     QTest::newRow("addresses of other forms are dropped")
         << true << "<ul id=J_UlThumb><img src=\"imgextra/x.jpg\"><img src=\"javascript:alert(1)//a/b\"><img src=\""
                + a + "\"><img src=\"//img.alicdn.com/a b/c.jpg\"></ul>"
