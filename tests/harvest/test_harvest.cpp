@@ -60,11 +60,18 @@ private slots:
     void hintLineTitle();
     void sameItemPage_data();
     void sameItemPage();
+
+private:
+    QTemporaryDir settingsFolder_;
 };
 
 void HarvestTest::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
+    // Test programs run side by side, and test mode gives them all one settings file: this one
+    // keeps its own.
+    QVERIFY(settingsFolder_.isValid());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsFolder_.path());
 }
 
 // ---- Pixel size and format ----
@@ -182,9 +189,8 @@ void HarvestTest::settingsInTheProgramFile()
     const HarvestSettings chosen{false, true, false, false, 0, 500, false};
     SaveHarvestSettings(chosen);
     QSettings file(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Vantiro"), QStringLiteral("dudeda"));
-    // Qt names an INI file of the user's scope "dudeda.ini"; in test mode it stands apart from the user's.
-    QVERIFY(file.fileName().endsWith(QStringLiteral("Vantiro/dudeda.ini")));
-    QVERIFY(file.fileName().contains(QStringLiteral(".qttest")));
+    // Qt names an INI file of the user's scope "dudeda.ini".
+    QCOMPARE(file.fileName(), settingsFolder_.filePath(QStringLiteral("Vantiro/dudeda.ini")));
     QCOMPARE(file.value(QStringLiteral("harvest/minHeight")).toInt(), 500);
     QCOMPARE(LoadHarvestSettings(), chosen);
     file.remove(QStringLiteral("harvest"));
