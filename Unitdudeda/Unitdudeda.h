@@ -148,5 +148,4 @@ private:
     PreviewReferer* previewReferer_ = nullptr;
     bool shownOnce_ = false;
     int commandDepth_ = 0;       // handlers running now (a nested one waits for a download)
-    bool scrollTickDue_ = false; // a scroll tick fell due while a command ran
 };
