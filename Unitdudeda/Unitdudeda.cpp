@@ -15,6 +15,7 @@
 #include "picture_selection.h"
 #include "preview_pages.h"
 #include "preview_referer.h"
+#include "probe_reuse.h"
 #include "recycle_bin.h"
 #include "scrape.h"
 #include "settings_dialog.h"
@@ -457,6 +458,8 @@ void Tfrmdudeda::btn2Click()
     if (!RequireHtmlDocument(*wb1_))
         return;  // nothing loaded yet: nothing to harvest
     ui->pb1->setValue(0);
+    // The row and gallery passes probe the same pictures again: they are answered from memory.
+    const ProbeReuse reuse(*services_.network);
     const HarvestSettings settings = LoadHarvestSettings();
     if (wb1_->imageCount() == 0 && !settings.backgrounds)
         return;

@@ -1,5 +1,6 @@
 #include "preview_referer.h"
 
+#include "referer.h"
 #include "webengine_browser.h"
 
 #include <QUrl>
@@ -7,26 +8,11 @@
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineView>
 
-QByteArray RefererValue(const QString& page)
-{
-    for (const QChar c : page) {
-        if (c.unicode() <= 0x20 || c.unicode() == 0x7F)
-            return {};
-    }
-    QUrl url(page, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != u"http" && scheme != u"https") || url.host().isEmpty()
-        || !url.userInfo().isEmpty())
-        return {};
-    url.setFragment(QString());
-    return url.toEncoded(QUrl::RemoveFragment);
-}
-
 PreviewReferer::PreviewReferer(QObject* parent) : QWebEngineUrlRequestInterceptor(parent) {}
 
 void PreviewReferer::setPage(const QString& page)
 {
-    referer_ = RefererValue(page);
+    referer_ = RefererHeaderValue(page);
 }
 
 bool PreviewReferer::attachTo(Browser& browser)

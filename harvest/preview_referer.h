@@ -6,11 +6,6 @@
 
 class Browser;
 
-// The Referer value for a page address: the address itself when it is a plain http or https
-// address (a host, no user name or password, no control characters or blanks), without its
-// fragment; empty for anything else, so no page-supplied text ever becomes another header.
-QByteArray RefererValue(const QString& page);
-
 // Gives the picture requests of the preview panes the page that the listed pictures came from as
 // Referer. The panes show local pages of ours, which send none, and many picture servers refuse a
 // request without their own page as Referer.
@@ -21,7 +16,9 @@ class PreviewReferer final : public QWebEngineUrlRequestInterceptor {
 public:
     explicit PreviewReferer(QObject* parent = nullptr);
 
-    // The page the listed pictures came from; anything but a plain http/https address clears it.
+    // The page the listed pictures came from, as the downloads send it (RefererHeaderValue):
+    // anything but a plain http/https address clears it, so no page-supplied text ever becomes
+    // another header.
     void setPage(const QString& page);
     QByteArray referer() const { return referer_; }
 

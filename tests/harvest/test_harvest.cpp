@@ -375,7 +375,6 @@ void HarvestTest::refererValue()
 {
     QFETCH(QString, page);
     QFETCH(QByteArray, referer);
-    QCOMPARE(RefererValue(page), referer);
     PreviewReferer interceptor;
     interceptor.setPage(QStringLiteral("http://earlier/page"));
     interceptor.setPage(page);

@@ -116,7 +116,10 @@ void HarvestWebEngineTest::previewPanesSendTheListsPage()
     window.findChild<QLineEdit*>(QStringLiteral("edtdaxiao"))->setText(QStringLiteral("0"));
     QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("btn2")), Qt::LeftButton);
     auto* lv1 = window.findChild<QTableWidget*>(QStringLiteral("lv1"));
-    QCOMPARE(lv1->rowCount(), 1);
+    QStringList told;
+    for (const MessageBoxRequest& box : dialogs.shown)
+        told.append(box.text);
+    QVERIFY2(lv1->rowCount() == 1, qPrintable(told.join(u'|')));
     QCOMPARE(lv1->item(0, 3)->text(), QStringLiteral("40×30"));
     QCOMPARE(window.listSourcePage(), page);
 

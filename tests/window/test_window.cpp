@@ -1009,8 +1009,9 @@ void WindowTest::itemCommand_data()
     QTest::newRow("a title naming both is taobao's") << "taobao:天猫同款-淘宝网" << taobao << congratulations;
     QTest::newRow("tmall")
         << "tmall:女装【天猫】" << QStringList{"/item/tmall_main_abcdef.jpg", "/item/tmall_colour_abc.jpg"} << congratulations;
-    QTest::newRow("tmall markers on a taobao page find nothing")
-        << "tmall:女装-淘宝网" << QStringList{} << QStringLiteral("没有在宝贝页面中找到主图及颜色图。");
+    // The strip is found by its id whatever its class; Tmall's colour block is no Taobao one.
+    QTest::newRow("a taobao title reads the tmall strip by its id")
+        << "tmall:女装-淘宝网" << QStringList{"/item/tmall_main_abcdef.jpg"} << congratulations;
     QTest::newRow("a page of neither") << "taobao:别家商城" << QStringList{} << QStringLiteral("没有在宝贝页面中找到主图及颜色图。");
 }
 
