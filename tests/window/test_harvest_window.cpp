@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -160,6 +161,8 @@ private slots:
 
     void itemCommand_data();
     void itemCommand();
+    void itemCommandOnMarketplacePages_data();
+    void itemCommandOnMarketplacePages();
     void itemCommandReadsTheLoggedInPage_data();
     void itemCommandReadsTheLoggedInPage();
     void itemHintLineIsOnePlainLine();
@@ -636,6 +639,67 @@ void HarvestWindowTest::itemCommand()
     std::lock_guard lock(mutex);
     QVERIFY(!referers.isEmpty());
     QCOMPARE(referers.count(item), referers.size());
+}
+
+void HarvestWindowTest::itemCommandOnMarketplacePages_data()
+{
+    QTest::addColumn<QString>("file");  // below the source folder
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QStringList>("rows");
+    const QStringList taobao{
+        "http://gd4.alicdn.com/imgextra/i4/134583372/TB2aXbQj1J8puFjy1XbXXagqVXa_!!134583372.jpg",
+        "http://gd1.alicdn.com/imgextra/i1/134583372/TB2kLmNjVXXXXcXXpXXXXXXXXXX_!!134583372.jpg",
+        "http://gd3.alicdn.com/imgextra/i3/134583372/TB2pQ1kjVXXXXXXXpXXXXXXXXXX_!!134583372.jpg",
+        "http://gd3.alicdn.com/imgextra/i3/134583372/TB2Ws8Qj1J8puFjy1XbXXagqVXa_!!134583372.jpg",
+        "http://gd2.alicdn.com/imgextra/i2/134583372/TB2bLZAj1J8puFjy1XbXXagqVXa_!!134583372.jpg"};
+    const QStringList tmall{"http://img.alicdn.com/imgextra/i1/2451234567/O1CN01mugA01_!!2451234567-0-item_pic.jpg",
+                            "http://img.alicdn.com/imgextra/i2/2451234567/O1CN01mugB02_!!2451234567.jpg",
+                            "http://img.alicdn.com/imgextra/i3/2451234567/O1CN01mugC03_!!2451234567.png",
+                            "http://img.alicdn.com/imgextra/i2/2451234567/O1CN01cupBlack_!!2-item_pic.png",
+                            "http://img.alicdn.com/imgextra/i3/2451234567/O1CN01cupWhite_!!2-item_pic.png",
+                            "http://img.alicdn.com/imgextra/i4/2451234567/O1CN01cupRed01_!!2451234567.jpg"};
+    QTest::newRow("taobao in GBK, told by the answer")
+        << "tests/fixtures/item_pages/taobao_item.gbk.html" << QByteArray("text/html; charset=GBK") << taobao;
+    QTest::newRow("taobao in GBK, told by the page") << "tests/fixtures/item_pages/taobao_item.gbk.html"
+                                                    << QByteArray("text/html") << taobao;
+    QTest::newRow("taobao in UTF-8") << "tests/scrape/fixtures/taobao_2017_lazy_thumbs.html"
+                                     << QByteArray("text/html; charset=utf-8") << taobao;
+    QTest::newRow("tmall in GBK, told by the page") << "tests/fixtures/item_pages/tmall_item.gbk.html"
+                                                   << QByteArray("text/html") << tmall;
+    QTest::newRow("tmall in UTF-8, told by nothing but its bytes")
+        << "tests/scrape/fixtures/tmall_2018_png_colours.html" << QByteArray("text/html") << tmall;
+}
+
+void HarvestWindowTest::itemCommandOnMarketplacePages()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QStringList, rows);
+    QFile source(QStringLiteral(DUDEDA_SOURCE_DIR "/") + file);
+    QVERIFY2(source.open(QIODevice::ReadOnly), qPrintable(source.fileName()));
+    // The marketplace's picture hosts are this server: the page's bytes are rewritten as bytes,
+    // whatever their encoding (host names are ASCII, which GBK leaves as it is).
+    TestServer server;
+    const QString here = QStringLiteral("//127.0.0.1:%1").arg(server.port());
+    const QRegularExpression hosts(QStringLiteral("//[a-z0-9]+\\.alicdn\\.com"));
+    const QByteArray page = QString::fromLatin1(source.readAll()).replace(hosts, here).toLatin1();
+    server.serveBytes("/item.htm", page.toStdString(), contentType.toStdString());
+    server.http().Get(R"(/imgextra/.*)", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(pictures::Jpeg(800, 800).toStdString(), "image/jpeg");
+    });
+
+    Fixture f;
+    f.find<QLineEdit>("edt1")->setText(server.url(QStringLiteral("/item.htm?id=553271234567")));
+    f.click("btn16");
+    QStringList expected;
+    for (QString row : rows)
+        expected.append(row.replace(hosts, here));
+    QCOMPARE(f.column(1), expected);
+    QCOMPARE(f.column(2), QStringList(rows.size(), QStringLiteral("主图")));
+    QVERIFY(f.find<QLabel>("pnltishi")->text().endsWith(rows.front().contains(u"gd") ? u"淘宝网" : u"天猫"));
+    QCOMPARE(f.dialogs.shown.front().text, QStringLiteral("恭喜采集到宝贝的主图及颜色主图！"));
+    const QString gallery = DecodeAnsi(ReadAll(f.path(QStringLiteral("Preview.html"))));
+    QCOMPARE(gallery.count(QStringLiteral("[ 主图 ]")) + gallery.count(QStringLiteral("[ -1B ]")), 0);
 }
 
 void HarvestWindowTest::itemCommandReadsTheLoggedInPage_data()
