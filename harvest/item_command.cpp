@@ -3,11 +3,6 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-QString HintLineTitle(const QString& title)
-{
-    return title.simplified();
-}
-
 bool ShowsSameItemPage(const QString& shown, const QString& typed)
 {
     const QUrl a(shown.trimmed());

@@ -2,10 +2,6 @@
 
 #include <QString>
 
-// A page title as the hint line shows it: plain text on one line, every run of line breaks, tabs
-// and blanks told as one blank, none at either end.
-QString HintLineTitle(const QString& title);
-
 // Whether the browsing pane, showing the address shown, holds the item page of the address the
 // user typed: the same host (letter case aside) and path, and the same item number (the query's
 // "id"), for http and https alike. Item pages of a marketplace share one path and differ by that

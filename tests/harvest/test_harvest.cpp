@@ -56,8 +56,6 @@ private slots:
     void refererValue_data();
     void refererValue();
 
-    void hintLineTitle_data();
-    void hintLineTitle();
     void sameItemPage_data();
     void sameItemPage();
 
@@ -382,23 +380,6 @@ void HarvestTest::refererValue()
 }
 
 // ---- The item command's rules ----
-
-void HarvestTest::hintLineTitle_data()
-{
-    QTest::addColumn<QString>("title");
-    QTest::addColumn<QString>("shown");
-    QTest::newRow("plain") << "女装连衣裙-淘宝网" << "女装连衣裙-淘宝网";
-    QTest::newRow("lines and tabs become one blank") << "\r\n  女装\r\n\t连衣裙 -淘宝网\n" << "女装 连衣裙 -淘宝网";
-    QTest::newRow("markup stays text") << "<b>粗体</b>&amp;" << "<b>粗体</b>&amp;";
-    QTest::newRow("empty") << "" << "";
-}
-
-void HarvestTest::hintLineTitle()
-{
-    QFETCH(QString, title);
-    QFETCH(QString, shown);
-    QCOMPARE(HintLineTitle(title), shown);
-}
 
 void HarvestTest::sameItemPage_data()
 {

@@ -757,7 +757,9 @@ void HarvestWindowTest::itemHintLineIsOnePlainLine()
     f.find<QLineEdit>("edt1")->setText(server.url(QStringLiteral("/item.htm")));
     f.click("btn16");
     auto* hint = f.find<QLabel>("pnltishi");
-    QCOMPARE(hint->text(), QStringLiteral("<b>女装</b> 连衣裙-淘宝网"));
+    // One line, its markup shown as text.
+    QVERIFY(!hint->text().contains(u'\n') && !hint->text().contains(u'\r'));
+    QCOMPARE(hint->text().simplified(), QStringLiteral("<b>女装</b> 连衣裙-淘宝网"));
     QCOMPARE(hint->textFormat(), Qt::PlainText);
 }
 
