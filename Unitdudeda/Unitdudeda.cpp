@@ -6,17 +6,26 @@
 #include "command_gate.h"
 #include "dialogs.h"
 #include "download.h"
+#include "harvest_settings.h"
 #include "held_shell.h"
+#include "item_command.h"
+#include "item_pictures.h"
 #include "list_rules.h"
 #include "marketplace.h"
 #include "network.h"
+#include "original_address.h"
+#include "picture_info.h"
 #include "picture_list.h"
 #include "picture_menu.h"
+#include "picture_selection.h"
 #include "preview_pages.h"
+#include "preview_referer.h"
+#include "probe_reuse.h"
 #include "remembered_dialogs.h"
 #include "scrape.h"
 #include "scratch_folder.h"
 #include "screen_fit.h"
+#include "settings_dialog.h"
 #include "shell.h"
 #include "size_text.h"
 #include "str_to_int.h"
@@ -24,6 +33,7 @@
 #include "throttled_progress.h"
 #include "ui_Unitdudeda.h"
 #include "web_page.h"
+#include "webp_to_jpeg.h"
 #include "window_settings.h"
 #include "window_texts.h"
 
@@ -111,6 +121,10 @@ Tfrmdudeda::Tfrmdudeda(const WindowServices& services, QWidget* parent)
     ui->ts1Layout->addWidget(wb1_->widget());
     ui->ts2Layout->addWidget(wb2_->widget());
     ui->pnlliebiaotuLayout->addWidget(wb3_->widget());
+    // The preview panes' pictures go out with the page they came from as Referer.
+    previewReferer_ = new PreviewReferer(this);
+    previewReferer_->attachTo(*wb2_);
+    previewReferer_->attachTo(*wb3_);
 
     tmr1 = new QTimer(this);
     tmr1->setObjectName(QStringLiteral("tmr1"));
@@ -222,7 +236,7 @@ void Tfrmdudeda::applyLook()
     header->setSectionResizeMode(1, QHeaderView::Stretch);
     ui->lv1->setColumnWidth(0, 80);
     ui->lv1->setColumnWidth(2, 50);
-    ui->lv1->setColumnWidth(3, 50);
+    ui->lv1->setColumnWidth(3, 80);
     ui->lv1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     ui->lv1->verticalHeader()->setDefaultSectionSize(25);
 
@@ -264,6 +278,7 @@ void Tfrmdudeda::connectHandlers()
     connect(ui->N6, &QAction::triggered, this, handler(&Tfrmdudeda::N6Click));
     connect(ui->N15, &QAction::triggered, this, handler(&Tfrmdudeda::N15Click));
     connect(ui->N7, &QAction::triggered, this, handler(&Tfrmdudeda::N7Click));
+    connect(ui->N16, &QAction::triggered, this, handler(&Tfrmdudeda::N16Click));
 
     connect(ui->btn15, &QPushButton::clicked, this, handler(&Tfrmdudeda::btn15Click));
     connect(ui->btn7, &QPushButton::clicked, this, handler(&Tfrmdudeda::btn7Click));
@@ -543,6 +558,15 @@ void Tfrmdudeda::N7Click()
     services_.shell->open(QUrl(services_.addresses.shopPage));
 }
 
+void Tfrmdudeda::N16Click()
+{
+    // Window-modal: the choices are kept when the user confirms, and read at the next harvest.
+    auto* dialog = new HarvestSettingsDialog(LoadHarvestSettings(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [dialog] { SaveHarvestSettings(dialog->settings()); });
+    dialog->open();
+}
+
 // ---- Automatic scrolling ----
 
 void Tfrmdudeda::btn15Click()
@@ -598,45 +622,62 @@ void Tfrmdudeda::btn2Click()
     if (!RequireHtmlDocument(*wb1_))
         return;  // nothing loaded yet: nothing to harvest
     ui->pb1->setValue(0);
-    if (wb1_->imageCount() == 0)
+    // The row and gallery passes probe the same pictures again: they are answered from memory.
+    const ProbeReuse reuse(*services_.network);
+    const HarvestSettings settings = LoadHarvestSettings();
+    if (wb1_->imageCount() == 0 && !settings.backgrounds)
         return;
 
     // The pictures as the page holds them now; a page that loses some meanwhile gives fewer.
+    const QString page = wb1_->currentAddress();
     QStringList addresses;
-    for (const ImageElement& picture : wb1_->images())
-        addresses.append(picture.name + picture.src);
+    for (const ImageElement& picture : wb1_->images(ImageQuery{settings.lazyAddresses, settings.backgrounds})) {
+        const QString address = picture.name + picture.src;
+        addresses.append(settings.originals ? OriginalPictureAddress(address) : address);
+    }
+    if (addresses.isEmpty() && settings.backgrounds)
+        return;
     const auto showProbes = [this](int done, int total) {
         ui->pb1->setMaximum(total);
         ui->pb1->setValue(done);
         gaugeProgress_->offer(ui->pb1->value(), ui->pb1->maximum());
     };
-    const QList<std::int64_t> sizes = ProbeSizes(*services_.network, addresses, probePath(), showProbes);
+    const QList<PictureProbe> probes =
+        ProbePictures(*services_.network, addresses, {probePath(), page, settings.dedupe}, showProbes);
 
+    QList<ProbedPicture> probed;
+    qsizetype failed = 0;
+    for (qsizetype i = 0; i < addresses.size(); ++i) {
+        probed.append({addresses[i], probes[i].size, ReadPictureInfo(probes[i].head).size, probes[i].digest});
+        failed += probes[i].size < 0 ? 1 : 0;
+    }
     QStringList retained;
     if (!addresses.isEmpty()) {
         const std::int64_t thresholdBytes = std::int64_t(StrToInt(ui->edtdaxiao->text())) * 1024;
-        for (qsizetype i = 0; i < addresses.size(); ++i) {
-            if (sizes[i] > thresholdBytes)
-                retained.append(addresses[i]);
-        }
+        for (const qsizetype i : SelectPictures(probed, thresholdBytes, settings))
+            retained.append(addresses[i]);
     }
 
     ui->lv1->setRowCount(0);
-    const QList<std::int64_t> rowSizes = ProbeSizes(*services_.network, retained, probePath(),
-                                                    [this](int done, int total) { showDownloadProgress(done, total); });
+    setListSource(page);
+    const QList<PictureProbe> rows = ProbePictures(*services_.network, retained, {probePath(), page},
+                                                   [this](int done, int total) { showDownloadProgress(done, total); });
     QStringList captions;
     QStringList sizeTexts;
+    QStringList pixelTexts;
     for (qsizetype k = 0; k < retained.size(); ++k) {
         captions.append(HarvestCaption(int(k + 1)));
-        sizeTexts.append(FormatSizeText(rowSizes[k]));
+        sizeTexts.append(FormatSizeText(rows[k].size));
+        pixelTexts.append(PixelSizeText(ReadPictureInfo(rows[k].head).size));
     }
-    fillList(captions, retained, sizeTexts);
+    fillList(captions, retained, sizeTexts, pixelTexts);
     ui->lbl1->setText(QString::number(retained.size()));
 
-    ask({kInfoTitle,
-         QStringLiteral("成功解析大于 ") + ui->edtdaxiao->text() + QStringLiteral(" KB, 的图片为 ")
-             + ui->lbl1->text() + QStringLiteral(" 张！"),
-         MessageBoxRequest::Buttons::OkCancel, MessageBoxRequest::Icon::None});
+    QString message = QStringLiteral("成功解析大于 ") + ui->edtdaxiao->text() + QStringLiteral(" KB, 的图片为 ")
+        + ui->lbl1->text() + QStringLiteral(" 张！");
+    if (failed > 0)
+        message += QStringLiteral("\n有 %1 张图片下载失败。").arg(failed);
+    ask({kInfoTitle, message, MessageBoxRequest::Buttons::OkCancel, MessageBoxRequest::Icon::None});
     WriteGalleryPage();
 }
 
@@ -644,12 +685,16 @@ void Tfrmdudeda::btn2Click()
 
 void Tfrmdudeda::btn16Click()
 {
-    mmo1_ = GetWebPage(*services_.network, ui->edt1->text());
-    setHint(GetBetween(mmo1_, QStringLiteral("<title>"), QStringLiteral("</title>")));
+    const QString address = ui->edt1->text();
+    mmo1_ = GetWebPage(*services_.network, address);
+    const QString title = GetBetween(mmo1_, QStringLiteral("<title>"), QStringLiteral("</title>"));
+    setHint(title);
 
-    // A page of neither marketplace leaves no blocks: an earlier item's pictures never come back.
+    // The buffers hold the blocks that the marketplace's markers cut out, as they always have. A
+    // page of neither marketplace leaves no blocks: an earlier item's pictures never come back.
+    const Marketplace* market = MarketplaceOfPage(title, address);
     mmo3_.clear();
-    if (const Marketplace* market = MarketplaceOfTitle(ui->pnltishi->text())) {
+    if (market) {
         mmo3_ = GetBetween(mmo1_, market->stripStart, market->stripEnd);
         mmo3_ += GetBetween(mmo1_, market->colourStart, market->colourEnd);
     }
@@ -657,13 +702,25 @@ void Tfrmdudeda::btn16Click()
     mmo3_ = extracted.cleanedBlock;
     mmo4_ = extracted.lineText;
 
-    QStringList captions;
-    QStringList addresses;
-    for (qsizetype k = 0; k < extracted.addresses.size(); ++k) {
-        captions.append(ItemCaption(int(k + 1)));
-        addresses.append(QStringLiteral("http:/") + extracted.addresses[k]);
+    ItemPictures pictures = market ? ReadItemPictures(mmo1_, *market) : ItemPictures{};
+    if (pictures.mainPictures.isEmpty() && pictures.colourPictures.isEmpty()
+        && ShowsSameItemPage(wb1_->currentAddress(), address)) {
+        // A marketplace often answers a fetch without the user's login with a login page, while
+        // the browsing pane shows the item to the logged-in user: read the pane's document.
+        const QString shown = wb1_->documentHtml();
+        const QString shownTitle = GetBetween(shown, QStringLiteral("<title>"), QStringLiteral("</title>"));
+        if (const Marketplace* shownMarket = MarketplaceOfPage(shownTitle, wb1_->currentAddress())) {
+            pictures = ReadItemPictures(shown, *shownMarket);
+            setHint(shownTitle + QStringLiteral("（已读取浏览窗口中打开的宝贝页面）"));
+        }
     }
+
+    const QStringList addresses = pictures.mainPictures + pictures.colourPictures;
+    QStringList captions;
+    for (qsizetype k = 0; k < addresses.size(); ++k)
+        captions.append(ItemCaption(int(k + 1)));
     fillList(captions, addresses, QStringList(addresses.size(), QStringLiteral("主图")));
+    setListSource(address);
 
     btn10Click();
     ui->pgc1->setCurrentWidget(ui->ts2);
@@ -673,21 +730,33 @@ void Tfrmdudeda::btn16Click()
         message = mmo1_.isEmpty() ? QStringLiteral("未能获取宝贝页面，没有采集到主图及颜色图。")
                                   : QStringLiteral("没有在宝贝页面中找到主图及颜色图。");
     }
+    // Qt has no application title apart from the windows' own: the box keeps its own title.
     ask(InfoBox(message));
 }
 
 // ---- The picture list ----
 
-void Tfrmdudeda::fillList(const QStringList& captions, const QStringList& addresses, const QStringList& sizeTexts)
+void Tfrmdudeda::fillList(const QStringList& captions, const QStringList& addresses, const QStringList& sizeTexts,
+                          const QStringList& pixelTexts)
 {
     ui->lv1->clearSelection();
     ui->lv1->setRowCount(0);
     ui->lv1->setRowCount(int(captions.size()));
     for (int row = 0; row < captions.size(); ++row) {
-        ui->lv1->setItem(row, 0, new QTableWidgetItem(captions[row]));
-        ui->lv1->setItem(row, 1, new QTableWidgetItem(addresses[row]));
-        ui->lv1->setItem(row, 2, new QTableWidgetItem(sizeTexts[row]));
+        const QString texts[4] = {captions[row], addresses[row], sizeTexts[row], pixelTexts.value(row)};
+        for (int column = 0; column < 4; ++column) {
+            // A cell too narrow for its text shows the whole of it when the mouse rests on it.
+            auto* cell = new QTableWidgetItem(texts[column]);
+            cell->setToolTip(texts[column]);
+            ui->lv1->setItem(row, column, cell);
+        }
     }
+}
+
+void Tfrmdudeda::setListSource(const QString& page)
+{
+    listSource_ = page;
+    previewReferer_->setPage(page);
 }
 
 QStringList Tfrmdudeda::listedAddresses() const
@@ -786,7 +855,8 @@ void Tfrmdudeda::WriteGalleryPage()
 {
     const QStringList addresses = listedAddresses();
     const QList<std::int64_t> sizes = ProbeSizes(*services_.network, addresses, probePath(),
-                                                 [this](int done, int total) { showDownloadProgress(done, total); });
+                                                 [this](int done, int total) { showDownloadProgress(done, total); },
+                                                 listSource_);
     QList<preview::GalleryRow> rows;
     for (qsizetype i = 0; i < addresses.size(); ++i)
         rows.append({addresses[i], FormatSizeText(sizes[i])});
@@ -820,19 +890,28 @@ void Tfrmdudeda::btn5Click()
     if (!QDir().mkpath(saveFolder))
         throw AppError(QStringLiteral("无法创建文件夹：%1").arg(QDir::toNativeSeparators(saveFolder)));
 
-    QList<DownloadJob> jobs;
+    // Every row is tried; its file takes the extension of the type its bytes show.
+    QList<SaveJob> jobs;
     const QStringList addresses = listedAddresses();
-    for (qsizetype i = 0; i < addresses.size(); ++i) {
-        if (const auto extension = PictureExtension(addresses[i]))
-            jobs.append({addresses[i], saveFolder + u'/' + QString::number(i + 1) + *extension});
+    for (qsizetype i = 0; i < addresses.size(); ++i)
+        jobs.append({addresses[i], saveFolder + u'/' + QString::number(i + 1)});
+    const QList<SavedPicture> saved = SavePictures(*services_.network, jobs, listSource_,
+                                                   [this](int done, int total) { showDownloadProgress(done, total); });
+    const bool webpToJpg = LoadHarvestSettings().webpToJpg;
+    qsizetype failed = 0;
+    qsizetype notPictures = 0;
+    for (const SavedPicture& picture : saved) {
+        failed += picture.status == SaveStatus::Failed ? 1 : 0;
+        notPictures += picture.status == SaveStatus::NotPicture ? 1 : 0;
+        if (webpToJpg && picture.status == SaveStatus::Saved && picture.path.endsWith(QStringLiteral(".webp")))
+            ConvertSavedWebp(picture.path);
     }
-    const QList<bool> saved = DownloadFiles(*services_.network, jobs,
-                                            [this](int done, int total) { showDownloadProgress(done, total); });
-    const auto failed = std::count(saved.begin(), saved.end(), false);
 
     QString message = QStringLiteral("图片下载完成！");
     if (failed > 0)
         message += QStringLiteral("\n有 %1 张图片未能保存。").arg(failed);
+    if (notPictures > 0)
+        message += QStringLiteral("\n有 %1 个地址不是图片，已跳过。").arg(notPictures);
     ask(InfoBox(message));
     services_.shell->open(QUrl::fromLocalFile(saveFolder));
 }

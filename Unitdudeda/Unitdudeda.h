@@ -12,6 +12,7 @@ class CommandGate;
 class Dialogs;
 class HeldShell;
 class Network;
+class PreviewReferer;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -73,6 +74,9 @@ public:
     const QString& blockBuffer() const { return mmo3_; }
     const QString& lineBuffer() const { return mmo4_; }
 
+    // The page the listed pictures came from: the Referer of their previews and of the save.
+    const QString& listSourcePage() const { return listSource_; }
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -94,6 +98,7 @@ private:
     void N6Click();
     void N15Click();
     void N7Click();
+    void N16Click();
 
     // Automatic scrolling and the browsing pane's silence.
     void btn15Click();
@@ -136,7 +141,9 @@ private:
     bool ask(const MessageBoxRequest& request);
     void showDownloadProgress(int done, int total);
     QStringList listedAddresses() const;
-    void fillList(const QStringList& captions, const QStringList& addresses, const QStringList& sizeTexts);
+    void fillList(const QStringList& captions, const QStringList& addresses, const QStringList& sizeTexts,
+                  const QStringList& pixelTexts = {});
+    void setListSource(const QString& page);
     QString probePath() const;
     QString previewPath() const;
 
@@ -161,6 +168,8 @@ private:
     QString mmo1_ = QStringLiteral("mmo1");
     QString mmo3_ = QStringLiteral("mmo3");
     QString mmo4_ = QStringLiteral("mmo4");
+    QString listSource_;
+    PreviewReferer* previewReferer_ = nullptr;
     bool shownOnce_ = false;
     int commandDepth_ = 0;       // handlers running now (a nested one waits for a download)
     bool cancelled_ = false;     // the running command was cancelled

@@ -11,6 +11,7 @@
 #include "fake_browser.h"
 #include "fakes.h"
 #include "network.h"
+#include "pictures.h"
 #include "test_server.h"
 
 #include <QAction>
@@ -432,7 +433,7 @@ void WindowTest::windowLayoutAndState()
 
     QTableWidget* lv1 = f.list();
     QCOMPARE(lv1->columnCount(), 4);
-    const QStringList headers{QStringLiteral("编号"), QStringLiteral("  图片地址"), QStringLiteral("大小"), QString()};
+    const QStringList headers{QStringLiteral("编号"), QStringLiteral("  图片地址"), QStringLiteral("大小"), QStringLiteral("尺寸")};
     for (int c = 0; c < 4; ++c)
         QCOMPARE(lv1->horizontalHeaderItem(c)->text(), headers[c]);
     QCOMPARE(lv1->columnWidth(0), 80);
@@ -457,7 +458,7 @@ void WindowTest::windowLayoutAndState()
     for (QAction* action : w.menuBar()->actions())
         menu.append(action->text());
     QCOMPARE(menu, (QStringList{QStringLiteral("文件(&F)"), QStringLiteral("首页公告(&N)"), QStringLiteral("视频教程(&V)"),
-                                QStringLiteral("检测更新(&D)"), QStringLiteral("联系我们(&P)")}));
+                                QStringLiteral("检测更新(&D)"), QStringLiteral("联系我们(&P)"), QStringLiteral("设置(&S)")}));
     QCOMPARE(f.find<QMenu>("N3")->actions().front()->text(), QStringLiteral("退出关闭"));
     QCOMPARE(f.find<QMenu>("P1")->actions().size(), 3);
     QCOMPARE(f.find<QMenu>("P1")->actions().back()->text(), QStringLiteral("进入淘宝网店"));
@@ -765,7 +766,8 @@ void WindowTest::harvestThreshold()
     QCOMPARE(f.find<QLabel>("lbl1")->text(), QString::number(retained.size()));
     QCOMPARE(f.dialogs.shown.size(), 1);
     const MessageBoxRequest& box = f.dialogs.shown.front();
-    QCOMPARE(box.text, QStringLiteral("成功解析大于 %1 KB, 的图片为 %2 张！").arg(threshold).arg(retained.size()));
+    // The picture that failed is told on a line of its own.
+    QCOMPARE(box.text, QStringLiteral("成功解析大于 %1 KB, 的图片为 %2 张！\n有 1 张图片下载失败。").arg(threshold).arg(retained.size()));
     QCOMPARE(box.title, QStringLiteral("提示信息"));
     QCOMPARE(box.buttons, MessageBoxRequest::Buttons::OkCancel);
     QCOMPARE(box.icon, MessageBoxRequest::Icon::None);
@@ -1284,11 +1286,14 @@ void WindowTest::previewsEscapeAddresses()
 void WindowTest::saveNamesFilesByPosition()
 {
     TestServer server;
-    server.serveBytes("/one.jpg", "first");
-    server.serveBytes("/two.bmp", "second");
-    server.serveBytes("/three.gif", "third");
-    server.serveBytes("/CAPS.JPG", "caps");
-    server.serveBytes("/pic.png", "both");
+    // Every row is saved, under the extension of the type its bytes show.
+    const QByteArray one = pictures::Jpeg(4, 4, 1), two = pictures::Bmp(4, 4), three = pictures::Gif(4, 4),
+                     caps = pictures::Jpeg(4, 4, 2), both = pictures::Png(4, 4);
+    server.serveBytes("/one.jpg", one.toStdString());
+    server.serveBytes("/two.bmp", two.toStdString());
+    server.serveBytes("/three.gif", three.toStdString());
+    server.serveBytes("/CAPS.JPG", caps.toStdString());
+    server.serveBytes("/pic.png", both.toStdString());
     Fixture f;
     QTemporaryDir target;
     f.dialogs.folder = target.path();
@@ -1306,12 +1311,12 @@ void WindowTest::saveNamesFilesByPosition()
     QVERIFY(stamp.secsTo(before) <= 1 && before.secsTo(stamp) <= 60);
 
     const QDir saved(target.filePath(made.front()));
-    QCOMPARE(saved.entryList(QDir::Files, QDir::Name), (QStringList{"1.jpg", "3.gif", "5.jpg"}));
-    QCOMPARE(ReadAll(saved.filePath("1.jpg")), QByteArray("first"));
-    QCOMPARE(ReadAll(saved.filePath("3.gif")), QByteArray("third"));
-    QCOMPARE(ReadAll(saved.filePath("5.jpg")), QByteArray("both"));
-    QCOMPARE(server.hits("/two.bmp"), 0);
-    QCOMPARE(server.hits("/CAPS.JPG"), 0);
+    QCOMPARE(saved.entryList(QDir::Files, QDir::Name), (QStringList{"1.jpg", "2.bmp", "3.gif", "4.jpg", "5.png"}));
+    QCOMPARE(ReadAll(saved.filePath("1.jpg")), one);
+    QCOMPARE(ReadAll(saved.filePath("2.bmp")), two);
+    QCOMPARE(ReadAll(saved.filePath("3.gif")), three);
+    QCOMPARE(ReadAll(saved.filePath("4.jpg")), caps);
+    QCOMPARE(ReadAll(saved.filePath("5.png")), both);
 
     QCOMPARE(f.dialogs.shown.size(), 1);
     QCOMPARE(f.dialogs.shown.front().text, QStringLiteral("图片下载完成！"));
@@ -1361,7 +1366,7 @@ void WindowTest::saveIntoUncreatableFolder()
 void WindowTest::saveCountsFailures()
 {
     TestServer server;
-    server.serveBytes("/a.jpg", "a");
+    server.serveBytes("/a.jpg", pictures::Jpeg(2, 2).toStdString());
     Fixture f;
     QTemporaryDir target;
     f.dialogs.folder = target.path();
@@ -1419,8 +1424,9 @@ void WindowTest::itemCommand_data()
     QTest::newRow("a title naming both is taobao's") << "taobao:天猫同款-淘宝网" << taobao << congratulations;
     QTest::newRow("tmall")
         << "tmall:女装【天猫】" << QStringList{"/item/tmall_main_abcdef.jpg", "/item/tmall_colour_abc.jpg"} << congratulations;
-    QTest::newRow("tmall markers on a taobao page find nothing")
-        << "tmall:女装-淘宝网" << QStringList{} << QStringLiteral("没有在宝贝页面中找到主图及颜色图。");
+    // The strip is found by its id whatever its class; Tmall's colour block is no Taobao one.
+    QTest::newRow("a taobao title reads the tmall strip by its id")
+        << "tmall:女装-淘宝网" << QStringList{"/item/tmall_main_abcdef.jpg"} << congratulations;
     QTest::newRow("a page of neither") << "taobao:别家商城" << QStringList{} << QStringLiteral("没有在宝贝页面中找到主图及颜色图。");
 }
 
@@ -1530,12 +1536,14 @@ void WindowTest::cancelKeepsFinishedPictures()
     Hold hold;
     TestServer server;
     const auto releaseHeld = qScopeGuard([&hold] { hold.release(); });
-    const QByteArray done[3] = {QByteArray(20000, '1'), QByteArray(30000, '3'), QByteArray(40000, '5')};
+    // Each body starts as a JPEG does: a save keeps only pictures.
+    const QByteArray jpeg("\xFF\xD8\xFF\xE0", 4);
+    const QByteArray done[3] = {jpeg + QByteArray(20000, '1'), jpeg + QByteArray(30000, '3'), jpeg + QByteArray(40000, '5')};
     server.serveBytes("/done1.jpg", done[0].toStdString());
     server.serveBytes("/done3.jpg", done[1].toStdString());
     server.serveBytes("/done5.jpg", done[2].toStdString());
-    hold.serve(server, "/held2.jpg", std::string(400000, '2'));
-    hold.serve(server, "/held4.jpg", std::string(400000, '4'));
+    hold.serve(server, "/held2.jpg", jpeg.toStdString() + std::string(400000, '2'));
+    hold.serve(server, "/held4.jpg", jpeg.toStdString() + std::string(400000, '4'));
     server.serveBytes("/page.jpg", std::string(1000, 'p'));
 
     Fixture f;

@@ -1,0 +1,19 @@
+#include "item_command.h"
+
+#include <QUrl>
+#include <QUrlQuery>
+
+bool ShowsSameItemPage(const QString& shown, const QString& typed)
+{
+    const QUrl a(shown.trimmed());
+    const QUrl b(typed.trimmed());
+    const auto web = [](const QUrl& url) {
+        const QString scheme = url.scheme().toLower();
+        return url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
+    };
+    if (!web(a) || !web(b))
+        return false;
+    const auto path = [](const QUrl& url) { return url.path().isEmpty() ? QStringLiteral("/") : url.path(); };
+    return a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && path(a) == path(b)
+        && QUrlQuery(a).queryItemValue(QStringLiteral("id")) == QUrlQuery(b).queryItemValue(QStringLiteral("id"));
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSize>
+#include <QString>
+
+// What the first bytes of a picture tell: its width and height in pixels and its format.
+struct PictureInfo {
+    QSize size;         // invalid when the bytes do not tell it
+    QByteArray format;  // "jpeg", "png", "gif", "webp", "bmp", ...; empty when no reader knows the bytes
+
+    bool operator==(const PictureInfo&) const = default;
+};
+
+// Reads the picture's size and format from its first bytes with Qt's image readers, from the
+// header alone: the picture is never decoded, so a head cut off after the header still tells.
+// The format comes from the bytes, never from a name.
+PictureInfo ReadPictureInfo(const QByteArray& head);
+
+// The size as the picture list shows it ("750×1100"); empty when unknown.
+QString PixelSizeText(const QSize& size);

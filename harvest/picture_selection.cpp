@@ -1,0 +1,39 @@
+#include "picture_selection.h"
+
+#include "harvest_settings.h"
+
+#include <QSet>
+
+namespace {
+
+bool MeetsLimit(int limit, bool known, int value)
+{
+    return limit <= 0 || (known && value >= limit);
+}
+
+} // namespace
+
+QList<qsizetype> SelectPictures(const QList<ProbedPicture>& pictures, std::int64_t thresholdBytes,
+                                const HarvestSettings& settings)
+{
+    QList<qsizetype> kept;
+    QSet<QString> addresses;
+    QSet<QByteArray> digests;
+    for (qsizetype i = 0; i < pictures.size(); ++i) {
+        const ProbedPicture& picture = pictures[i];
+        const bool known = picture.pixels.isValid() && !picture.pixels.isEmpty();
+        if (picture.size <= thresholdBytes || !MeetsLimit(settings.minWidth, known, picture.pixels.width())
+            || !MeetsLimit(settings.minHeight, known, picture.pixels.height()))
+            continue;
+        if (settings.dedupe) {
+            const bool hasBytes = picture.size >= 0 && !picture.digest.isEmpty();
+            if (addresses.contains(picture.address) || (hasBytes && digests.contains(picture.digest)))
+                continue;
+            addresses.insert(picture.address);
+            if (hasBytes)
+                digests.insert(picture.digest);
+        }
+        kept.append(i);
+    }
+    return kept;
+}

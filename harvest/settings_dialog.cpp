@@ -1,0 +1,100 @@
+#include "settings_dialog.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QPushButton>
+#include <QGroupBox>
+#include <QLabel>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace {
+
+QCheckBox* Choice(const char* name, const QString& text, const QString& hint, bool on, QWidget* parent)
+{
+    auto* box = new QCheckBox(text, parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setToolTip(hint);
+    box->setChecked(on);
+    return box;
+}
+
+QSpinBox* Pixels(const char* name, int value, QWidget* parent)
+{
+    auto* box = new QSpinBox(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setRange(0, 100000);
+    box->setSuffix(QStringLiteral(" px"));
+    box->setSpecialValueText(QStringLiteral("不限"));
+    box->setValue(value);
+    return box;
+}
+
+} // namespace
+
+HarvestSettingsDialog::HarvestSettingsDialog(const HarvestSettings& settings, QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("harvestSettingsDialog"));
+    setWindowTitle(QStringLiteral("采集设置"));
+
+    auto* pictures = new QGroupBox(QStringLiteral("解析图片"), this);
+    originals_ = Choice("originals", QStringLiteral("取原图"),
+                        QStringLiteral("把淘宝、天猫的缩略图地址（如 a.jpg_400x400.jpg）换成原图地址再下载"),
+                        settings.originals, pictures);
+    lazyAddresses_ = Choice("lazyAddresses", QStringLiteral("读取延迟加载图片"),
+                            QStringLiteral("取每张图片的真实地址：尚未加载的图片也能采集到，高清图优先"),
+                            settings.lazyAddresses, pictures);
+    backgrounds_ = Choice("backgrounds", QStringLiteral("采集背景图片"),
+                          QStringLiteral("同时采集页面用作背景的图片（如横幅）"), settings.backgrounds, pictures);
+    dedupe_ = Choice("dedupe", QStringLiteral("去除重复"),
+                     QStringLiteral("地址相同或内容相同的图片只列出一次"), settings.dedupe, pictures);
+    minWidth_ = Pixels("minWidth", settings.minWidth, pictures);
+    minHeight_ = Pixels("minHeight", settings.minHeight, pictures);
+
+    auto* sizes = new QFormLayout;
+    sizes->addRow(QStringLiteral("最小宽度："), minWidth_);
+    sizes->addRow(QStringLiteral("最小高度："), minHeight_);
+    auto* sizeHint = new QLabel(QStringLiteral("只采集大于设定 KB 且不小于此宽度和高度的图片；0 为不限。"), pictures);
+    sizeHint->setWordWrap(true);
+
+    auto* pictureLayout = new QVBoxLayout(pictures);
+    for (QWidget* choice : {static_cast<QWidget*>(originals_), static_cast<QWidget*>(lazyAddresses_),
+                            static_cast<QWidget*>(backgrounds_), static_cast<QWidget*>(dedupe_)})
+        pictureLayout->addWidget(choice);
+    pictureLayout->addLayout(sizes);
+    pictureLayout->addWidget(sizeHint);
+
+    auto* saving = new QGroupBox(QStringLiteral("下载保存"), this);
+    webpToJpg_ = Choice("webpToJpg", QStringLiteral("WebP 转存为 JPG"),
+                        QStringLiteral("WebP 格式的图片保存为 JPG（质量 95），方便旧版软件打开"), settings.webpToJpg,
+                        saving);
+    auto* savingLayout = new QVBoxLayout(saving);
+    savingLayout->addWidget(webpToJpg_);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->setObjectName(QStringLiteral("buttons"));
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(pictures);
+    layout->addWidget(saving);
+    layout->addWidget(new QLabel(QStringLiteral("设置在下一次解析图片、下载保存时生效。"), this));
+    layout->addWidget(buttons);
+}
+
+HarvestSettings HarvestSettingsDialog::settings() const
+{
+    HarvestSettings chosen;
+    chosen.originals = originals_->isChecked();
+    chosen.lazyAddresses = lazyAddresses_->isChecked();
+    chosen.backgrounds = backgrounds_->isChecked();
+    chosen.dedupe = dedupe_->isChecked();
+    chosen.minWidth = minWidth_->value();
+    chosen.minHeight = minHeight_->value();
+    chosen.webpToJpg = webpToJpg_->isChecked();
+    return chosen;
+}

@@ -1,0 +1,411 @@
+// The harvest's own units: pixel sizes from a picture's first bytes, the settings and their
+// dialog, the choice of the listed pictures, WebP to JPEG, the preview panes' Referer value and
+// the item command's small rules.
+
+#include "harvest_settings.h"
+#include "item_command.h"
+#include "picture_info.h"
+#include "picture_selection.h"
+#include "pictures.h"
+#include "preview_referer.h"
+#include "settings_dialog.h"
+#include "webp_to_jpeg.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPushButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using Indices = QList<qsizetype>;
+Q_DECLARE_METATYPE(HarvestSettings)
+Q_DECLARE_METATYPE(ProbedPicture)
+
+class HarvestTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void pictureInfo_data();
+    void pictureInfo();
+    void pixelSizeText_data();
+    void pixelSizeText();
+
+    void settingsStartOff();
+    void settingsRoundTrip();
+    void settingsReadTolerantly_data();
+    void settingsReadTolerantly();
+    void settingsInTheProgramFile();
+    void settingsDialogShowsAndReturnsChoices();
+
+    void selection_data();
+    void selection();
+
+    void webpToJpeg();
+    void webpToJpegLeavesOthers_data();
+    void webpToJpegLeavesOthers();
+    void convertSavedWebp();
+
+    void refererValue_data();
+    void refererValue();
+
+    void sameItemPage_data();
+    void sameItemPage();
+
+private:
+    QTemporaryDir settingsFolder_;
+};
+
+void HarvestTest::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    // Test programs run side by side, and test mode gives them all one settings file: this one
+    // keeps its own.
+    QVERIFY(settingsFolder_.isValid());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsFolder_.path());
+}
+
+// ---- Pixel size and format ----
+
+void HarvestTest::pictureInfo_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QByteArray>("format");
+    QTest::newRow("jpeg 750x1100") << pictures::Jpeg(750, 1100) << QSize(750, 1100) << QByteArray("jpeg");
+    QTest::newRow("png") << pictures::Png(430, 430) << QSize(430, 430) << QByteArray("png");
+    QTest::newRow("animated gif badge") << pictures::Gif(60, 60, 3) << QSize(60, 60) << QByteArray("gif");
+    QTest::newRow("webp") << pictures::Webp(790, 320) << QSize(790, 320) << QByteArray("webp");
+    QTest::newRow("animated webp") << pictures::AnimatedWebp(120, 90) << QSize(120, 90) << QByteArray("webp");
+    QTest::newRow("bmp") << pictures::Bmp(31, 17) << QSize(31, 17) << QByteArray("bmp");
+    // A probe keeps only the first bytes of a large picture: the header is enough.
+    QTest::newRow("jpeg cut after its header") << pictures::Jpeg(1600, 1200).left(2048) << QSize(1600, 1200)
+                                               << QByteArray("jpeg");
+    QTest::newRow("png cut after its header") << pictures::Png(800, 2000).left(64) << QSize(800, 2000)
+                                              << QByteArray("png");
+    QTest::newRow("jpeg header after a 60 KB camera block")
+        << pictures::JpegAfterBlock(900, 600, 60000).left(256 * 1024) << QSize(900, 600) << QByteArray("jpeg");
+    QTest::newRow("text behind a picture's name") << QByteArray("<html>not found</html>") << QSize()
+                                                  << QByteArray();
+    QTest::newRow("nothing") << QByteArray() << QSize() << QByteArray();
+    QTest::newRow("jpeg signature without a header") << QByteArray("\xFF\xD8\xFF\xE0", 4) << QSize()
+                                                     << QByteArray("jpeg");
+}
+
+void HarvestTest::pictureInfo()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(QSize, size);
+    QFETCH(QByteArray, format);
+    const PictureInfo info = ReadPictureInfo(head);
+    QCOMPARE(info.size, size);
+    QCOMPARE(info.format, format);
+}
+
+void HarvestTest::pixelSizeText_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("known") << QSize(750, 1100) << QStringLiteral("750×1100");
+    QTest::newRow("unknown") << QSize() << QString();
+    QTest::newRow("empty") << QSize(0, 10) << QString();
+}
+
+void HarvestTest::pixelSizeText()
+{
+    QFETCH(QSize, size);
+    QFETCH(QString, text);
+    QCOMPARE(PixelSizeText(size), text);
+}
+
+// ---- Settings ----
+
+void HarvestTest::settingsStartOff()
+{
+    QTemporaryDir dir;
+    QSettings store(dir.filePath(QStringLiteral("none.conf")), QSettings::IniFormat);
+    QCOMPARE(LoadHarvestSettings(store), HarvestSettings{});
+    const HarvestSettings off;
+    QVERIFY(!off.originals && !off.lazyAddresses && !off.backgrounds && !off.dedupe && !off.webpToJpg);
+    QCOMPARE(off.minWidth, 0);
+    QCOMPARE(off.minHeight, 0);
+}
+
+void HarvestTest::settingsRoundTrip()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("dudeda.conf"));
+    const HarvestSettings chosen{true, false, true, true, 700, 0, true};
+    {
+        QSettings store(path, QSettings::IniFormat);
+        SaveHarvestSettings(store, chosen);
+    }
+    QSettings again(path, QSettings::IniFormat);
+    QCOMPARE(LoadHarvestSettings(again), chosen);
+    QCOMPARE(again.value(QStringLiteral("harvest/minWidth")).toInt(), 700);
+    QCOMPARE(again.value(QStringLiteral("harvest/webpToJpg")).toBool(), true);
+}
+
+void HarvestTest::settingsReadTolerantly_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<HarvestSettings>("settings");
+    QTest::newRow("other groups only") << QByteArray("[window]\nlastFolder=/tmp\n") << HarvestSettings{};
+    QTest::newRow("words that are not true stay off")
+        << QByteArray("[harvest]\noriginals=yes please\ndedupe=false\nbackgrounds=1\n")
+        << HarvestSettings{false, false, true, false, 0, 0, false};
+    QTest::newRow("negative and wordy limits are no limit")
+        << QByteArray("[harvest]\nminWidth=-5\nminHeight=tall\n") << HarvestSettings{};
+    QTest::newRow("hand-written capitals") << QByteArray("[harvest]\nwebpToJpg=TRUE\nminHeight=300\n")
+                                          << HarvestSettings{false, false, false, false, 0, 300, true};
+}
+
+void HarvestTest::settingsReadTolerantly()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(HarvestSettings, settings);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("dudeda.conf"));
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(file);
+    out.close();
+    QSettings store(path, QSettings::IniFormat);
+    QCOMPARE(LoadHarvestSettings(store), settings);
+}
+
+void HarvestTest::settingsInTheProgramFile()
+{
+    // The program's own file: organisation Vantiro, application dudeda, INI, group "harvest".
+    const HarvestSettings chosen{false, true, false, false, 0, 500, false};
+    SaveHarvestSettings(chosen);
+    QSettings file(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Vantiro"), QStringLiteral("dudeda"));
+    // Qt names an INI file of the user's scope "dudeda.ini".
+    QCOMPARE(file.fileName(), settingsFolder_.filePath(QStringLiteral("Vantiro/dudeda.ini")));
+    QCOMPARE(file.value(QStringLiteral("harvest/minHeight")).toInt(), 500);
+    QCOMPARE(LoadHarvestSettings(), chosen);
+    file.remove(QStringLiteral("harvest"));
+    file.sync();
+    QCOMPARE(LoadHarvestSettings(), HarvestSettings{});
+}
+
+void HarvestTest::settingsDialogShowsAndReturnsChoices()
+{
+    const HarvestSettings given{true, false, false, true, 700, 0, false};
+    HarvestSettingsDialog dialog(given);
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("采集设置"));
+    QCOMPARE(dialog.settings(), given);
+    QVERIFY(dialog.findChild<QCheckBox*>(QStringLiteral("originals"))->isChecked());
+    QCOMPARE(dialog.findChild<QSpinBox*>(QStringLiteral("minWidth"))->value(), 700);
+
+    dialog.findChild<QCheckBox*>(QStringLiteral("originals"))->setChecked(false);
+    dialog.findChild<QCheckBox*>(QStringLiteral("webpToJpg"))->setChecked(true);
+    dialog.findChild<QSpinBox*>(QStringLiteral("minHeight"))->setValue(400);
+    dialog.findChild<QSpinBox*>(QStringLiteral("minWidth"))->setValue(-3);  // out of range: no limit
+    const HarvestSettings chosen{false, false, false, true, 0, 400, true};
+    QCOMPARE(dialog.settings(), chosen);
+}
+
+// ---- Which pictures are listed ----
+
+void HarvestTest::selection_data()
+{
+    QTest::addColumn<QList<ProbedPicture>>("pictures");
+    QTest::addColumn<qint64>("threshold");
+    QTest::addColumn<HarvestSettings>("settings");
+    QTest::addColumn<Indices>("kept");
+
+    const auto p = [](const char* address, std::int64_t size, QSize pixels = {}, const char* digest = "") {
+        return ProbedPicture{QString::fromLatin1(address), size, pixels, QByteArray(digest)};
+    };
+    const HarvestSettings plain;
+    HarvestSettings wide;
+    wide.minWidth = 700;
+    HarvestSettings tall;
+    tall.minHeight = 500;
+    HarvestSettings dedupe;
+    dedupe.dedupe = true;
+    HarvestSettings all{true, true, true, true, 700, 0, true};
+
+    // The threshold alone: strictly larger; a failure (-1) only below a negative threshold.
+    const QList<ProbedPicture> sizes{p("a", 51200), p("b", 51201), p("c", 0), p("d", -1)};
+    QTest::newRow("threshold is strict") << sizes << qint64(51200) << plain << Indices{1};
+    QTest::newRow("threshold 0 keeps every byte, never a failure") << sizes << qint64(0) << plain << Indices{0, 1};
+    QTest::newRow("negative threshold keeps failures") << sizes << qint64(-1024) << plain << Indices{0, 1, 2, 3};
+
+    // The light size chart is kept for its width, the heavy badge dropped for its size.
+    const QList<ProbedPicture> chart{p("badge", 89000, {60, 60}), p("chart", 9000, {750, 420}),
+                                     p("detail", 120000, {790, 1100}), p("unknown", 99000)};
+    QTest::newRow("no limit: the badge stays") << chart << qint64(0) << plain << Indices{0, 1, 2, 3};
+    QTest::newRow("min width: badge and unknown size go") << chart << qint64(0) << wide << Indices{1, 2};
+    QTest::newRow("min height") << chart << qint64(0) << tall << Indices{2};
+    QTest::newRow("width limit exactly met") << QList<ProbedPicture>{p("x", 10, {700, 1})} << qint64(0) << wide
+                                             << Indices{0};
+    QTest::newRow("threshold and limit both count") << chart << qint64(50 * 1024) << wide << Indices{2};
+
+    // Duplicates: by address, or by bytes; failures have no bytes to compare.
+    const QList<ProbedPicture> twice{p("a", 10, {}, "d1"), p("b", 20, {}, "d2"), p("a", 10, {}, "d1"),
+                                     p("c", 10, {}, "d1"), p("e", -1), p("f", -1), p("e", -1)};
+    QTest::newRow("without dedupe every row stays") << twice << qint64(-1024) << plain
+                                                    << Indices{0, 1, 2, 3, 4, 5, 6};
+    QTest::newRow("dedupe keeps the first place") << twice << qint64(-1024) << dedupe << Indices{0, 1, 4, 5};
+    QTest::newRow("dedupe above the threshold") << twice << qint64(0) << dedupe << Indices{0, 1};
+    // A duplicate whose first place is filtered out is not listed later either.
+    const QList<ProbedPicture> hidden{p("thumb", 10, {50, 50}, "t"), p("big", 10, {800, 800}, "b"),
+                                      p("thumb", 10, {50, 50}, "t")};
+    QTest::newRow("all settings") << hidden << qint64(0) << all << Indices{1};
+    QTest::newRow("nothing") << QList<ProbedPicture>{} << qint64(0) << all << Indices{};
+}
+
+void HarvestTest::selection()
+{
+    QFETCH(QList<ProbedPicture>, pictures);
+    QFETCH(qint64, threshold);
+    QFETCH(HarvestSettings, settings);
+    QFETCH(Indices, kept);
+    QCOMPARE(SelectPictures(pictures, threshold, settings), kept);
+}
+
+// ---- WebP to JPEG ----
+
+void HarvestTest::webpToJpeg()
+{
+    const std::optional<QByteArray> jpeg = WebpToJpeg(pictures::Webp(300, 200, 3));
+    QVERIFY(jpeg);
+    QVERIFY(jpeg->startsWith("\xFF\xD8\xFF"));
+    const QImage image = QImage::fromData(*jpeg, "jpeg");
+    QCOMPARE(image.size(), QSize(300, 200));
+
+    // Transparent parts become white, not black.
+    const std::optional<QByteArray> clear = WebpToJpeg(pictures::Encode(40, 40, "webp", 0, 100, true));
+    QVERIFY(clear);
+    const QColor corner = QImage::fromData(*clear, "jpeg").pixelColor(20, 20);
+    QVERIFY2(corner.lightness() > 245, qPrintable(corner.name()));
+
+    // Quality 95: a high-quality JPEG is larger than one of the quality Qt picks by default.
+    const QImage source = QImage::fromData(pictures::Webp(300, 200, 3), "webp");
+    QByteArray plainJpeg;
+    {
+        QBuffer buffer(&plainJpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter(&buffer, "jpeg").write(source.convertToFormat(QImage::Format_RGB32));
+    }
+    QVERIFY(jpeg->size() > plainJpeg.size());
+}
+
+void HarvestTest::webpToJpegLeavesOthers_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("animated webp keeps its frames") << pictures::AnimatedWebp(64, 64, 3);
+    QTest::newRow("png") << pictures::Png(10, 10);
+    QTest::newRow("text") << QByteArray("RIFF....WEBP but not really");
+}
+
+void HarvestTest::webpToJpegLeavesOthers()
+{
+    QFETCH(QByteArray, bytes);
+    QVERIFY(!WebpToJpeg(bytes));
+}
+
+void HarvestTest::convertSavedWebp()
+{
+    QTemporaryDir dir;
+    const QString webp = dir.filePath(QStringLiteral("3.webp"));
+    {
+        QFile file(webp);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(pictures::Webp(120, 80));
+    }
+    // A file of the JPEG's name from an earlier save in the same second is replaced.
+    {
+        QFile old(dir.filePath(QStringLiteral("3.jpg")));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    const QString converted = ConvertSavedWebp(webp);
+    QCOMPARE(converted, dir.filePath(QStringLiteral("3.jpg")));
+    QVERIFY(!QFile::exists(webp));
+    QCOMPARE(QImage(converted, "jpeg").size(), QSize(120, 80));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("3.jpg")});
+
+    const QString animated = dir.filePath(QStringLiteral("4.webp"));
+    {
+        QFile file(animated);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(pictures::AnimatedWebp(30, 30));
+    }
+    QCOMPARE(ConvertSavedWebp(animated), animated);
+    QVERIFY(QFile::exists(animated));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("4.jpg"))));
+    QCOMPARE(ConvertSavedWebp(dir.filePath(QStringLiteral("missing.webp"))), dir.filePath(QStringLiteral("missing.webp")));
+}
+
+// ---- The preview panes' Referer ----
+
+void HarvestTest::refererValue_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QByteArray>("referer");
+    QTest::newRow("http page") << "http://item.taobao.com/item.htm?id=1" << QByteArray("http://item.taobao.com/item.htm?id=1");
+    QTest::newRow("https page without its fragment")
+        << "https://detail.tmall.com/item.htm?id=2#detail" << QByteArray("https://detail.tmall.com/item.htm?id=2");
+    QTest::newRow("non-ASCII path is percent-encoded") << "http://h/宝贝.htm" << QByteArray("http://h/%E5%AE%9D%E8%B4%9D.htm");
+    QTest::newRow("javascript") << "javascript:alert(1)" << QByteArray();
+    QTest::newRow("file") << "file:///etc/passwd" << QByteArray();
+    QTest::newRow("data") << "data:text/html,hi" << QByteArray();
+    QTest::newRow("qrc home page") << "qrc:/pages/home.html" << QByteArray();
+    QTest::newRow("ftp") << "ftp://h/a" << QByteArray();
+    QTest::newRow("header injection") << "http://h/a\r\nCookie: x=1" << QByteArray();
+    QTest::newRow("blank inside") << "http://h/a b" << QByteArray();
+    QTest::newRow("user and password") << "http://user:pass@h/a" << QByteArray();
+    QTest::newRow("no host") << "http:///a" << QByteArray();
+    QTest::newRow("empty") << "" << QByteArray();
+}
+
+void HarvestTest::refererValue()
+{
+    QFETCH(QString, page);
+    QFETCH(QByteArray, referer);
+    PreviewReferer interceptor;
+    interceptor.setPage(QStringLiteral("http://earlier/page"));
+    interceptor.setPage(page);
+    QCOMPARE(interceptor.referer(), referer);
+}
+
+// ---- The item command's rules ----
+
+void HarvestTest::sameItemPage_data()
+{
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("same address") << "https://item.taobao.com/item.htm?id=5" << "https://item.taobao.com/item.htm?id=5" << true;
+    QTest::newRow("http and https, host case, extra query")
+        << "https://Item.Taobao.com/item.htm?spm=a1&id=5" << "http://item.taobao.com/item.htm?id=5" << true;
+    QTest::newRow("another item on the same path")
+        << "https://item.taobao.com/item.htm?id=6" << "https://item.taobao.com/item.htm?id=5" << false;
+    QTest::newRow("another path") << "https://item.taobao.com/login.htm?id=5" << "https://item.taobao.com/item.htm?id=5" << false;
+    QTest::newRow("another host") << "https://login.taobao.com/item.htm?id=5" << "https://item.taobao.com/item.htm?id=5" << false;
+    QTest::newRow("no page shown") << "" << "https://item.taobao.com/item.htm?id=5" << false;
+    QTest::newRow("a local page") << "file:///item.htm?id=5" << "file:///item.htm?id=5" << false;
+    QTest::newRow("neither has an id") << "http://h/a.htm" << "http://h/a.htm" << true;
+    QTest::newRow("typed address with blanks around") << "http://h/a.htm" << "  http://h/a.htm " << true;
+}
+
+void HarvestTest::sameItemPage()
+{
+    QFETCH(QString, shown);
+    QFETCH(QString, typed);
+    QFETCH(bool, same);
+    QCOMPARE(ShowsSameItemPage(shown, typed), same);
+}
+
+QTEST_MAIN(HarvestTest)
+#include "test_harvest.moc"

@@ -1,0 +1,148 @@
+// The preview panes in the real window with the real WebEngine browsers: the pictures of the
+// gallery and of the single-picture page reach a server that refuses a request without its own
+// page as Referer.
+
+#include "Unitdudeda.h"
+#include "fakes.h"
+#include "network.h"
+#include "pictures.h"
+#include "test_server.h"
+#include "webengine_browser.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineView>
+
+#include <mutex>
+
+namespace {
+
+// The pictures of the page that have arrived whole, as the pane shows them; -1 without an answer.
+int LoadedPictures(WebEngineBrowser* browser)
+{
+    int count = -1;
+    bool done = false;
+    browser->view()->page()->runJavaScript(
+        QStringLiteral("Array.prototype.filter.call(document.images, function (i) {"
+                       " return i.complete && i.naturalWidth > 0; }).length"),
+        QWebEngineScript::ApplicationWorld, [&](const QVariant& value) {
+            count = value.toInt();
+            done = true;
+        });
+    if (!QTest::qWaitFor([&done] { return done; }, 10000))
+        return -1;
+    return count;
+}
+
+} // namespace
+
+class HarvestWebEngineTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void previewPanesSendTheListsPage();
+
+private:
+    QTemporaryDir settingsFolder_;
+};
+
+void HarvestWebEngineTest::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(settingsFolder_.isValid());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsFolder_.path());
+}
+
+void HarvestWebEngineTest::previewPanesSendTheListsPage()
+{
+    TestServer server;
+    const QString page = server.url(QStringLiteral("/shop.htm"));
+    std::mutex mutex;
+    QStringList previewReferers;  // of the requests that the preview panes' engine made
+    int refused = 0;
+    server.serveBytes("/shop.htm", "<!DOCTYPE html><html><body><img src=\"/guarded.png\"></body></html>", "text/html");
+    server.http().Get("/guarded.png", [&](const httplib::Request& request, httplib::Response& response) {
+        const std::string referer = request.get_header_value("Referer");
+        {
+            std::lock_guard lock(mutex);
+            if (request.get_header_value("User-Agent").find("QtWebEngine") != std::string::npos)
+                previewReferers.append(QString::fromStdString(referer));
+            if (referer != page.toStdString())
+                ++refused;
+        }
+        // Every showing asks anew: nothing comes from the engine's cache.
+        response.set_header("Cache-Control", "no-store");
+        if (referer != page.toStdString()) {
+            response.status = 403;
+            return;
+        }
+        response.set_content(pictures::Png(40, 30).toStdString(), "image/png");
+    });
+
+    QTemporaryDir work, cache;
+    QDir::setCurrent(work.path());
+    FakeDialogs dialogs;
+    FakeShell shell;
+    Network network(cache.path());
+    QWebEngineProfile profile;  // off the record
+    WindowServices services;
+    services.dialogs = &dialogs;
+    services.shell = &shell;
+    services.network = &network;
+    services.makeBrowser = [&profile](const QString& name, QWidget* parent) -> Browser* {
+        return MakeWindowBrowser(name, parent, &profile);
+    };
+    Tfrmdudeda window(services);
+    window.show();
+    auto* wb1 = static_cast<WebEngineBrowser*>(window.wb1());
+    auto* wb2 = static_cast<WebEngineBrowser*>(window.wb2());
+    auto* wb3 = static_cast<WebEngineBrowser*>(window.wb3());
+
+    QTRY_COMPARE_WITH_TIMEOUT(wb1->view()->url(), QUrl(QStringLiteral("qrc:/pages/home.html")), 30000);
+    window.findChild<QLineEdit*>(QStringLiteral("edt1"))->setText(page);
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("btn1")), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(wb1->view()->url(), QUrl(page), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(LoadedPictures(wb1), 1, 30000);
+
+    window.findChild<QLineEdit*>(QStringLiteral("edtdaxiao"))->setText(QStringLiteral("0"));
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("btn2")), Qt::LeftButton);
+    auto* lv1 = window.findChild<QTableWidget*>(QStringLiteral("lv1"));
+    QStringList told;
+    for (const MessageBoxRequest& box : dialogs.shown)
+        told.append(box.text);
+    QVERIFY2(lv1->rowCount() == 1, qPrintable(told.join(u'|')));
+    QCOMPARE(lv1->item(0, 3)->text(), QStringLiteral("40×30"));
+    QCOMPARE(window.listSourcePage(), page);
+
+    // The gallery, a local page of ours, shows the picture: its request carried the shop page.
+    QTRY_COMPARE_WITH_TIMEOUT(wb2->view()->url(),
+                              QUrl::fromLocalFile(window.workingFolder() + QStringLiteral("/Preview.html")), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(LoadedPictures(wb2), 1, 30000);
+
+    // So does the single-picture page of a clicked row.
+    const int before = [&] {
+        std::lock_guard lock(mutex);
+        return int(previewReferers.size());
+    }();
+    const QRect row = lv1->visualRect(lv1->model()->index(0, 1));
+    QTest::mouseClick(lv1->viewport(), Qt::LeftButton, {}, row.center());
+    QTRY_VERIFY_WITH_TIMEOUT(wb3->view()->url().isLocalFile(), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(LoadedPictures(wb3), 1, 30000);
+
+    std::lock_guard lock(mutex);
+    QVERIFY(previewReferers.size() > before);
+    QCOMPARE(previewReferers.count(page), previewReferers.size());
+    QCOMPARE(refused, 0);
+}
+
+QTEST_MAIN(HarvestWebEngineTest)
+#include "test_harvest_webengine.moc"
