@@ -577,7 +577,7 @@ void Tfrmdudeda::btn15Click()
         const int interval = StrToInt(ui->cbb1->currentText());
         if (interval != tmr1->interval())
             tmr1->setInterval(interval);
-        if (!RequireHtmlDocument(*wb1_))
+        if (!RequireHtmlDocument(*wb1_, /*briefly=*/true))
             return;  // nothing loaded yet: nothing to scroll
         wb1_->scrollBy(0, StrToInt(ui->edt5->text()));
     } catch (const PageNotResponding&) {

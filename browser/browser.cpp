@@ -4,9 +4,9 @@
 
 Browser::~Browser() = default;
 
-bool RequireHtmlDocument(Browser& browser)
+bool RequireHtmlDocument(Browser& browser, bool briefly)
 {
-    switch (browser.documentKind()) {
+    switch (briefly ? browser.documentKindBriefly() : browser.documentKind()) {
     case Browser::DocumentKind::None: return false;
     case Browser::DocumentKind::Html: return true;
     case Browser::DocumentKind::Other: break;

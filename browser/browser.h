@@ -47,10 +47,13 @@ public:
     // Starts loading the address or local file path and returns at once.
     virtual void Navigate(const QString& address) = 0;
     // The questions below about the page throw PageNotResponding when the page gives no answer in
-    // time; asking the kind of document and a scroll step wait only briefly.
+    // time; a scroll step, and the question of the kind of document asked briefly, wait only a
+    // moment.
 
     // What the browser holds now: nothing yet, an HTML document, or another kind of document.
     virtual DocumentKind documentKind() = 0;
+    // The same, waiting only as long as a scroll step does.
+    virtual DocumentKind documentKindBriefly() = 0;
     // The number of picture elements of the document now.
     virtual int imageCount() = 0;
     // The picture elements of the document now, in document order.
@@ -81,4 +84,4 @@ signals:
 
 // True when the browser holds an HTML document and false when it holds nothing yet; throws
 // AppError("Interface not supported") for any other kind of document.
-bool RequireHtmlDocument(Browser& browser);
+bool RequireHtmlDocument(Browser& browser, bool briefly = false);

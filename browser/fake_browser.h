@@ -35,6 +35,7 @@ public:
     QWidget* widget() override { return widget_; }
     void Navigate(const QString& address) override;
     DocumentKind documentKind() override;
+    DocumentKind documentKindBriefly() override { return documentKind(); }
     int imageCount() override;
     QList<ImageElement> images() override;
     QList<ImageElement> images(const ImageQuery& query) override;

@@ -134,12 +134,22 @@ QVariant WebEngineBrowser::evaluate(const QString& script, int timeoutMs)
 
 Browser::DocumentKind WebEngineBrowser::documentKind()
 {
+    return askDocumentKind(scriptTimeoutMs_);
+}
+
+Browser::DocumentKind WebEngineBrowser::documentKindBriefly()
+{
+    return askDocumentKind(quickTimeoutMs_);
+}
+
+Browser::DocumentKind WebEngineBrowser::askDocumentKind(int timeoutMs)
+{
     if (!loadStarted_)
         return DocumentKind::None;
     const QVariant kind = evaluate(QStringLiteral(
         "(function(){ if (!document || !document.documentElement) return 0;"
         " return (document instanceof HTMLDocument) ? 1 : 2; })()"),
-        quickTimeoutMs_);
+        timeoutMs);
     switch (kind.toInt()) {
     case 1: return DocumentKind::Html;
     case 2: return DocumentKind::Other;

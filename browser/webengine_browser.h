@@ -22,7 +22,7 @@ public:
         QByteArray defaultTextEncoding;        // for pages that declare no character set
         bool pictureMenu = false;              // pictureMenuRequested instead of the engine's menu
         int scriptTimeoutMs = 10'000;          // reading the page's pictures or markup
-        int quickTimeoutMs = 500;              // asking the kind of document, a scroll step
+        int quickTimeoutMs = 500;              // a scroll step, and the kind of document asked briefly
     };
 
     WebEngineBrowser(QWidget* parentWidget, const Options& options);
@@ -30,6 +30,7 @@ public:
     QWidget* widget() override;
     void Navigate(const QString& address) override;
     DocumentKind documentKind() override;
+    DocumentKind documentKindBriefly() override;
     int imageCount() override;
     QList<ImageElement> images() override;
     QList<ImageElement> images(const ImageQuery& query) override;
@@ -41,6 +42,7 @@ public:
     QWebEngineView* view() const { return view_; }
 
 private:
+    DocumentKind askDocumentKind(int timeoutMs);
     // Runs the script in the program's own script world and waits for its value at most that
     // long; throws PageNotResponding when no answer came in time.
     QVariant evaluate(const QString& script, int timeoutMs);

@@ -59,7 +59,7 @@ void BusyPageTest::scrollStepGivesUp()
     WebEngineBrowser::Options options;
     options.profile = &profile;
     // Far beyond the test's own time limit: only the short wait of a scroll step and of asking
-    // the kind of document lets these calls return.
+    // the kind of document briefly lets these calls return.
     options.scriptTimeoutMs = 3'600'000;
     {
         WebEngineBrowser browser(&host, options);
@@ -69,7 +69,7 @@ void BusyPageTest::scrollStepGivesUp()
         QTRY_COMPARE_WITH_TIMEOUT(server.hits("/started"), 1, 30000);
 
         QVERIFY_THROWS_EXCEPTION(PageNotResponding, browser.scrollBy(0, 500));
-        QVERIFY_THROWS_EXCEPTION(PageNotResponding, browser.documentKind());
+        QVERIFY_THROWS_EXCEPTION(PageNotResponding, browser.documentKindBriefly());
         QVERIFY_THROWS_EXCEPTION(PageNotResponding, browser.scrollBy(0, 500));
     }
 }
