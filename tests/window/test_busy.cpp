@@ -3,6 +3,7 @@
 
 #include "window_fixture.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTableWidget>
@@ -19,10 +20,16 @@ private slots:
     void scrollOnBusyPageGivesUpQuietly_data();
     void scrollOnBusyPageGivesUpQuietly();
     void ticksDueDuringAStepAreDropped();
+
+private:
+    QTemporaryDir home_;
 };
 
 void BusyPageWindowTest::initTestCase()
 {
+    // A home of the test's own: the settings the window keeps are shared with no other test run.
+    QVERIFY(home_.isValid());
+    qputenv("HOME", QFile::encodeName(home_.path()));
     QStandardPaths::setTestModeEnabled(true);
 }
 

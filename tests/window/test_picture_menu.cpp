@@ -59,10 +59,16 @@ private slots:
     void saveThroughDownloader();
     void saveFailureIsTold();
     void saveCancelled();
+
+private:
+    QTemporaryDir home_;
 };
 
 void PictureMenuTest::initTestCase()
 {
+    // A home of the test's own: the settings the window keeps are shared with no other test run.
+    QVERIFY(home_.isValid());
+    qputenv("HOME", QFile::encodeName(home_.path()));
     QStandardPaths::setTestModeEnabled(true);
     ProgramSettings().remove(QStringLiteral("window/lastSaveFolder"));
 }
