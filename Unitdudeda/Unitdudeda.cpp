@@ -268,7 +268,7 @@ void Tfrmdudeda::connectHandlers()
         return [this, method] { run([this, method] { (this->*method)(); }); };
     };
     connect(tmr2, &QTimer::timeout, this, &Tfrmdudeda::tmr2Timer);
-    connect(tmr1, &QTimer::timeout, this, handler(&Tfrmdudeda::tmr1Timer));
+    connect(tmr1, &QTimer::timeout, this, [this] { run([this] { tmr1Timer(); }, Cancel::NotOffered); });
 
     connect(ui->btn1, &QPushButton::clicked, this, handler(&Tfrmdudeda::btn1Click));
     connect(ui->btn16, &QPushButton::clicked, this, handler(&Tfrmdudeda::btn16Click));
@@ -323,7 +323,7 @@ void Tfrmdudeda::connectHandlers()
         connect(pane, &Browser::pictureMenuRequested, pictureMenu, &PictureMenu::popup);
 }
 
-void Tfrmdudeda::run(const std::function<void()>& handler)
+void Tfrmdudeda::run(const std::function<void()>& handler, Cancel cancel)
 {
     // The outermost command starts afresh: no cancel left over, progress shown from its start, and
     // while it waits, the user's input is let in through the gate, which keeps all but the ways
@@ -334,7 +334,7 @@ void Tfrmdudeda::run(const std::function<void()>& handler)
         services_.network->clearCancel();
         gaugeProgress_->reset();
         textProgress_->reset();
-        cancelButton_->show();
+        cancelButton_->setVisible(cancel == Cancel::Offered);
     }
     gate_->enter();
     ++commandDepth_;

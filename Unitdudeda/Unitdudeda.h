@@ -131,7 +131,10 @@ private:
     void btn5Click();
 
     // Runs a handler; an error it raises is shown in an error box and the window stays usable.
-    void run(const std::function<void()>& handler);
+    // A scroll step downloads nothing: it offers no cancel button, which would only flash in the
+    // status bar at every tick.
+    enum class Cancel { Offered, NotOffered };
+    void run(const std::function<void()>& handler, Cancel cancel = Cancel::Offered);
     void connectHandlers();
     void applyLook();
     void setUpStatusBar();
