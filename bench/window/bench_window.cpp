@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -16,9 +17,18 @@
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
+#include <ctime>
+
 namespace {
 
 constexpr int kLoadTimeoutMs = 300'000;
+
+double MonotonicSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
 
 double Seconds(const QElapsedTimer& clock)
 {
@@ -120,6 +130,7 @@ HarvestFigures BenchWindow::harvest()
     dialogs_.onMessage = [&](const MessageBoxRequest& request) {
         if (boxAt < 0 && request.text.startsWith(QStringLiteral("成功解析"))) {
             boxAt = Seconds(clock);
+            figures.boxMono = MonotonicSeconds();
             ownAtBox = OwnCpuSeconds();
             engineAtBox = DescendantCpuSeconds(notOurs_);
         }
@@ -130,22 +141,26 @@ HarvestFigures BenchWindow::harvest()
     const QString preview = QDir::current().absoluteFilePath(QStringLiteral("Preview.html"));
     const QMetaObject::Connection connection = QObject::connect(
         view("wb2")->page(), &QWebEnginePage::loadFinished, window_.get(), [&](bool) {
-            if (galleryAt < 0 && view("wb2")->page()->url() == QUrl::fromLocalFile(preview))
+            if (galleryAt < 0 && view("wb2")->page()->url() == QUrl::fromLocalFile(preview)) {
                 galleryAt = Seconds(clock);
+                figures.galleryMono = MonotonicSeconds();
+            }
         });
 
     auto* button = window_->findChild<QPushButton*>(QStringLiteral("btn2"));
     const double ownBefore = OwnCpuSeconds();
     const double engineBefore = DescendantCpuSeconds(notOurs_);
     clock.start();
+    figures.clickMono = MonotonicSeconds();
     dialogs_.onMessage = [&, record = dialogs_.onMessage](const MessageBoxRequest& request) {
         record(request);
         if (answeredAt < 0 && boxAt >= 0)
             answeredAt = Seconds(clock);
     };
     button->click();
-    const bool painted = WaitUntil([&galleryAt] { return galleryAt >= 0; }, kLoadTimeoutMs);
+    const bool loaded = WaitUntil([&galleryAt] { return galleryAt >= 0; }, kLoadTimeoutMs);
     QObject::disconnect(connection);
+    const double paintedAt = loaded ? this->paintedAt(view("wb2"), clock) : -1;
     dialogs_.onMessage = nullptr;
 
     figures.rows = window_->findChild<QTableWidget*>(QStringLiteral("lv1"))->rowCount();
@@ -153,18 +168,43 @@ HarvestFigures BenchWindow::harvest()
         figures.problem = QStringLiteral("the count box never came up");
         return figures;
     }
-    if (!painted) {
-        figures.problem = QStringLiteral("the gallery never loaded");
+    if (!loaded || paintedAt < 0) {
+        figures.problem = loaded ? QStringLiteral("the gallery never came to rest") : QStringLiteral("the gallery never loaded");
         return figures;
     }
     figures.ok = true;
     figures.clickToBox = boxAt;
     figures.boxToGallery = galleryAt - answeredAt;
+    figures.boxToPainted = paintedAt - answeredAt;
     figures.ownCpu = ownAtBox - ownBefore;
     figures.engineCpu = engineAtBox - engineBefore;
     figures.ownCpuGallery = OwnCpuSeconds() - ownAtBox;
     figures.engineCpuGallery = DescendantCpuSeconds(notOurs_) - engineAtBox;
     return figures;
+}
+
+double BenchWindow::paintedAt(QWidget* pane, const QElapsedTimer& clock) const
+{
+    constexpr double kRestSeconds = 1.0;
+    QScreen* screen = pane->screen();
+    const QRect area(pane->mapToGlobal(QPoint(0, 0)), pane->size());
+    std::size_t last = 0;
+    double firstOfLast = -1;
+    while (Seconds(clock) < kLoadTimeoutMs / 1000.0) {
+        const double at = Seconds(clock);
+        const QImage grab = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+        const std::size_t hash = qHashBits(grab.constBits(), std::size_t(grab.sizeInBytes()));
+        if (firstOfLast < 0 || hash != last) {
+            last = hash;
+            firstOfLast = at;
+        } else if (at - firstOfLast >= kRestSeconds) {
+            return firstOfLast;
+        }
+        QElapsedTimer pause;
+        pause.start();
+        WaitUntil([&pause] { return pause.elapsed() >= 20; }, 100);
+    }
+    return -1;
 }
 
 SaveFigures BenchWindow::save(const QString& folder)

@@ -40,12 +40,18 @@ struct HarvestFigures {
     bool ok = false;
     QString problem;
     double clickToBox = 0;       // s: the click on ② 解析图片 until the count box comes up
-    double boxToGallery = 0;     // s: the box answered until the gallery has loaded in its pane
+    double boxToGallery = 0;     // s: the box answered until the gallery page has loaded in its pane
+    double boxToPainted = 0;     // s: the box answered until the pane shows the gallery finished
     double ownCpu = 0;           // CPU s of the program's process, click → box
     double engineCpu = 0;        // CPU s of WebEngine's processes, click → box
     double ownCpuGallery = 0;    // the same, box → gallery
     double engineCpuGallery = 0;
     int rows = 0;                // pictures listed
+    // The moments of the click, the box and the gallery on the system's monotonic clock, in
+    // seconds, to cut a profile recorded with that clock (perf record -k mono).
+    double clickMono = 0;
+    double boxMono = 0;
+    double galleryMono = 0;
 };
 
 struct SaveFigures {
@@ -79,6 +85,9 @@ public:
 
 private:
     QWebEngineView* view(const char* name) const;
+    // Grabs the pane from the screen until its picture has stayed the same for a second; the
+    // clock's time of the first grab that showed that final picture, or -1.
+    double paintedAt(QWidget* pane, const QElapsedTimer& clock) const;
 
     std::unique_ptr<QTemporaryDir> cacheFolder_;
     std::unique_ptr<Network> network_;

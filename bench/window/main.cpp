@@ -19,6 +19,7 @@
 #include <QGuiApplication>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QScreen>
 #include <QWebEngineProfile>
 
 #include <algorithm>
@@ -93,20 +94,20 @@ QStringList PictureAddresses(const PictureServer& server, const QString& prefix,
 }
 
 // The harvest at each case, runs times, with curl after each harvest over the same pictures.
-int Timing(QWebEngineProfile& profile, const PictureServer& server, const QList<Case>& cases, int runs)
+int Timing(QWebEngineProfile& profile, const PictureServer& server, const QList<Case>& cases, int runs, bool marks, const QString& screenshot)
 {
     const QString curl = QStandardPaths::findExecutable(QStringLiteral("curl"));
     if (curl.isEmpty())
         Print(QStringLiteral("curl is not installed (apt-get install curl): no comparison"));
     struct Row {
         Case c;
-        std::vector<double> box, gallery, own, engine, ownGallery, engineGallery, curl, curlCpu;
+        std::vector<double> box, gallery, painted, own, engine, ownGallery, engineGallery, curl, curlCpu;
         int rows = 0;
     };
     std::vector<Row> table;
     bool allOk = true;
     for (const Case& c : cases) {
-        Row row{c, {}, {}, {}, {}, {}, {}, {}, {}, 0};
+        Row row{c, {}, {}, {}, {}, {}, {}, {}, {}, {}, 0};
         Print(QStringLiteral("\n%1 pictures, every answer %2 ms late").arg(c.pictures).arg(c.delayMs));
         for (int run = 0; run < runs; ++run) {
             const QString base = QStringLiteral("/r%1/d%2/").arg(NextRun()).arg(c.delayMs);
@@ -122,17 +123,23 @@ int Timing(QWebEngineProfile& profile, const PictureServer& server, const QList<
                 allOk = false;
                 break;
             }
+            if (!screenshot.isEmpty())
+                QGuiApplication::primaryScreen()->grabWindow(0).save(screenshot);
             row.box.push_back(h.clickToBox);
             row.gallery.push_back(h.boxToGallery);
+            row.painted.push_back(h.boxToPainted);
             row.own.push_back(h.ownCpu);
             row.engine.push_back(h.engineCpu);
             row.ownGallery.push_back(h.ownCpuGallery);
             row.engineGallery.push_back(h.engineCpuGallery);
             row.rows = h.rows;
-            QString line = QStringLiteral("  run %1: click→box %2 s (CPU: program %3 s, WebEngine %4 s); box→gallery %5 s "
-                                          "(CPU: program %6 s, WebEngine %7 s); %8 rows")
+            QString line = QStringLiteral("  run %1: click→box %2 s (CPU: program %3 s, WebEngine %4 s); box→gallery loaded %5 s, "
+                                          "painted %6 s (CPU to loaded: program %7 s, WebEngine %8 s); %9 rows")
                                .arg(run + 1).arg(S(h.clickToBox), S(h.ownCpu), S(h.engineCpu), S(h.boxToGallery),
-                                                 S(h.ownCpuGallery), S(h.engineCpuGallery)).arg(h.rows);
+                                                 S(h.boxToPainted), S(h.ownCpuGallery), S(h.engineCpuGallery)).arg(h.rows);
+            if (marks)
+                line += QStringLiteral("; monotonic click %1 box %2 gallery %3")
+                            .arg(h.clickMono, 0, 'f', 3).arg(h.boxMono, 0, 'f', 3).arg(h.galleryMono, 0, 'f', 3);
             if (!curl.isEmpty()) {
                 QTemporaryDir folder;
                 const CurlResult r = RunCurl(curl, PictureAddresses(server, base + QStringLiteral("pic/shop/"), c.pictures), folder.path());
@@ -150,8 +157,8 @@ int Timing(QWebEngineProfile& profile, const PictureServer& server, const QList<
     }
 
     Print(QStringLiteral("\nmedians of %1 run(s); CPU is user + system seconds during click → box").arg(runs));
-    Print(QStringLiteral("| pictures | delay | click → box | box → gallery | curl | harvest/curl | goal | program CPU | WebEngine CPU | curl CPU |"));
-    Print(QStringLiteral("|---:|---:|---:|---:|---:|---:|---|---:|---:|---:|"));
+    Print(QStringLiteral("| pictures | delay | click → box | box → gallery loaded | box → gallery painted | curl | harvest/curl | goal | program CPU | WebEngine CPU | curl CPU |"));
+    Print(QStringLiteral("|---:|---:|---:|---:|---:|---:|---:|---|---:|---:|---:|"));
     for (const Row& row : table) {
         if (row.box.empty())
             continue;
@@ -165,9 +172,9 @@ int Timing(QWebEngineProfile& profile, const PictureServer& server, const QList<
             ratio = QString::number(value, 'f', 2);
             verdict += value <= goal ? QStringLiteral(" met") : QStringLiteral(" NOT MET");
         }
-        Print(QStringLiteral("| %1 | %2 ms | %3 s | %4 s | %5 s | %6 | %7 | %8 s | %9 s | %10 s |")
+        Print(QStringLiteral("| %1 | %2 ms | %3 s | %4 s | %5 s | %6 s | %7 | %8 | %9 s | %10 s | %11 s |")
                   .arg(row.c.pictures).arg(row.c.delayMs)
-                  .arg(S(harvest), S(Median(row.gallery)), curlSeconds > 0 ? S(curlSeconds) : QStringLiteral("–"),
+                  .arg(S(harvest), S(Median(row.gallery)), S(Median(row.painted)), curlSeconds > 0 ? S(curlSeconds) : QStringLiteral("–"),
                        ratio, verdict, S(Median(row.own)), S(Median(row.engine)),
                        row.curlCpu.empty() ? QStringLiteral("–") : S(Median(row.curlCpu))));
     }
@@ -280,7 +287,12 @@ int main(int argc, char* argv[])
                                      QStringLiteral("PROGRAM"));
     const QCommandLineOption launches(QStringLiteral("launches"), QStringLiteral("Measured launches for the start-up (1 to 15)."),
                                       QStringLiteral("N"), QStringLiteral("5"));
-    parser.addOptions({serve, folder, shop, large, timing, cases, runs, memory, startup, launches});
+    const QCommandLineOption marksOption(QStringLiteral("marks"),
+                                         QStringLiteral("Print the moments of each harvest on the monotonic clock (to cut a profile)."));
+    const QCommandLineOption screenshotOption(QStringLiteral("screenshot"),
+                                              QStringLiteral("Save the screen after each harvest to that file (to see the panes)."),
+                                              QStringLiteral("FILE"));
+    parser.addOptions({serve, folder, shop, large, timing, cases, runs, memory, startup, launches, marksOption, screenshotOption});
     parser.process(app);
 
     const QString pictureFolder = QDir(parser.value(folder)).absolutePath();
@@ -320,6 +332,6 @@ int main(int argc, char* argv[])
     if (parser.isSet(memory))
         status = Memory(profile, server, memoryPictures);
     if (parser.isSet(timing) || !parser.isSet(memory))
-        status = std::max(status, Timing(profile, server, caseList, runCount));
+        status = std::max(status, Timing(profile, server, caseList, runCount, parser.isSet(marksOption), parser.value(screenshotOption)));
     return status;
 }
