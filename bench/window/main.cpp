@@ -223,14 +223,18 @@ int Memory(QWebEngineProfile& profile, const PictureServer& server, int pictures
     return h.ok && s.ok ? 0 : 1;
 }
 
-int Startup(const QString& program, int launches)
+int Startup(const QString& program, int launches, const QString& referencePath)
 {
-    const StartupFigures figures = MeasureStartup(program, launches);
+    const StartupFigures figures = MeasureStartup(program, launches, referencePath);
     std::vector<double> values(figures.seconds.cbegin(), figures.seconds.cend());
     QString runs;
     for (double value : values)
         runs += S(value) + u' ';
-    Print(QStringLiteral("\nstart-up of %1 to its painted window with the home page: %2s").arg(program, runs.trimmed()));
+    QString firsts;
+    for (double value : figures.firstPaint)
+        firsts += S(value) + u' ';
+    Print(QStringLiteral("\nstart-up of %1 to its painted window with the home page: %2s (first pixels of the window: %3s)")
+              .arg(program, runs.trimmed(), firsts.trimmed()));
     if (!figures.problem.isEmpty()) {
         Print(QStringLiteral("start-up: %1").arg(figures.problem));
         return 1;
@@ -305,7 +309,7 @@ int main(int argc, char* argv[])
             Print(QStringLiteral("bench_window: --launches is out of range"));
             return 2;
         }
-        return Startup(QFileInfo(parser.value(startup)).absoluteFilePath(), count);
+        return Startup(QFileInfo(parser.value(startup)).absoluteFilePath(), count, parser.value(screenshotOption));
     }
 
     const QList<Case> caseList = ParseCases(parser.value(cases));

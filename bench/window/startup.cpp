@@ -17,10 +17,12 @@ constexpr int kPollMs = 15;
 constexpr int kLaunchTimeoutMs = 30'000;
 constexpr int kStatusBarRows = 24;       // left out of the comparison: the clock ticks there
 constexpr double kTolerance = 0.002;     // share of pixels that may differ (the text cursor)
+constexpr double kWarmUpSeconds = 10;    // the first launch of a new profile is slow: its picture counts after this
 
-QImage GrabScreen()
+QImage GrabScreen(const QRect& area = {})
 {
-    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect r = area.isValid() ? area : QRect(0, 0, -1, -1);
+    return QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 // The smallest rectangle holding every pixel that differs between the two grabs.
@@ -80,11 +82,11 @@ private:
 };
 
 // Grabs the screen until match() holds for a grab; the time of that grab, or -1.
-double PollUntil(const Launch& launch, const std::function<bool(const QImage&)>& match)
+double PollUntil(const Launch& launch, const std::function<bool(const QImage&, double)>& match, const QRect& area = {})
 {
     while (launch.seconds() * 1000 < kLaunchTimeoutMs && launch.running()) {
         const double at = launch.seconds();
-        if (match(GrabScreen()))
+        if (match(GrabScreen(area), at))
             return at;
         QElapsedTimer pause;
         pause.start();
@@ -96,7 +98,7 @@ double PollUntil(const Launch& launch, const std::function<bool(const QImage&)>&
 
 } // namespace
 
-StartupFigures MeasureStartup(const QString& program, int launches)
+StartupFigures MeasureStartup(const QString& program, int launches, const QString& referencePath)
 {
     StartupFigures figures;
     // The program's profile, settings and cache in folders of their own, kept over the launches.
@@ -115,7 +117,7 @@ StartupFigures MeasureStartup(const QString& program, int launches)
         Launch launch(program, environment);
         QImage last;
         double sameSince = 0;
-        const double settled = PollUntil(launch, [&](const QImage& grab) {
+        const double settled = PollUntil(launch, [&](const QImage& grab, double) {
             const QRect window = Changed(empty, grab);
             if (window.isEmpty())
                 return false;
@@ -124,14 +126,19 @@ StartupFigures MeasureStartup(const QString& program, int launches)
                 sameSince = launch.seconds();
             last = grab;
             area = compared;
-            return launch.seconds() - sameSince >= 2.0;
+            return launch.seconds() >= kWarmUpSeconds && launch.seconds() - sameSince >= 2.0;
         });
         if (settled < 0) {
             figures.problem = QStringLiteral("the program's window never came to rest");
             return figures;
         }
-        reference = last;
+        reference = last.copy(area);
+        if (!referencePath.isEmpty())
+            last.save(referencePath);
     }
+    // From here on only the window's area is grabbed and compared, to keep the polling light.
+    const QImage emptyArea = empty.copy(area);
+    const QRect whole(QPoint(0, 0), area.size());
     const qint64 allowed = qint64(kTolerance * area.width() * area.height());
     for (int i = 0; i < launches; ++i) {
         // The screen is back to empty before the next launch starts.
@@ -140,12 +147,18 @@ StartupFigures MeasureStartup(const QString& program, int launches)
         while (Changed(empty, GrabScreen()).isValid() && gone.elapsed() < 10'000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         Launch launch(program, environment);
-        const double at = PollUntil(launch, [&](const QImage& grab) { return Differing(reference, grab, area) <= allowed; });
+        double first = -1;
+        const double at = PollUntil(launch, [&](const QImage& grab, double grabbedAt) {
+            if (first < 0 && Differing(emptyArea, grab, whole) > 0)
+                first = grabbedAt;
+            return Differing(reference, grab, whole) <= allowed;
+        }, area);
         if (at < 0) {
             figures.problem = QStringLiteral("launch %1 never showed the window's finished picture").arg(i + 1);
             return figures;
         }
         figures.seconds.append(at);
+        figures.firstPaint.append(first);
     }
     return figures;
 }

@@ -7,12 +7,14 @@
 // that shows its window as it stands once start-up is over (home page loaded and painted).
 //
 // A first launch, not counted, warms the program's profile folders and gives the reference: the
-// window's picture once the screen has stayed the same for two seconds. The measured launches
-// then grab the screen every few milliseconds and stop at the first grab that matches the
-// reference, the status bar's clock and a blinking text cursor aside.
+// window's picture once ten seconds have passed and the screen has stayed the same for two. The
+// measured launches then grab the window's area every few milliseconds and stop at the first
+// grab that matches the reference, the status bar's clock and a blinking text cursor aside.
 struct StartupFigures {
-    QList<double> seconds;  // one per measured launch
-    QString problem;        // why it stopped early, if it did
+    QList<double> seconds;     // one per measured launch
+    QList<double> firstPaint;  // when any of the window first showed on the screen, per launch
+    QString problem;           // why it stopped early, if it did
 };
 
-StartupFigures MeasureStartup(const QString& program, int launches);
+// referencePath, when given, receives the reference picture, to check what was waited for.
+StartupFigures MeasureStartup(const QString& program, int launches, const QString& referencePath = {});
