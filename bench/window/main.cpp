@@ -240,8 +240,12 @@ int Startup(const QString& program, int launches, const QString& referencePath)
         return 1;
     }
     const double median = Median(values);
-    Print(QStringLiteral("| start-up (median of %1) | %2 s | ≤ 1.5 s %3 |")
-              .arg(values.size()).arg(S(median), median <= 1.5 ? QStringLiteral("met") : QStringLiteral("NOT MET")));
+    std::vector<double> firstValues(figures.firstPaint.cbegin(), figures.firstPaint.cend());
+    Print(QStringLiteral("| start-up, median of %1 launches | s | goal |").arg(values.size()));
+    Print(QStringLiteral("|---|---:|---|"));
+    Print(QStringLiteral("| process start → window painted with the home page | %1 | ≤ 1.5 %2 |")
+              .arg(S(median), median <= 1.5 ? QStringLiteral("met") : QStringLiteral("NOT MET")));
+    Print(QStringLiteral("| process start → first pixels of the window | %1 | |").arg(S(Median(firstValues))));
     return 0;
 }
 
