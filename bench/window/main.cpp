@@ -246,6 +246,8 @@ int Startup(const QString& program, int launches, const QString& referencePath)
     Print(QStringLiteral("| process start → window painted with the home page | %1 | ≤ 1.5 %2 |")
               .arg(S(median), median <= 1.5 ? QStringLiteral("met") : QStringLiteral("NOT MET")));
     Print(QStringLiteral("| process start → first pixels of the window | %1 | |").arg(S(Median(firstValues))));
+    std::vector<double> cpuValues(figures.cpuSeconds.cbegin(), figures.cpuSeconds.cend());
+    Print(QStringLiteral("| CPU seconds of the program and WebEngine's processes until painted | %1 | |").arg(S(Median(cpuValues))));
     return 0;
 }
 

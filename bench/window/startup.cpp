@@ -1,5 +1,7 @@
 #include "startup.h"
 
+#include "process_stats.h"
+
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
@@ -157,6 +159,8 @@ StartupFigures MeasureStartup(const QString& program, int launches, const QStrin
             figures.problem = QStringLiteral("launch %1 never showed the window's finished picture").arg(i + 1);
             return figures;
         }
+        // The launched program and its WebEngine processes are this process's only children now.
+        figures.cpuSeconds.append(DescendantCpuSeconds());
         figures.seconds.append(at);
         figures.firstPaint.append(first);
     }

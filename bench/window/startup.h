@@ -13,6 +13,7 @@
 struct StartupFigures {
     QList<double> seconds;     // one per measured launch
     QList<double> firstPaint;  // when any of the window first showed on the screen, per launch
+    QList<double> cpuSeconds;  // CPU time of the program and its WebEngine processes until painted
     QString problem;           // why it stopped early, if it did
 };
 
