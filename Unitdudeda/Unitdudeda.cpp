@@ -224,6 +224,8 @@ void Tfrmdudeda::run(const std::function<void()>& handler)
     ++commandDepth_;
     try {
         handler();
+    } catch (const PageNotResponding&) {
+        ask(InfoBox(QStringLiteral("页面没有响应，请稍后再试。")));
     } catch (const AppError& error) {
         ask({kInfoTitle, error.message(), MessageBoxRequest::Buttons::Ok, MessageBoxRequest::Icon::Error});
     } catch (const std::exception& error) {
@@ -232,12 +234,6 @@ void Tfrmdudeda::run(const std::function<void()>& handler)
     }
     --commandDepth_;
     statusProgress_->clear();
-    // A scroll tick that fell due meanwhile comes once, now that the command has ended.
-    if (commandDepth_ == 0 && std::exchange(scrollTickDue_, false))
-        QTimer::singleShot(0, this, [this] {
-            if (tmr1->isActive())
-                run([this] { tmr1Timer(); });
-        });
 }
 
 bool Tfrmdudeda::ask(const MessageBoxRequest& request)
@@ -396,6 +392,9 @@ void Tfrmdudeda::btn15Click()
         if (!RequireHtmlDocument(*wb1_))
             return;  // nothing loaded yet: nothing to scroll
         wb1_->scrollBy(0, StrToInt(ui->edt5->text()));
+    } catch (const PageNotResponding&) {
+        // A page busy with its own script: this step gives up quietly, the next tick tries again.
+        return;
     } catch (...) {
         // One error box, not one at every tick.
         tmr1->stop();
@@ -405,11 +404,10 @@ void Tfrmdudeda::btn15Click()
 
 void Tfrmdudeda::tmr1Timer()
 {
-    // A tick never breaks into a running command: it comes once that command has ended.
-    if (commandDepth_ > 1) {
-        scrollTickDue_ = true;
+    // A tick that falls due while a command runs (or waits for the page) is dropped: the timer
+    // brings the next one, and queued clicks never wait behind a pile of steps.
+    if (commandDepth_ > 1)
         return;
-    }
     btn15Click();
 }
 

@@ -139,5 +139,4 @@ private:
     QString mmo4_ = QStringLiteral("mmo4");
     bool shownOnce_ = false;
     int commandDepth_ = 0;       // handlers running now (a nested one waits for a download)
-    bool scrollTickDue_ = false; // a scroll tick fell due while a command ran
 };

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPoint>
 #include <QString>
 
 #include <stdexcept>
@@ -45,13 +46,20 @@ public:
     virtual QWidget* widget() = 0;
     // Starts loading the address or local file path and returns at once.
     virtual void Navigate(const QString& address) = 0;
+    // The questions below about the page throw PageNotResponding when the page gives no answer in
+    // time; asking the kind of document and a scroll step wait only briefly.
+
     // What the browser holds now: nothing yet, an HTML document, or another kind of document.
     virtual DocumentKind documentKind() = 0;
     // The number of picture elements of the document now.
     virtual int imageCount() = 0;
     // The picture elements of the document now, in document order.
     virtual QList<ImageElement> images() = 0;
-    // The pictures of the document now as the query asks; images() is images({}).
+    // The pictures of the document now as the query asks; images() is images({}). The default
+    // query gives each picture element's name and source address as the document holds them.
+    // With lazyAddresses each element gives its real address (resolved against the document's
+    // address, its name still in name), and one without an http or https address is left out;
+    // with backgrounds the http and https background pictures follow with an empty name.
     virtual QList<ImageElement> images(const ImageQuery& query) = 0;
     // The address of the document shown now; empty before the first load.
     virtual QString currentAddress() = 0;
@@ -59,12 +67,16 @@ public:
     virtual QString documentHtml() = 0;
     // Moves the view by that many pixels; at the end of the page it moves no further.
     virtual void scrollBy(int x, int y) = 0;
-    // A silent browser shows no dialog of the page's own (alerts, prompts, script errors).
+    // A silent browser shows no dialog of the page's own (alerts, prompts, script errors); it
+    // leaves a page that asks before it is left, and answers an ordinary confirmation with no.
     virtual void setSilent(bool silent) = 0;
 
 signals:
     void downloadBegin();
     void downloadComplete();
+    // A preview pane's user asked for the menu of the picture at that address, at that point of
+    // the screen.
+    void pictureMenuRequested(const QString& address, const QPoint& globalPos);
 };
 
 // True when the browser holds an HTML document and false when it holds nothing yet; throws

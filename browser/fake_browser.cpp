@@ -11,8 +11,15 @@ void FakeBrowser::Navigate(const QString& address)
     navigations.append(address);
 }
 
+void FakeBrowser::answer() const
+{
+    if (busy)
+        throw PageNotResponding();
+}
+
 Browser::DocumentKind FakeBrowser::documentKind()
 {
+    answer();
     if (!document)
         return DocumentKind::None;
     return document->html ? DocumentKind::Html : DocumentKind::Other;
@@ -20,6 +27,7 @@ Browser::DocumentKind FakeBrowser::documentKind()
 
 int FakeBrowser::imageCount()
 {
+    answer();
     return document ? int(document->images.size()) : 0;
 }
 
@@ -30,8 +38,7 @@ QList<ImageElement> FakeBrowser::images()
 
 QList<ImageElement> FakeBrowser::images(const ImageQuery& query)
 {
-    if (busy)
-        throw PageNotResponding();
+    answer();
     if (onImagesRead)
         onImagesRead();
     if (!document)
@@ -52,12 +59,14 @@ QString FakeBrowser::currentAddress()
 
 QString FakeBrowser::documentHtml()
 {
-    if (busy)
-        throw PageNotResponding();
+    answer();
     return document ? document->markup : QString();
 }
 
 void FakeBrowser::scrollBy(int, int y)
 {
+    if (onScroll)
+        onScroll();
+    answer();
     scrolls.append(y);
 }

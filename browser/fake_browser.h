@@ -47,10 +47,13 @@ public:
     QStringList navigations;                // every address asked for, in order
     QList<int> scrolls;                     // the y of every scrollBy, in order
     std::function<void()> onImagesRead;     // runs before the pictures are handed out
+    std::function<void()> onScroll;         // runs at the start of every scrollBy
     bool busy = false;                      // every question about the page throws PageNotResponding
     bool silent() const { return silent_; }
 
 private:
+    void answer() const;  // throws PageNotResponding when busy
+
     QWidget* widget_ = nullptr;
     bool silent_ = false;
 };

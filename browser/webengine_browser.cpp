@@ -1,13 +1,14 @@
 #include "webengine_browser.h"
 
 #include "ansi_codepage.h"
+#include "picture_script.h"
 #include "wait.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QTimer>
 #include <QUrl>
+#include <QWebEngineContextMenuRequest>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -15,9 +16,24 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
+#include <algorithm>
 #include <memory>
 
-// A page that, when silent, answers the page's own dialogs itself instead of showing them.
+namespace {
+
+// The question that the engine asks, through javaScriptConfirm, when a page that wants to be asked
+// before it is left is about to be left (its beforeunload handler asked for it). The engine words
+// it in the language of its installed translation, so it is looked up the same way.
+QString LeavePageQuestion()
+{
+    return QCoreApplication::translate(
+        "QWebEnginePage", "Are you sure you want to leave this page? Changes that you made may not be saved.");
+}
+
+} // namespace
+
+// A page that, when silent, answers the page's own dialogs itself instead of showing them: it
+// leaves a page that asks before it is left, and says no to everything else.
 class QuietPage final : public QWebEnginePage {
 public:
     QuietPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {}
@@ -32,7 +48,9 @@ protected:
     }
     bool javaScriptConfirm(const QUrl& origin, const QString& message) override
     {
-        return silent ? false : QWebEnginePage::javaScriptConfirm(origin, message);
+        if (!silent)
+            return QWebEnginePage::javaScriptConfirm(origin, message);
+        return message == LeavePageQuestion();
     }
     bool javaScriptPrompt(const QUrl& origin, const QString& message, const QString& value, QString* result) override
     {
@@ -42,7 +60,10 @@ protected:
 };
 
 WebEngineBrowser::WebEngineBrowser(QWidget* parentWidget, const Options& options)
-    : Browser(nullptr), view_(new QWebEngineView(parentWidget)), scriptTimeoutMs_(options.scriptTimeoutMs)
+    : Browser(nullptr),
+      view_(new QWebEngineView(parentWidget)),
+      scriptTimeoutMs_(options.scriptTimeoutMs),
+      quickTimeoutMs_(std::min(options.quickTimeoutMs, options.scriptTimeoutMs))
 {
     setParent(view_);
     QWebEngineProfile* profile = options.profile ? options.profile : QWebEngineProfile::defaultProfile();
@@ -65,6 +86,18 @@ WebEngineBrowser::WebEngineBrowser(QWidget* parentWidget, const Options& options
     connect(page_, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest& request) {
         page_->load(request.requestedUrl());
     });
+
+    // A pane with a picture menu of ours shows no menu of the engine's: a click on a picture asks
+    // for ours, anywhere else nothing opens.
+    if (options.pictureMenu) {
+        view_->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(view_, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
+            const QWebEngineContextMenuRequest* request = view_->lastContextMenuRequest();
+            if (request && request->mediaType() == QWebEngineContextMenuRequest::MediaTypeImage
+                && request->mediaUrl().isValid())
+                emit pictureMenuRequested(request->mediaUrl().toString(), view_->mapToGlobal(position));
+        });
+    }
 }
 
 QWidget* WebEngineBrowser::widget()
@@ -77,7 +110,7 @@ void WebEngineBrowser::Navigate(const QString& address)
     page_->load(QUrl::fromUserInput(address));
 }
 
-QVariant WebEngineBrowser::evaluate(const QString& script)
+QVariant WebEngineBrowser::evaluate(const QString& script, int timeoutMs)
 {
     struct Answer {
         bool arrived = false;
@@ -91,10 +124,12 @@ QVariant WebEngineBrowser::evaluate(const QString& script)
         answer->loop.quit();
     });
     if (!answer->arrived) {
-        QTimer::singleShot(scriptTimeoutMs_, &answer->loop, &QEventLoop::quit);
+        QTimer::singleShot(timeoutMs, &answer->loop, &QEventLoop::quit);
         answer->loop.exec(WaitFlags());
     }
-    return answer->arrived ? answer->value : QVariant();
+    if (!answer->arrived)
+        throw PageNotResponding();
+    return answer->value;
 }
 
 Browser::DocumentKind WebEngineBrowser::documentKind()
@@ -103,7 +138,8 @@ Browser::DocumentKind WebEngineBrowser::documentKind()
         return DocumentKind::None;
     const QVariant kind = evaluate(QStringLiteral(
         "(function(){ if (!document || !document.documentElement) return 0;"
-        " return (document instanceof HTMLDocument) ? 1 : 2; })()"));
+        " return (document instanceof HTMLDocument) ? 1 : 2; })()"),
+        quickTimeoutMs_);
     switch (kind.toInt()) {
     case 1: return DocumentKind::Html;
     case 2: return DocumentKind::Other;
@@ -113,7 +149,7 @@ Browser::DocumentKind WebEngineBrowser::documentKind()
 
 int WebEngineBrowser::imageCount()
 {
-    return evaluate(QStringLiteral("document.images.length")).toInt();
+    return evaluate(QStringLiteral("document.images.length"), scriptTimeoutMs_).toInt();
 }
 
 QList<ImageElement> WebEngineBrowser::images()
@@ -130,28 +166,19 @@ QString WebEngineBrowser::documentHtml()
 {
     if (!loadStarted_)
         return QString();
-    return evaluate(QStringLiteral(
-        "document.documentElement ? document.documentElement.outerHTML : ''")).toString();
+    return evaluate(QStringLiteral("document.documentElement ? document.documentElement.outerHTML : ''"),
+                    scriptTimeoutMs_)
+        .toString();
 }
 
-QList<ImageElement> WebEngineBrowser::images(const ImageQuery&)
+QList<ImageElement> WebEngineBrowser::images(const ImageQuery& query)
 {
-    const QVariant json = evaluate(QStringLiteral(
-        "JSON.stringify(Array.prototype.map.call(document.images,"
-        " function (img) { return [String(img.name), String(img.src)]; }))"));
-    QList<ImageElement> elements;
-    const QJsonArray list = QJsonDocument::fromJson(json.toString().toUtf8()).array();
-    elements.reserve(list.size());
-    for (const auto& item : list) {
-        const QJsonArray pair = item.toArray();
-        elements.append(ImageElement{pair.at(0).toString(), pair.at(1).toString()});
-    }
-    return elements;
+    return ParsePictureList(evaluate(PictureScript(query), scriptTimeoutMs_).toString());
 }
 
 void WebEngineBrowser::scrollBy(int x, int y)
 {
-    evaluate(QStringLiteral("window.scrollBy(%1, %2); 0").arg(x).arg(y));
+    evaluate(QStringLiteral("window.scrollBy(%1, %2); 0").arg(x).arg(y), quickTimeoutMs_);
 }
 
 void WebEngineBrowser::setSilent(bool silent)
@@ -165,6 +192,7 @@ WebEngineBrowser* MakeWindowBrowser(const QString& name, QWidget* parent, QWebEn
     options.profile = profile;
     options.javascript = name == u"wb1";
     options.localPagesLoadRemote = !options.javascript;
+    options.pictureMenu = !options.javascript;
     options.defaultTextEncoding = AnsiCodePageName();
     return new WebEngineBrowser(parent, options);
 }

@@ -20,7 +20,9 @@ public:
         bool javascript = true;
         bool localPagesLoadRemote = false;     // a local page may show pictures from the web
         QByteArray defaultTextEncoding;        // for pages that declare no character set
-        int scriptTimeoutMs = 10'000;
+        bool pictureMenu = false;              // pictureMenuRequested instead of the engine's menu
+        int scriptTimeoutMs = 10'000;          // reading the page's pictures or markup
+        int quickTimeoutMs = 500;              // asking the kind of document, a scroll step
     };
 
     WebEngineBrowser(QWidget* parentWidget, const Options& options);
@@ -39,17 +41,19 @@ public:
     QWebEngineView* view() const { return view_; }
 
 private:
-    // Runs the script in the program's own script world and waits for its value; an invalid
-    // value when no answer came in time.
-    QVariant evaluate(const QString& script);
+    // Runs the script in the program's own script world and waits for its value at most that
+    // long; throws PageNotResponding when no answer came in time.
+    QVariant evaluate(const QString& script, int timeoutMs);
 
     QWebEngineView* view_ = nullptr;
     QuietPage* page_ = nullptr;
     int scriptTimeoutMs_;
+    int quickTimeoutMs_;
     bool loadStarted_ = false;
 };
 
 // One of the window's three browsers by its name: the browsing pane "wb1" runs the pages' own
-// scripts; the preview panes run none and show local pages of ours with the pictures that they
-// name from the web. Pages that declare no character set are read in the ANSI code page.
+// scripts and keeps the engine's own context menu; the preview panes run none, show local pages of
+// ours with the pictures that they name from the web, and ask for our picture menu. Pages that
+// declare no character set are read in the ANSI code page.
 WebEngineBrowser* MakeWindowBrowser(const QString& name, QWidget* parent, QWebEngineProfile* profile);

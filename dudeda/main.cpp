@@ -1,6 +1,8 @@
 // The program block: starts the application with its one window and runs it until it ends.
 
 #include "Unitdudeda.h"
+#include "app_icon.h"
+#include "command_line.h"
 #include "dialogs.h"
 #include "network.h"
 #include "shell.h"
@@ -13,12 +15,29 @@
 #include <QTranslator>
 #include <QWebEngineProfile>
 
+#include <cstdio>
+
 int main(int argc, char* argv[])
 {
+    // --help and --version answer on the terminal before anything graphical starts, so they work with no display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLineOutcome command =
+        ReadCommandLine(arguments, QStringLiteral("dudeda"), QStringLiteral(DUDEDA_VERSION));
+    if (!command.startWindow) {
+        std::fputs(command.standardOutput.toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("dudeda"));
     QApplication::setOrganizationName(QStringLiteral("Vantiro"));
+    QApplication::setApplicationVersion(QStringLiteral(DUDEDA_VERSION));
+    // The desktop entry's name: Wayland's app id, so the dock shows the entry's name and icon for the window.
+    QGuiApplication::setDesktopFileName(QStringLiteral(DUDEDA_APP_ID));
+    QApplication::setWindowIcon(ApplicationIcon());
 
     // Qt's own dialogs (buttons, the folder chooser) speak the user's language where Qt has it.
     QTranslator qtTranslator;

@@ -6,7 +6,8 @@
 struct Marketplace;
 
 // The marketplace of an item page: by the name in its title (Taobao first), else by the host of
-// its address (taobao.com, tmall.com and their subdomains); nothing for neither.
+// its http or https address (taobao.com, tmall.com and their subdomains, never a look-alike such as
+// eviltaobao.com); nothing for neither.
 const Marketplace* MarketplaceOfPage(const QString& title, const QString& address);
 
 // An item's pictures as rows of the list: each "http://" + host + path, at full size.
@@ -18,4 +19,21 @@ struct ItemPictures {
 // Reads the item's main and colour pictures out of the page's markup with the marketplace's
 // blocks, one address per element, originals for renditions, and the page's embedded lists when
 // a block gives none.
+// - Strip: the element whose id is J_UlThumb, from its start tag to the first </ul> (Taobao: or
+//   the first <script>, whichever comes first). Colour block: the first <dl> whose class list holds
+//   the marketplace's colour class, to the first </dl>. A block that is never closed gives nothing.
+// - Each <img> gives data-src, else data-ks-lazyload, else src (never a data: address); any other
+//   element, or an <img> without these, gives the url(...) of a background in its style.
+// - Fallbacks: Taobao's auctionImages array or Tmall's propertyPics "default" entry for the main
+//   pictures, the other propertyPics entries in order for the colour pictures.
+// Runs in time linear in the page.
 ItemPictures ReadItemPictures(const QString& page, const Marketplace& market);
+
+// The list row for one address found in an item page: "http://" + host + path of its original
+// (OriginalPictureAddress), for an address written "//host/path", "http://host/path" or
+// "https://host/path" (blanks around it, any query and fragment left out). Empty for anything
+// else: relative, data: or javascript: addresses, a host of other characters than letters,
+// digits, "-", "." and a ":port", a path holding blanks, control characters or any of "\"<>\\`{}|^",
+// and, as the fixed-marker reading always did, an address whose "/host/path" has 20 characters
+// or fewer.
+QString ItemPictureRow(const QString& address);

@@ -8,6 +8,10 @@ const Marketplace& Taobao()
         QStringLiteral("<script>"),
         QStringLiteral("<dl class=\"J_Prop tb-prop tb-clear  J_Prop_Color \">"),
         QStringLiteral("</dl>"),
+        QStringLiteral("taobao.com"),
+        QStringLiteral("J_Prop_Color"),
+        true,
+        QStringLiteral("auctionImages"),
     };
     return taobao;
 }
@@ -20,6 +24,10 @@ const Marketplace& Tmall()
         QStringLiteral("</ul>"),
         QStringLiteral("<dl class=\"tb-prop tm-sale-prop tm-clear tm-img-prop \">"),
         QStringLiteral("</dl>"),
+        QStringLiteral("tmall.com"),
+        QStringLiteral("tm-img-prop"),
+        false,
+        QString(),
     };
     return tmall;
 }

@@ -3,13 +3,19 @@
 #include <QString>
 
 // A marketplace's item page: the name its titles carry and the markers around the item's
-// thumbnail strip and colour-option block.
+// thumbnail strip and colour-option block, as fixed texts and as the tokens that the tolerant
+// reader looks for.
 struct Marketplace {
     QString nameInTitle;
     QString stripStart;
     QString stripEnd;
     QString colourStart;
     QString colourEnd;
+
+    QString host;               // the registered domain of its pages: "taobao.com", "tmall.com"
+    QString colourClass;        // the class name of the colour block's <dl>
+    bool stripEndsAtScript;     // the strip also ends at the first <script> after its start tag
+    QString mainPicturesKey;    // the script array of the main pictures; empty: propertyPics' "default"
 };
 
 const Marketplace& Taobao();

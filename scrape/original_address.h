@@ -4,6 +4,12 @@
 
 // The address of a marketplace picture's original for the address of one of its renditions: the
 // last path segment is cut after its first picture extension (.jpg, .jpeg, .png, .gif, .webp)
-// when an underscore follows it ("a.jpg_50x50.jpg" -> "a.jpg", "a.png_40x40q90.jpg" -> "a.png").
-// Any other address comes back unchanged.
+// that an underscore follows ("a.jpg_50x50.jpg" -> "a.jpg", "a.png_40x40q90.jpg" -> "a.png",
+// "a.jpg_q90.jpg_.webp" -> "a.jpg").
+// - The extensions match in any letter case and keep their own ("a.JPG_60x60.jpg" -> "a.JPG").
+// - The last path segment ends at the first "?" or "#"; a query or fragment stays as it stands
+//   behind the cut segment. The host ("//host/" or "scheme://host/") never counts as a segment.
+// - Any other address comes back unchanged: no extension, an extension not followed by "_" (also
+//   "a.jpgx_"), or an underscore only in the host or in an earlier segment.
+// Runs in one pass over the address.
 QString OriginalPictureAddress(const QString& address);

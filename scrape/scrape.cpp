@@ -1,16 +1,88 @@
 #include "scrape.h"
 
+#include <QList>
+
 namespace {
 
-// Folds A to Z to a to z and leaves every other code unit as it is, so lengths never change.
-QString FoldAsciiLetters(const QString& text)
+char16_t FoldAscii(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+}
+
+// The first position at or after from where the needle (already folded) stands in the text when
+// the letters A to Z are folded; -1 for none. Candidates are found by their first character and
+// checked in place; should the checks ever cost more than a pass over the text, the search goes
+// on with Knuth-Morris-Pratt, so the time stays linear in the text and the needle together.
+qsizetype IndexOfFolded(QStringView text, QStringView needle, qsizetype from)
+{
+    const qsizetype n = text.size();
+    const qsizetype m = needle.size();
+    if (m == 0 || from < 0 || m > n - from)
+        return -1;
+    const char16_t first = needle[0].unicode();
+    const char16_t firstUpper = first >= u'a' && first <= u'z' ? char16_t(first - (u'a' - u'A')) : first;
+    qsizetype budget = n;
+    qsizetype i = from;
+    while (budget > 0) {
+        qsizetype candidate = text.indexOf(QChar(first), i);
+        if (firstUpper != first) {
+            const qsizetype upper = text.indexOf(QChar(firstUpper), i);
+            if (upper >= 0 && (candidate < 0 || upper < candidate))
+                candidate = upper;
+        }
+        if (candidate < 0 || candidate > n - m)
+            return -1;
+        qsizetype k = 1;
+        while (k < m && FoldAscii(text[candidate + k].unicode()) == needle[k].unicode())
+            ++k;
+        if (k == m)
+            return candidate;
+        budget -= k + 1;
+        i = candidate + 1;
+    }
+
+    // Knuth-Morris-Pratt from i on.
+    QList<qsizetype> border(m, 0);
+    for (qsizetype q = 1, k = 0; q < m; ++q) {
+        while (k > 0 && needle[q] != needle[k])
+            k = border[k - 1];
+        if (needle[q] == needle[k])
+            ++k;
+        border[q] = k;
+    }
+    for (qsizetype k = 0; i < n; ++i) {
+        const char16_t c = FoldAscii(text[i].unicode());
+        while (k > 0 && c != needle[k].unicode())
+            k = border[k - 1];
+        if (c == needle[k].unicode())
+            ++k;
+        if (k == m)
+            return i - m + 1;
+    }
+    return -1;
+}
+
+QString FoldedCopy(const QString& text)
 {
     QString folded = text;
-    for (QChar& c : folded) {
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() + (u'a' - u'A'));
-    }
+    for (QChar& c : folded)
+        c = QChar(FoldAscii(c.unicode()));
     return folded;
+}
+
+// Every occurrence of the word, from left to right without overlap, followed by the tail.
+QString ReplacedAll(QStringView text, QStringView word, QStringView replacement)
+{
+    QString out;
+    out.reserve(text.size());
+    qsizetype from = 0;
+    for (qsizetype found = text.indexOf(word); found >= 0; found = text.indexOf(word, from)) {
+        out.append(text.sliced(from, found - from));
+        out.append(replacement);
+        from = found + word.size();
+    }
+    out.append(text.sliced(from));
+    return out;
 }
 
 } // namespace
@@ -19,12 +91,11 @@ QString GetBetween(const QString& text, const QString& startMarker, const QStrin
 {
     if (text.isEmpty() || startMarker.isEmpty() || endMarker.isEmpty())
         return {};
-    const QString foldedText = FoldAsciiLetters(text);
-    const qsizetype start = foldedText.indexOf(FoldAsciiLetters(startMarker));
+    const qsizetype start = IndexOfFolded(text, FoldedCopy(startMarker), 0);
     if (start < 0)
         return {};
     const qsizetype from = start + startMarker.size();
-    const qsizetype end = foldedText.indexOf(FoldAsciiLetters(endMarker), from);
+    const qsizetype end = IndexOfFolded(text, FoldedCopy(endMarker), from);
     if (end < 0 || end == from)
         return {};
     return text.mid(from, end - from);
@@ -32,26 +103,31 @@ QString GetBetween(const QString& text, const QString& startMarker, const QStrin
 
 QString ScanAddresses(const QString& text)
 {
-    enum class State { Start, Copy, Scan };
-    State state = State::Start;
+    // The start state looks at the first character alone; then the text alternates between
+    // stretches that are scanned for a double slash and runs that are copied up to a double quote.
+    const QStringView view(text);
+    const qsizetype n = view.size();
     QString output;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        switch (state) {
-        case State::Start:
-            state = c == u'/' ? State::Copy : State::Scan;
-            break;
-        case State::Copy:
-            if (c == u'"')
-                state = State::Scan;
-            else
-                output += c;
-            break;
-        case State::Scan:
-            if (c == u'/' && i + 1 < n && text[i + 1] == u'/')
-                state = State::Copy;
-            break;
+    if (n == 0)
+        return output;
+    qsizetype i = 1;
+    bool copying = view[0] == u'/';
+    while (i < n) {
+        if (copying) {
+            const qsizetype quote = view.indexOf(u'"', i);
+            const qsizetype end = quote < 0 ? n : quote;
+            output.append(view.sliced(i, end - i));
+            i = end + 1;
+            copying = false;
+        } else {
+            // A double slash whose first slash stands at i or later: the run starts at its second.
+            qsizetype slash = view.indexOf(u'/', i);
+            while (slash >= 0 && slash + 1 < n && view[slash + 1] != u'/')
+                slash = view.indexOf(u'/', slash + 2);
+            if (slash < 0 || slash + 1 >= n)
+                break;
+            i = slash + 1;
+            copying = true;
         }
     }
     return output;
@@ -60,19 +136,20 @@ QString ScanAddresses(const QString& text)
 ExtractedAddresses ExtractPictureAddresses(const QString& block)
 {
     ExtractedAddresses result;
-    result.cleanedBlock = block;
-    result.cleanedBlock.remove(QStringLiteral(") center no-repeat;"), Qt::CaseSensitive);
+    result.cleanedBlock = ReplacedAll(block, u") center no-repeat;", u"");
+    result.lineText = ReplacedAll(ScanAddresses(result.cleanedBlock), u"jpg", u"jpg\r\n");
 
-    result.lineText = ScanAddresses(result.cleanedBlock);
-    result.lineText.replace(QStringLiteral("jpg"), QStringLiteral("jpg\r\n"), Qt::CaseSensitive);
-
-    QStringList lines = result.lineText.split(QStringLiteral("\r\n"));
-    // The piece after a final CR LF is not a line.
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    for (const QString& line : lines) {
-        if (line.size() > 20)
-            result.addresses.append(line);
+    // Lines end at each CR LF; the piece after a final CR LF is empty and never retained.
+    const QStringView lines(result.lineText);
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype end = lines.indexOf(u"\r\n", from);
+        const qsizetype length = (end < 0 ? lines.size() : end) - from;
+        if (length > 20)
+            result.addresses.append(lines.sliced(from, length).toString());
+        if (end < 0)
+            break;
+        from = end + 2;
     }
     return result;
 }

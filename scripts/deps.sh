@@ -21,3 +21,7 @@ DUDEDA_BUILD_PACKAGES=(
 )
 DUDEDA_RUN_PACKAGES=(fonts-noto-cjk fonts-dejavu-core qt6-gtk-platformtheme qt6-translations-l10n)
 DUDEDA_TEST_PACKAGES=(libcpp-httplib-dev xvfb xauth fonts-noto-cjk fonts-dejavu-core curl)
+# scripts/package (CPack's DEB generator runs dpkg-shlibdeps) and the test that installs the .deb into a clean
+# Debian 12 root and validates its desktop entry and metainfo there and in the install tree.
+DUDEDA_PACKAGE_PACKAGES=(dpkg-dev)
+DUDEDA_TEST_PACKAGES+=(dpkg-dev debootstrap desktop-file-utils appstream)

@@ -1,27 +1,174 @@
 #include "download.h"
 
 #include "network.h"
+#include "part_file.h"
 #include "picture_type.h"
+#include "probe_reuse.h"
 
 #include <QCryptographicHash>
-#include <QFile>
+#include <QFileInfo>
+#include <QHash>
 
-#include <QSaveFile>
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace {
 
-bool WriteWhole(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-}
+// Enough of a body to tell a picture's type from its first bytes.
+constexpr qsizetype kTypeBytes = 16;
 
 FetchOptions DownloadOptions(const Network& network, const QString& referer = {})
 {
     return FetchOptions{network.downloadUserAgent(), /*errorStatusFails=*/true, referer};
 }
 
-constexpr qsizetype kProbeHeadBytes = 256 * 1024;
+// The distinct addresses of a list, each with the positions where it stands, in ascending order.
+struct DistinctAddresses {
+    QStringList addresses;
+    QList<QList<int>> positions;
+
+    explicit DistinctAddresses(const QStringList& list)
+    {
+        QHash<QString, qsizetype> indexOf;
+        for (int i = 0; i < list.size(); ++i) {
+            auto it = indexOf.constFind(list[i]);
+            if (it == indexOf.constEnd()) {
+                it = indexOf.insert(list[i], addresses.size());
+                addresses.append(list[i]);
+                positions.append(QList<int>());
+            }
+            positions[*it].append(i);
+        }
+    }
+};
+
+QString FolderOf(const QString& path)
+{
+    return QFileInfo(path).path();
+}
+
+// Which job last put a file in place of each target: a file is placed only over an earlier job's
+// file (in list order), so a batch ends as the same downloads one after another would.
+class Placements final {
+public:
+    bool mayPlace(const QString& target, int job) const { return placed_.value(key(target), -1) < job; }
+    void placed(const QString& target, int job) { placed_.insert(key(target), job); }
+
+private:
+    static QString key(const QString& target) { return QFileInfo(target).absoluteFilePath(); }
+    QHash<QString, int> placed_;
+};
+
+enum class Naming {
+    AsGiven,  // the target is the file's path
+    ByType,   // the target is a base path; the picture's type gives the extension
+};
+
+// The save of a batch: every distinct address streamed into a part file of its own in its first
+// job's folder, and put in place under each of its jobs' names the moment it is whole.
+QList<SavedPicture> SaveAll(Network& network, const QStringList& addresses, const QStringList& targets, Naming naming,
+                            const QString& referer, const FetchProgress& progress)
+{
+    const int total = int(addresses.size());
+    const DistinctAddresses distinct(addresses);
+    struct Download {
+        std::unique_ptr<PartFile> part;
+        QByteArray head;  // the first bytes, for the type
+        bool notPicture = false;
+    };
+    std::vector<Download> downloads(static_cast<std::size_t>(distinct.addresses.size()));
+    QList<SavedPicture> saved(total);
+    Placements placements;
+    int done = 0;
+
+    const auto openPart = [&](qsizetype index) {
+        Download& download = downloads[std::size_t(index)];
+        if (!download.part)
+            download.part = std::make_unique<PartFile>(FolderOf(targets[distinct.positions[index].front()]));
+        return download.part->isOpen();
+    };
+
+    StreamHandlers handlers;
+    handlers.data = [&](qsizetype index, QByteArrayView bytes) {
+        Download& download = downloads[std::size_t(index)];
+        if (naming == Naming::ByType && download.head.size() < kTypeBytes) {
+            download.head.append(bytes.first(std::min(bytes.size(), kTypeBytes - download.head.size())));
+            if (download.head.size() == kTypeBytes && !PictureExtensionOfBytes(download.head)) {
+                download.notPicture = true;  // no file for it; the rest is only counted
+                download.part.reset();
+            }
+        }
+        if (download.notPicture)
+            return true;
+        return openPart(index) && download.part->write(bytes);
+    };
+    handlers.done = [&](qsizetype index, bool ok, const QByteArray&) {
+        Download& download = downloads[std::size_t(index)];
+        const QList<int>& jobs = distinct.positions[index];
+        QString extension;
+        if (ok && naming == Naming::ByType) {
+            if (const auto type = PictureExtensionOfBytes(download.head))
+                extension = *type;
+            else
+                download.notPicture = true;
+        }
+        if (ok && download.notPicture) {
+            for (int job : jobs)
+                saved[job].status = SaveStatus::NotPicture;
+        } else if (ok && openPart(index)) {
+            // The last job that may take the file gets the part itself, the others a copy.
+            int last = -1;
+            for (int job : jobs) {
+                if (placements.mayPlace(targets[job] + extension, job))
+                    last = job;
+            }
+            for (int job : jobs) {
+                const QString path = targets[job] + extension;
+                bool placed = true;  // a later job's file stands there already
+                if (placements.mayPlace(path, job)) {
+                    placed = job == last ? download.part->place(path) || download.part->placeCopy(path)
+                                         : download.part->placeCopy(path);
+                    if (placed)
+                        placements.placed(path, job);
+                }
+                if (placed)
+                    saved[job] = {SaveStatus::Saved, path};
+            }
+        }
+        download.part.reset();
+        download.head.clear();
+        done += int(jobs.size());
+        if (progress)
+            progress(done, total);
+    };
+    StreamAll(network, distinct.addresses, DownloadOptions(network, referer), handlers);
+    return saved;
+}
+
+// Streams one address into the part file; whether all of it arrived.
+bool StreamInto(Network& network, const QString& address, const FetchOptions& options, PartFile& part)
+{
+    if (!part.reset())
+        return false;
+    bool whole = false;
+    StreamHandlers handlers;
+    handlers.data = [&](qsizetype, QByteArrayView bytes) { return part.write(bytes); };
+    handlers.done = [&](qsizetype, bool ok, const QByteArray&) { whole = ok; };
+    StreamAll(network, {address}, options, handlers);
+    return whole;
+}
+
+// The address's bytes once more: the disk cache's copy where it holds one, else the network's.
+bool FetchAgainInto(Network& network, const QString& address, FetchOptions options, PartFile& part)
+{
+    options.cache = CacheUse::Only;
+    if (StreamInto(network, address, options, part))
+        return true;
+    options.cache = CacheUse::Fresh;
+    return StreamInto(network, address, options, part);
+}
 
 } // namespace
 
@@ -33,16 +180,27 @@ bool DownloadFile(Network& network, const QString& address, const QString& targe
 QList<bool> DownloadFiles(Network& network, const QList<DownloadJob>& jobs, const FetchProgress& progress)
 {
     QStringList addresses;
-    addresses.reserve(jobs.size());
-    for (const DownloadJob& job : jobs)
+    QStringList targets;
+    for (const DownloadJob& job : jobs) {
         addresses.append(job.address);
-    const QList<FetchResult> fetched = FetchAll(network, addresses, DownloadOptions(network), progress);
-
+        targets.append(job.target);
+    }
     QList<bool> saved;
-    saved.reserve(jobs.size());
-    for (qsizetype i = 0; i < jobs.size(); ++i)
-        saved.append(fetched[i].ok && WriteWhole(jobs[i].target, fetched[i].body));
+    for (const SavedPicture& picture : SaveAll(network, addresses, targets, Naming::AsGiven, {}, progress))
+        saved.append(picture.status == SaveStatus::Saved);
     return saved;
+}
+
+QList<SavedPicture> SavePictures(Network& network, const QList<SaveJob>& jobs, const QString& referer,
+                                 const FetchProgress& progress)
+{
+    QStringList addresses;
+    QStringList bases;
+    for (const SaveJob& job : jobs) {
+        addresses.append(job.address);
+        bases.append(job.basePath);
+    }
+    return SaveAll(network, addresses, bases, Naming::ByType, referer, progress);
 }
 
 QList<std::int64_t> ProbeSizes(Network& network, const QStringList& addresses, const QString& probePath,
@@ -54,55 +212,151 @@ QList<std::int64_t> ProbeSizes(Network& network, const QStringList& addresses, c
     return sizes;
 }
 
+// Every probe counts the bytes, keeps the first of them and feeds the digest; nothing else of a
+// body is kept. The probe file must end as one download after another over it would leave it:
+// holding the last address in list order that arrived whole. That one is streamed into a part
+// file beside the probe file while it arrives (the candidate is the last address not yet failed,
+// which is the last of the list unless it fails); only when the candidate fails after the next one
+// has begun to arrive, or came from the reuse scope, is that picture fetched once more at the end,
+// from the disk cache where it stands there.
 QList<PictureProbe> ProbePictures(Network& network, const QStringList& addresses, const ProbeOptions& options,
                                   const FetchProgress& progress)
 {
-    const QList<FetchResult> fetched = FetchAll(network, addresses, DownloadOptions(network, options.referer), progress);
+    const int total = int(addresses.size());
+    QList<PictureProbe> probes(total);
+    if (total == 0)
+        return probes;
 
-    QList<PictureProbe> probes;
-    probes.reserve(fetched.size());
-    qsizetype last = -1;
-    for (qsizetype i = 0; i < fetched.size(); ++i) {
+    const DistinctAddresses distinct(addresses);
+    const qsizetype count = distinct.addresses.size();
+    enum class State { Running, Arrived, Failed };
+    struct Source {
+        State state = State::Running;
         PictureProbe probe;
-        if (fetched[i].ok) {
-            probe.size = fetched[i].body.size();
-            probe.head = fetched[i].body.left(kProbeHeadBytes);
-            if (options.digest)
-                probe.digest = QCryptographicHash::hash(fetched[i].body, QCryptographicHash::Sha1);
-            last = i;
-        }
-        probes.append(probe);
-    }
-    // Only the last picture that arrived would still stand in the probe file; a probe file that
-    // cannot be written makes every probe fail, as it would one at a time.
-    if (last >= 0 && !WriteWhole(options.probePath, fetched[last].body)) {
-        for (PictureProbe& probe : probes)
-            probe = PictureProbe{};
-    }
-    return probes;
-}
+        std::int64_t bytes = 0;
+        std::unique_ptr<QCryptographicHash> hash;
+        bool streaming = false;  // its bytes go to the part file, all of them from the first
+    };
+    std::vector<Source> sources(static_cast<std::size_t>(count));
+    // The distinct addresses by their last place in the list, last first: the probe file's
+    // candidates in turn.
+    std::vector<qsizetype> order(static_cast<std::size_t>(count));
+    for (qsizetype i = 0; i < count; ++i)
+        order[std::size_t(i)] = i;
+    std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        return distinct.positions[a].back() > distinct.positions[b].back();
+    });
+    std::size_t candidate = 0;  // into order
 
-QList<SavedPicture> SavePictures(Network& network, const QList<SaveJob>& jobs, const QString& referer,
-                                 const FetchProgress& progress)
-{
-    QStringList addresses;
-    for (const SaveJob& job : jobs)
-        addresses.append(job.address);
-    const QList<FetchResult> fetched = FetchAll(network, addresses, DownloadOptions(network, referer), progress);
+    ProbeReuse* reuse = network.probeReuse();
+    // A probe file that cannot be written makes every probe fail, as it would one at a time.
+    PartFile part(FolderOf(options.probePath));
+    if (!part.isOpen()) {
+        if (progress)
+            progress(total, total);
+        return probes;
+    }
+    bool partWhole = true;
+    int done = 0;
 
-    QList<SavedPicture> saved;
-    for (qsizetype i = 0; i < jobs.size(); ++i) {
-        SavedPicture picture;
-        if (fetched[i].ok) {
-            if (const auto extension = PictureExtensionOfBytes(fetched[i].body)) {
-                const QString path = jobs[i].basePath + *extension;
-                if (WriteWhole(path, fetched[i].body))
-                    picture = {SaveStatus::Saved, path};
-            } else {
-                picture.status = SaveStatus::NotPicture;
+    const auto report = [&](qsizetype index) {
+        for (int position : distinct.positions[index])
+            probes[position] = sources[std::size_t(index)].probe;
+        done += int(distinct.positions[index].size());
+        if (progress)
+            progress(done, total);
+    };
+    // Moves the candidate past the addresses that failed; a candidate that has not yet received
+    // a byte streams from now on.
+    const auto nextCandidate = [&] {
+        while (candidate < order.size() && sources[std::size_t(order[candidate])].state == State::Failed)
+            ++candidate;
+        if (candidate < order.size()) {
+            Source& source = sources[std::size_t(order[candidate])];
+            if (source.state == State::Running && source.bytes == 0 && !source.streaming) {
+                source.streaming = true;
+                partWhole = part.reset();
             }
         }
-        saved.append(picture);
+    };
+
+    // Addresses the reuse scope knows need no transfer.
+    QStringList toFetch;
+    std::vector<qsizetype> fetchIndex;
+    for (qsizetype i = 0; i < count; ++i) {
+        Source& source = sources[std::size_t(i)];
+        if (reuse) {
+            if (auto known = reuse->find(options.referer, distinct.addresses[i], options.digest)) {
+                source.state = State::Arrived;
+                source.probe = *known;
+                if (!options.digest)
+                    source.probe.digest.clear();
+                continue;
+            }
+        }
+        if (options.digest)
+            source.hash = std::make_unique<QCryptographicHash>(QCryptographicHash::Sha1);
+        toFetch.append(distinct.addresses[i]);
+        fetchIndex.push_back(i);
     }
-    return saved;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (sources[std::size_t(i)].state == State::Arrived)
+            report(i);
+    }
+    nextCandidate();
+
+    StreamHandlers handlers;
+    handlers.data = [&](qsizetype fetched, QByteArrayView bytes) {
+        Source& source = sources[std::size_t(fetchIndex[std::size_t(fetched)])];
+        source.bytes += bytes.size();
+        if (source.probe.head.size() < kProbeHeadBytes)
+            source.probe.head.append(bytes.first(std::min(bytes.size(), kProbeHeadBytes - source.probe.head.size())));
+        if (source.hash)
+            source.hash->addData(bytes);
+        if (source.streaming && partWhole)
+            partWhole = part.write(bytes);
+        return true;
+    };
+    handlers.done = [&](qsizetype fetched, bool ok, const QByteArray&) {
+        const qsizetype index = fetchIndex[std::size_t(fetched)];
+        Source& source = sources[std::size_t(index)];
+        if (ok) {
+            source.state = State::Arrived;
+            source.probe.size = source.bytes;
+            if (source.hash)
+                source.probe.digest = source.hash->result();
+            if (reuse)
+                reuse->remember(options.referer, distinct.addresses[index], source.probe);
+        } else {
+            source.state = State::Failed;
+            source.probe = PictureProbe{};
+            source.streaming = false;
+        }
+        source.hash.reset();
+        report(index);
+        if (!ok)
+            nextCandidate();
+    };
+    StreamAll(network, toFetch, DownloadOptions(network, options.referer), handlers);
+
+    // The probe file takes the last address that arrived whole.
+    const FetchOptions again = DownloadOptions(network, options.referer);
+    for (; candidate < order.size(); ++candidate) {
+        const qsizetype index = order[candidate];
+        const Source& source = sources[std::size_t(index)];
+        if (source.state != State::Arrived)
+            continue;
+        const QString& address = distinct.addresses[index];
+        if (reuse && reuse->probeFileHolds(options.probePath, options.referer, address))
+            return probes;
+        const bool whole = (source.streaming && partWhole) || FetchAgainInto(network, address, again, part);
+        if (!whole)
+            continue;  // gone meanwhile: the one before it takes its place
+        if (!part.place(options.probePath))
+            return QList<PictureProbe>(total);
+        if (reuse)
+            reuse->placedInProbeFile(options.probePath, options.referer, address);
+        return probes;
+    }
+    return probes;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QtGlobal>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +25,10 @@ struct DownloadJob {
 // DownloadFile for every job, the transfers made at once, the files written in list order.
 // Returns, for each job, whether its file was saved.
 QList<bool> DownloadFiles(Network& network, const QList<DownloadJob>& jobs, const FetchProgress& progress = {});
+
+// How many first bytes of a body a probe keeps: enough for Qt's image reader to find a JPEG's,
+// PNG's, GIF's or WebP's size behind a large EXIF block.
+inline constexpr qsizetype kProbeHeadBytes = 256 * 1024;
 
 // What a size probe learnt of one address.
 struct PictureProbe {

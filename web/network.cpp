@@ -18,6 +18,6 @@ Network::Network(const QString& cacheFolder, QObject* parent)
 
 void Network::cancelTransfers()
 {
-    // Placeholder: the flag only; running transfers are not yet ended.
     cancelled_ = true;
+    emit transfersCancelled();
 }

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+class ProbeReuse;
 class QNetworkAccessManager;
 
 // The program's one connection to the web: a QNetworkAccessManager with the system's proxy
@@ -30,7 +31,8 @@ public:
     void setOverallLimitMs(int ms) { overallLimitMs_ = ms; }
 
     // Ends the transfers that run now: each counts as failed. Until clearCancel(), every transfer
-    // asked for fails at once, so the rest of a command ends quickly.
+    // asked for fails at once, without a request, so the rest of a command ends quickly. Safe to
+    // call from a progress callback.
     void cancelTransfers();
     bool cancelled() const { return cancelled_; }
     void clearCancel() { cancelled_ = false; }
@@ -39,8 +41,18 @@ public:
     QString downloadUserAgent() const { return downloadUserAgent_; }
     void setDownloadUserAgent(const QString& agent) { downloadUserAgent_ = agent; }
 
+    // The scope in which size probes answer addresses already probed from memory; set and unset
+    // by ProbeReuse itself.
+    ProbeReuse* probeReuse() const { return probeReuse_; }
+    void setProbeReuse(ProbeReuse* reuse) { probeReuse_ = reuse; }
+
+signals:
+    // Running transfers end on this, each counting as failed.
+    void transfersCancelled();
+
 private:
     QNetworkAccessManager* manager_ = nullptr;
+    ProbeReuse* probeReuse_ = nullptr;
     int transferTimeoutMs_ = kDefaultTransferTimeoutMs;
     int overallLimitMs_ = kDefaultOverallLimitMs;
     bool cancelled_ = false;

@@ -17,8 +17,8 @@ std::int64_t FileSize(const QString& path)
 
 namespace {
 
-// Digits of a non-negative number, at least minDigits of them, in groups of three.
-QString GroupedDigits(std::int64_t value, int minDigits, const QString& groupSeparator)
+// Digits of a number, at least minDigits of them, in groups of three.
+QString GroupedDigits(std::uint64_t value, int minDigits, const QString& groupSeparator)
 {
     QString digits = QString::number(value).rightJustified(minDigits, u'0');
     for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
@@ -26,16 +26,18 @@ QString GroupedDigits(std::int64_t value, int minDigits, const QString& groupSep
     return digits;
 }
 
-// value / unit, rounded to the nearest whole number, halves away from zero (value >= 0).
-std::int64_t DivideRounded(std::int64_t value, std::int64_t unit)
+// size / unit in hundredths, rounded to the nearest, halves away from zero (size >= 0). Divides
+// before it multiplies, so no size overflows: size / unit * 100 stays below 2^40 for every unit
+// of at least 2^20, and the remainder's hundredths below 2^37.
+std::uint64_t HundredthsOf(std::uint64_t size, std::uint64_t unit)
 {
-    return (value + unit / 2) / unit;
+    return size / unit * 100 + (size % unit * 100 + unit / 2) / unit;
 }
 
-QString WithHundredths(std::int64_t size, std::int64_t unit, const QString& groupSeparator,
+QString WithHundredths(std::uint64_t size, std::uint64_t unit, const QString& groupSeparator,
                        const QString& decimalPoint, QChar letter)
 {
-    const std::int64_t hundredths = DivideRounded(size * 100, unit);
+    const std::uint64_t hundredths = HundredthsOf(size, unit);
     return GroupedDigits(hundredths / 100, 1, groupSeparator) + decimalPoint
         + QString::number(hundredths % 100).rightJustified(2, u'0') + letter;
 }
@@ -50,14 +52,16 @@ QString FormatSizeText(std::int64_t size, const QString& groupSeparator, const Q
 
     QString text;
     if (size > kGiga) {
-        text = WithHundredths(size, kGiga, groupSeparator, decimalPoint, u'G');
+        text = WithHundredths(std::uint64_t(size), kGiga, groupSeparator, decimalPoint, u'G');
     } else if (size > kMega) {
-        text = WithHundredths(size, kMega, groupSeparator, decimalPoint, u'M');
+        text = WithHundredths(std::uint64_t(size), kMega, groupSeparator, decimalPoint, u'M');
     } else if (size > kKilo) {
-        text = GroupedDigits(DivideRounded(size, kKilo), 2, groupSeparator) + u'K';
+        text = GroupedDigits((std::uint64_t(size) + kKilo / 2) / kKilo, 2, groupSeparator) + u'K';
+    } else if (size < 0) {
+        // The magnitude in unsigned arithmetic: -size overflows for the smallest size.
+        text = u'-' + GroupedDigits(0 - std::uint64_t(size), 1, groupSeparator) + u'B';
     } else {
-        text = size < 0 ? u'-' + GroupedDigits(-size, 1, groupSeparator) + u'B'
-                        : GroupedDigits(size, 1, groupSeparator) + u'B';
+        text = GroupedDigits(std::uint64_t(size), 1, groupSeparator) + u'B';
     }
     if (text.size() > 2 && text.front() == u'0')
         text.remove(0, 1);

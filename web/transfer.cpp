@@ -2,20 +2,28 @@
 
 #include "data_url.h"
 #include "network.h"
+#include "referer.h"
 #include "wait.h"
 
+#include <QAbstractNetworkCache>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QHash>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
 constexpr int kMaxRedirects = 20;
+constexpr qint64 kReadChunk = 64 * 1024;
 
 bool IsWebUrl(const QUrl& url)
 {
@@ -23,93 +31,224 @@ bool IsWebUrl(const QUrl& url)
     return url.isValid() && !url.host().isEmpty() && (scheme == u"http" || scheme == u"https");
 }
 
+QNetworkRequest::CacheLoadControl CacheLoad(CacheUse use)
+{
+    switch (use) {
+    case CacheUse::Network:
+        return QNetworkRequest::AlwaysNetwork;
+    case CacheUse::Only:
+        return QNetworkRequest::AlwaysCache;
+    case CacheUse::Fresh:
+        break;
+    }
+    return QNetworkRequest::PreferNetwork;
+}
+
+// One batch of StreamAll: every transfer, the local wait, and the way each answer is taken.
+class Batch final {
+public:
+    Batch(Network& network, const FetchOptions& options, const StreamHandlers& handlers)
+        : network_(network), options_(options), handlers_(handlers), referer_(RefererHeaderValue(options.referer))
+    {
+        QObject::connect(&network, &Network::transfersCancelled, &guard_, [this] { abortAll(); });
+    }
+
+    void run(const QStringList& addresses)
+    {
+        transfers_.resize(std::size_t(addresses.size()));
+        for (qsizetype i = 0; i < addresses.size(); ++i)
+            begin(i, addresses[i]);
+        if (pending_ > 0)
+            loop_.exec(WaitFlags());
+    }
+
+private:
+    struct Transfer {
+        QNetworkReply* reply = nullptr;  // the request running now, if any
+        QDeadlineTimer deadline;
+        bool decided = false;   // whether the answer's bytes are handed over is known
+        bool passing = false;   // the answer's bytes are handed over
+        bool givenUp = false;   // the handler wanted no more
+    };
+
+    void begin(qsizetype index, const QString& address)
+    {
+        if (network_.cancelled()) {
+            handlers_.done(index, false, {});
+            return;
+        }
+        if (address.startsWith(QStringLiteral("data:"), Qt::CaseInsensitive)) {
+            const auto bytes = DecodeDataUrl(address);
+            const bool ok = bytes.has_value() && (bytes->isEmpty() || !handlers_.data || handlers_.data(index, *bytes));
+            handlers_.done(index, ok, {});
+            return;
+        }
+        const QUrl url(address, QUrl::TolerantMode);
+        if (!IsWebUrl(url)) {
+            handlers_.done(index, false, {});
+            return;
+        }
+        transfers_[std::size_t(index)].deadline = QDeadlineTimer(network_.overallLimitMs());
+        ++pending_;
+        get(index, url, 0);
+    }
+
+    // One request for the address, or for the place that a redirect sent it to. Redirects are
+    // followed here, each with a request of its own: Qt 6.4's own following can lose the body of
+    // a page reached through two redirects, and crash on it when it comes compressed.
+    void get(qsizetype index, const QUrl& url, int redirects)
+    {
+        Transfer& transfer = transfers_[std::size_t(index)];
+        QNetworkRequest request(url);
+        request.setHeader(QNetworkRequest::UserAgentHeader, options_.userAgent);
+        if (!referer_.isEmpty())
+            request.setRawHeader("Referer", referer_);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, CacheLoad(options_.cache));
+        request.setTransferTimeout(network_.transferTimeoutMs());
+
+        QNetworkReply* reply = network_.manager()->get(request);
+        transfer = Transfer{reply, transfer.deadline};
+        QObject::connect(reply, &QNetworkReply::readyRead, &guard_, [this, index] { take(index); });
+        QObject::connect(reply, &QNetworkReply::finished, &guard_,
+                         [this, index, reply, url, redirects] { finish(index, reply, url, redirects); });
+        // A transfer that trickles in slowly enough never stalls; this ends it all the same.
+        if (!transfer.deadline.isForever())
+            QTimer::singleShot(std::max<qint64>(0, transfer.deadline.remainingTime()), reply,
+                               [reply] { reply->abort(); });
+    }
+
+    // Takes the bytes that wait in the transfer's reply.
+    void take(qsizetype index)
+    {
+        Transfer& transfer = transfers_[std::size_t(index)];
+        QNetworkReply* reply = transfer.reply;
+        if (!reply || !reply->isOpen())
+            return;
+        if (!transfer.decided) {
+            transfer.decided = true;
+            const bool redirect = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid();
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            transfer.passing = !redirect && !(options_.errorStatusFails && status >= 400);
+        }
+        while (reply->bytesAvailable() > 0) {
+            const qint64 count = reply->read(buffer_, kReadChunk);
+            if (count <= 0)
+                break;
+            if (transfer.passing && !transfer.givenUp && handlers_.data
+                && !handlers_.data(index, QByteArrayView(buffer_, count))) {
+                transfer.givenUp = true;
+                reply->abort();
+                return;
+            }
+        }
+    }
+
+    void finish(qsizetype index, QNetworkReply* reply, const QUrl& url, int redirects)
+    {
+        Transfer& transfer = transfers_[std::size_t(index)];
+        take(index);
+        transfer.reply = nullptr;
+        reply->deleteLater();
+
+        const QNetworkReply::NetworkError error = reply->error();
+        const QVariant target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
+        bool ok = false;
+        if (error == QNetworkReply::NoError && target.isValid()) {
+            const QUrl next = url.resolved(target.toUrl());
+            // A page must not steer a download to a local file or another scheme.
+            if (IsWebUrl(next) && redirects < kMaxRedirects && !network_.cancelled() && !transfer.givenUp) {
+                get(index, next, redirects + 1);
+                return;
+            }
+        } else {
+            const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+            const bool errorStatus = answered && error >= QNetworkReply::ContentAccessDenied
+                && error <= QNetworkReply::UnknownServerError;
+            ok = !transfer.givenUp && (error == QNetworkReply::NoError || (!options_.errorStatusFails && errorStatus));
+            // An error answer never stands in the cache in place of a later, better one (a
+            // refusal for want of a cookie or Referer, say).
+            if (errorStatus)
+                if (QAbstractNetworkCache* cache = network_.manager()->cache())
+                    cache->remove(url);
+        }
+        --pending_;
+        handlers_.done(index, ok, reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
+        if (pending_ == 0)
+            loop_.quit();
+    }
+
+    void abortAll()
+    {
+        // Aborting a reply may end it at once, and its handler may cancel again: work on a copy.
+        QList<QPointer<QNetworkReply>> running;
+        for (const Transfer& transfer : transfers_) {
+            if (transfer.reply)
+                running.append(transfer.reply);
+        }
+        for (const QPointer<QNetworkReply>& reply : running) {
+            if (reply && reply->isRunning())
+                reply->abort();
+        }
+    }
+
+    Network& network_;
+    const FetchOptions& options_;
+    const StreamHandlers& handlers_;
+    const QByteArray referer_;
+    std::vector<Transfer> transfers_;
+    int pending_ = 0;
+    char buffer_[kReadChunk];
+    QObject guard_;  // the context of every connection: none outlives the batch
+    QEventLoop loop_;
+};
+
 } // namespace
+
+void StreamAll(Network& network, const QStringList& addresses, const FetchOptions& options,
+               const StreamHandlers& handlers)
+{
+    auto batch = std::make_unique<Batch>(network, options, handlers);
+    batch->run(addresses);
+}
 
 QList<FetchResult> FetchAll(Network& network, const QStringList& addresses, const FetchOptions& options,
                             const FetchProgress& progress)
 {
     const int total = int(addresses.size());
     QList<FetchResult> results(total);
-    QHash<QString, QList<int>> waiting;  // address -> positions that take its result
-    int done = 0;
-    int pending = 0;
-    QEventLoop loop;
+    // Each distinct address once; the positions that take its result.
+    QStringList distinct;
+    QList<QList<int>> positions;
+    QHash<QString, qsizetype> indexOf;
+    for (int i = 0; i < total; ++i) {
+        auto it = indexOf.constFind(addresses[i]);
+        if (it == indexOf.constEnd()) {
+            it = indexOf.insert(addresses[i], distinct.size());
+            distinct.append(addresses[i]);
+            positions.append(QList<int>());
+        }
+        positions[*it].append(i);
+    }
 
-    const auto finish = [&](const QList<int>& positions, const FetchResult& result) {
-        for (int position : positions)
+    QList<FetchResult> fetched(distinct.size());
+    int done = 0;
+    StreamHandlers handlers;
+    handlers.data = [&](qsizetype index, QByteArrayView bytes) {
+        fetched[index].body.append(bytes);
+        return true;
+    };
+    handlers.done = [&](qsizetype index, bool ok, const QByteArray& contentType) {
+        FetchResult& result = fetched[index];
+        result.ok = ok;
+        result.contentType = contentType;
+        for (int position : positions[index])
             results[position] = result;
-        done += int(positions.size());
+        result = FetchResult{};
+        done += int(positions[index].size());
         if (progress)
             progress(done, total);
     };
-
-    // One request for the address, or for the place that a redirect sent it to. Redirects are
-    // followed here, each with a request of its own: Qt 6.4's own following can lose the body of
-    // a page reached through two redirects, and crash on it when it comes compressed.
-    std::function<void(const QString&, const QUrl&, int)> get;
-    get = [&](const QString& address, const QUrl& url, int redirects) {
-        QNetworkRequest request(url);
-        request.setHeader(QNetworkRequest::UserAgentHeader, options.userAgent);
-        if (const QUrl referer(options.referer, QUrl::StrictMode);
-            IsWebUrl(referer) && referer.userInfo().isEmpty())
-            request.setRawHeader("Referer", referer.adjusted(QUrl::RemoveFragment).toEncoded());
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        request.setTransferTimeout(network.transferTimeoutMs());
-
-        QNetworkReply* reply = network.manager()->get(request);
-        // Taken as it arrives: a transfer given up (stalled) drops whatever it still holds.
-        auto body = std::make_shared<QByteArray>();
-        QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, body] { *body += reply->readAll(); });
-        QObject::connect(reply, &QNetworkReply::finished, &loop, [&, reply, address, url, redirects, body] {
-            reply->deleteLater();
-            if (reply->isOpen())
-                *body += reply->readAll();
-            const QNetworkReply::NetworkError error = reply->error();
-            const QVariant target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
-            if (error == QNetworkReply::NoError && target.isValid()) {
-                const QUrl next = url.resolved(target.toUrl());
-                // A page must not steer a download to a local file or another scheme.
-                if (IsWebUrl(next) && redirects < kMaxRedirects) {
-                    get(address, next, redirects + 1);
-                    return;
-                }
-                finish(waiting.take(address), FetchResult{});
-            } else {
-                const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-                const bool ok = error == QNetworkReply::NoError
-                    || (!options.errorStatusFails && answered && error >= QNetworkReply::ContentAccessDenied
-                        && error <= QNetworkReply::UnknownServerError);
-                finish(waiting.take(address),
-                       FetchResult{ok, *body, reply->header(QNetworkRequest::ContentTypeHeader).toByteArray()});
-            }
-            if (--pending == 0)
-                loop.quit();
-        });
-    };
-
-    for (int i = 0; i < total; ++i) {
-        const QString& address = addresses[i];
-        if (auto it = waiting.find(address); it != waiting.end()) {
-            it->append(i);
-            continue;
-        }
-        if (address.startsWith(QStringLiteral("data:"), Qt::CaseInsensitive)) {
-            const auto bytes = DecodeDataUrl(address);
-            finish({i}, FetchResult{bytes.has_value(), bytes.value_or(QByteArray()), {}});
-            continue;
-        }
-        const QUrl url(address, QUrl::TolerantMode);
-        if (!IsWebUrl(url)) {
-            finish({i}, FetchResult{});
-            continue;
-        }
-
-        waiting.insert(address, {i});
-        ++pending;
-        get(address, url, 0);
-    }
-
-    if (pending > 0)
-        loop.exec(WaitFlags());
+    StreamAll(network, distinct, options, handlers);
     return results;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -16,11 +17,19 @@ struct FetchResult {
     QByteArray contentType;  // the answer's Content-Type header, as sent
 };
 
+// Where an answer may come from besides the network.
+enum class CacheUse {
+    Fresh,     // the disk cache when its copy is fresh, else the network
+    Network,   // always the network
+    Only,      // the disk cache's copy, stale or not, and never the network
+};
+
 struct FetchOptions {
     QString userAgent;
     bool errorStatusFails = true;  // an HTTP error status makes the fetch a failure
     // The page the addresses came from, sent as Referer when it is a plain http/https address.
     QString referer;
+    CacheUse cache = CacheUse::Fresh;
 };
 
 // Called after each address is done: how many are done, of how many.
@@ -29,6 +38,25 @@ using FetchProgress = std::function<void(int done, int total)>;
 // Fetches every address at once through the program's network (http and https only, every
 // redirect too; "data:" addresses are decoded here) and returns the results in the order of the
 // addresses. An address that stands more than once is fetched once. Waits for the last one in a
-// local event loop that leaves user input queued, so the window keeps painting.
+// local event loop that lets through only the events WaitFlags() allows, so the window keeps
+// painting. Requests carry the network's cookies for their host.
 QList<FetchResult> FetchAll(Network& network, const QStringList& addresses, const FetchOptions& options,
                             const FetchProgress& progress = {});
+
+// How StreamAll hands over what arrives for the address at each index.
+struct StreamHandlers {
+    // The bytes of the answer as they arrive: those of the final answer only, never a redirect's,
+    // and never an error answer's when error statuses fail. Returning false gives the transfer
+    // up; it then fails.
+    std::function<bool(qsizetype index, QByteArrayView bytes)> data;
+    // The transfer of the address ended, successful or not; once for every index, in the order
+    // the transfers end. It may cancel the network's transfers.
+    std::function<void(qsizetype index, bool ok, const QByteArray& contentType)> done;
+};
+
+// Fetches every address at once as FetchAll does, handing the bytes over as they arrive instead
+// of keeping them. Every address is fetched, equal ones too. A transfer that runs longer than the
+// network's overall limit, and every transfer running when the network's transfers are cancelled,
+// fails; while the network stays cancelled, every address fails at once without a request.
+void StreamAll(Network& network, const QStringList& addresses, const FetchOptions& options,
+               const StreamHandlers& handlers);

@@ -5,7 +5,10 @@
 
 QString GetWebPage(Network& network, const QString& address)
 {
-    const FetchOptions options{QString::fromUtf16(kPageUserAgent), /*errorStatusFails=*/false, {}};
+    FetchOptions options{QString::fromUtf16(kPageUserAgent), /*errorStatusFails=*/false, {}};
+    // The page as the server gives it now, to the cookies the network holds now: a copy kept
+    // from before a login must not stand in for it.
+    options.cache = CacheUse::Network;
     const QList<FetchResult> results = FetchAll(network, {address}, options);
     return DecodePageText(results.front().body, results.front().contentType);
 }

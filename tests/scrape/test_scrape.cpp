@@ -1,9 +1,15 @@
 // Tests of the item page scraper's text operations: marker extraction, the address scanner, the
 // picture address extraction and the marketplaces' markers.
 
+#include "embedded_lists.h"
+#include "item_pictures.h"
 #include "marketplace.h"
+#include "original_address.h"
+#include "reference_text.h"
 #include "scrape.h"
 
+#include <QFile>
+#include <QRandomGenerator>
 #include <QTest>
 
 class TestScrape final : public QObject {
@@ -16,6 +22,7 @@ private slots:
     void scanAddresses();
     void extractPictureAddresses_data();
     void extractPictureAddresses();
+    void textOperationsAgreeWithTheirRules();
 
     void marketplaceOfTitle_data();
     void marketplaceOfTitle();
@@ -23,6 +30,21 @@ private slots:
     void markers();
     void blocksOfItemPage_data();
     void blocksOfItemPage();
+
+    void originalPictureAddress_data();
+    void originalPictureAddress();
+    void itemPictureRow_data();
+    void itemPictureRow();
+    void marketplaceOfPage_data();
+    void marketplaceOfPage();
+    void embeddedLists_data();
+    void embeddedLists();
+    void itemPagesOfTheMarketplaces_data();
+    void itemPagesOfTheMarketplaces();
+    void itemPageShapes_data();
+    void itemPageShapes();
+    void fixedMarkerPagesKeepTheirRows_data();
+    void fixedMarkerPagesKeepTheirRows();
 };
 
 void TestScrape::getBetween_data()
@@ -192,6 +214,41 @@ void TestScrape::extractPictureAddresses()
     QCOMPARE(extracted.addresses, addresses);
 }
 
+// The one-pass forms of the text operations give what their rules give, character for character,
+// on many texts made of the pieces that matter to them.
+void TestScrape::textOperationsAgreeWithTheirRules()
+{
+    const QStringList pieces{"/", "//", "\"", "jpg", "j", "pg", "JPG", ") center no-repeat;", ") center", " no-repeat;",
+                             "\r\n", "\r", "\n", "a", "A", "<title>", "</TITLE>", "<b>", "</b>", "x", QStringLiteral("淘"),
+                             "http:", "<ul id=\"J_UlThumb\">", "</ul>", "abcdefghijklmnopqrstu"};
+    QRandomGenerator random(20170601);
+    const auto text = [&](int maxPieces) {
+        QString t;
+        const int count = random.bounded(maxPieces + 1);
+        for (int i = 0; i < count; ++i)
+            t += pieces[random.bounded(int(pieces.size()))];
+        return t;
+    };
+    for (int round = 0; round < 5000; ++round) {
+        const QString block = text(40);
+        QCOMPARE(ScanAddresses(block), reference::ScanAddresses(block));
+        const ExtractedAddresses extracted = ExtractPictureAddresses(block);
+        const reference::Extracted expected = reference::ExtractPictureAddresses(block);
+        QCOMPARE(extracted.cleanedBlock, expected.cleanedBlock);
+        QCOMPARE(extracted.lineText, expected.lineText);
+        QCOMPARE(extracted.addresses, expected.addresses);
+        const QString start = text(3);
+        const QString end = text(2);
+        QCOMPARE(GetBetween(block, start, end), reference::GetBetween(block, start, end));
+    }
+    // Long runs of one piece make the searches fall back to their linear forms.
+    const QString repeated = QString(QStringLiteral("aA")).repeated(5000) + QStringLiteral("ab<x>");
+    QCOMPARE(GetBetween(repeated, QStringLiteral("AAAAAAAAAAAAAAAAAAAB"), QStringLiteral(">")),
+             reference::GetBetween(repeated, QStringLiteral("AAAAAAAAAAAAAAAAAAAB"), QStringLiteral(">")));
+    QCOMPARE(GetBetween(repeated, QStringLiteral("aaaab<"), QStringLiteral("X>")), QStringLiteral(""));
+    QCOMPARE(GetBetween(repeated, QStringLiteral("aaaab<"), QStringLiteral(">")), QStringLiteral("x"));
+}
+
 void TestScrape::marketplaceOfTitle_data()
 {
     QTest::addColumn<QString>("title");
@@ -287,6 +344,506 @@ void TestScrape::blocksOfItemPage()
     const Marketplace& market = tmall ? Tmall() : Taobao();
     QCOMPARE(GetBetween(page, market.stripStart, market.stripEnd), strip);
     QCOMPARE(GetBetween(page, market.colourStart, market.colourEnd), colours);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Originals of thumbnail renditions
+
+void TestScrape::originalPictureAddress_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("original");
+
+    const QString host = QStringLiteral("//gd4.alicdn.com/imgextra/i4/134583372/");
+    struct Case {
+        const char* name;
+        const char* address;
+        const char* original;  // nullptr: unchanged
+    };
+    const Case cases[] = {
+        {"size suffix", "a.jpg_50x50.jpg", "a.jpg"},
+        {"size and quality suffix", "a.jpg_430x430q90.jpg", "a.jpg"},
+        {"quality and WebP suffix", "a.jpg_q90.jpg_.webp", "a.jpg"},
+        {"PNG original stays PNG", "a.png_40x40q90.jpg", "a.png"},
+        {"WebP suffix alone", "a.jpg_.webp", "a.jpg"},
+        {"JPEG spelled out", "a.jpeg_60x60.jpg", "a.jpeg"},
+        {"GIF original", "a.gif_60x60.jpg", "a.gif"},
+        {"WebP original", "a.webp_60x60.jpg", "a.webp"},
+        {"underscores in the name stay", "TB2aXbQj1J8_!!134583372.jpg_50x50.jpg", "TB2aXbQj1J8_!!134583372.jpg"},
+        {"upper-case extension keeps its case", "a.JPG_60x60.jpg", "a.JPG"},
+        {"the first extension that an underscore follows", "a.png.jpg_50x50.jpg", "a.png.jpg"},
+        {"an underscore right after the extension is enough", "a.jpg_", "a.jpg"},
+        {"original without suffix", "a.jpg", nullptr},
+        {"no extension", "a_50x50", nullptr},
+        {"extension not followed by an underscore", "a.jpg.jpg", nullptr},
+        {"extension that runs on before the underscore", "a.jpgfoo_50x50.jpg", nullptr},
+        {"extension without its dot", "ajpg_50x50.jpg", nullptr},
+        {"other extension", "a.bmp_50x50.jpg", nullptr},
+        {"empty", "", nullptr},
+    };
+    for (const Case& c : cases) {
+        const QString address = QString::fromUtf8(c.address);
+        const QString original = c.original ? QString::fromUtf8(c.original) : address;
+        QTest::addRow("%s: bare name", c.name) << address << original;
+        QTest::addRow("%s: host and path", c.name) << host + address << host + original;
+        QTest::addRow("%s: with scheme", c.name) << "https:" + host + address << "https:" + host + original;
+    }
+
+    QTest::newRow("an underscore only in the host")
+        << "//img_1.jpg_x.alicdn.com/a.png" << "//img_1.jpg_x.alicdn.com/a.png";
+    QTest::newRow("host that looks like a rendition, no path")
+        << "http://a.jpg_50x50.jpg" << "http://a.jpg_50x50.jpg";
+    QTest::newRow("an underscore only in an earlier segment")
+        << "//img.alicdn.com/a.jpg_50/b.png" << "//img.alicdn.com/a.jpg_50/b.png";
+    QTest::newRow("the last segment counts, not an earlier one")
+        << "//img.alicdn.com/a.jpg_50/b.png_40x40.jpg" << "//img.alicdn.com/a.jpg_50/b.png";
+    QTest::newRow("query stays behind the cut segment")
+        << "//img.alicdn.com/a.jpg_50x50.jpg?t=1" << "//img.alicdn.com/a.jpg?t=1";
+    QTest::newRow("fragment stays behind the cut segment")
+        << "//img.alicdn.com/a.jpg_50x50.jpg#top" << "//img.alicdn.com/a.jpg#top";
+    QTest::newRow("a rendition's name in the query is not a segment")
+        << "//img.alicdn.com/a.png?x=b.jpg_50x50.jpg" << "//img.alicdn.com/a.png?x=b.jpg_50x50.jpg";
+    QTest::newRow("a slash in the query does not start a segment")
+        << "//img.alicdn.com/a.jpg_50x50.jpg?x=/b" << "//img.alicdn.com/a.jpg?x=/b";
+    QTest::newRow("a path ending in a slash") << "//img.alicdn.com/a.jpg_50x50.jpg/" << "//img.alicdn.com/a.jpg_50x50.jpg/";
+    QTest::newRow("relative path") << "i4/a.jpg_50x50.jpg" << "i4/a.jpg";
+}
+
+void TestScrape::originalPictureAddress()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, original);
+
+    QCOMPARE(OriginalPictureAddress(address), original);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The tolerant item reader
+
+void TestScrape::itemPictureRow_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("row");  // empty: dropped
+
+    const QString row = QStringLiteral("http://img.alicdn.com/imgextra/i1/a.jpg");
+    QTest::newRow("host and path") << "//img.alicdn.com/imgextra/i1/a.jpg" << row;
+    QTest::newRow("http") << "http://img.alicdn.com/imgextra/i1/a.jpg" << row;
+    QTest::newRow("https becomes http") << "https://img.alicdn.com/imgextra/i1/a.jpg" << row;
+    QTest::newRow("scheme in capitals") << "HTTPS://img.alicdn.com/imgextra/i1/a.jpg" << row;
+    QTest::newRow("blanks around") << " \n//img.alicdn.com/imgextra/i1/a.jpg\t" << row;
+    QTest::newRow("rendition becomes its original") << "//img.alicdn.com/imgextra/i1/a.jpg_60x60q90.jpg" << row;
+    QTest::newRow("query and fragment are left out") << "//img.alicdn.com/imgextra/i1/a.jpg?x=1#y" << row;
+    QTest::newRow("a port is kept") << "//127.0.0.1:8080/imgextra/i1/a.jpg" << "http://127.0.0.1:8080/imgextra/i1/a.jpg";
+    QTest::newRow("relative path") << "imgextra/i1/a.jpg_60x60.jpg" << "";
+    QTest::newRow("rooted path") << "/imgextra/i1/abcdefghijklmnopqrstuvwxyz.jpg" << "";
+    QTest::newRow("data placeholder") << "data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7" << "";
+    QTest::newRow("script address") << "javascript://img.alicdn.com/imgextra/i1/a.jpg" << "";
+    QTest::newRow("file address") << "file:///home/user/pictures/private.jpg" << "";
+    QTest::newRow("ftp address") << "ftp://img.alicdn.com/imgextra/i1/a.jpg" << "";
+    QTest::newRow("no path") << "//img.alicdn.com" << "";
+    QTest::newRow("an empty path") << "//img.alicdn.com.example.org/" << "";
+    QTest::newRow("empty host") << "///imgextra/i1/abcdefghijklmnop.jpg" << "";
+    QTest::newRow("user name before the host") << "//user@img.alicdn.com/imgextra/i1/a.jpg" << "";
+    QTest::newRow("port that is no number") << "//img.alicdn.com:http/imgextra/i1/a.jpg" << "";
+    QTest::newRow("what the fixed scanner joined") << "_.webp/gd3.alicdn.com/imgextra/i3/a.jpg" << "";
+    QTest::newRow("blank inside") << "//img.alicdn.com/imgextra/i1/a b.jpg" << "";
+    QTest::newRow("double quote inside") << "//img.alicdn.com/imgextra/i1/a\".jpg" << "";
+    QTest::newRow("angle bracket inside") << "//img.alicdn.com/imgextra/<b>a.jpg" << "";
+    QTest::newRow("line break inside") << "//img.alicdn.com/imgextra/i1/a\r\nX-Evil: 1.jpg" << "";
+    QTest::newRow("backslash inside") << "//img.alicdn.com/imgextra\\i1\\a.jpg" << "";
+    QTest::newRow("a piece of 20 characters is dropped as it always was") << "//pic/abcdefghijk.jpg" << "";
+    QTest::newRow("a piece of 21 characters is kept") << "//pic/abcdefghijkl.jpg" << "http://pic/abcdefghijkl.jpg";
+    QTest::newRow("the bound counts the original") << "//pic/abcdefghijk.jpg_60x60q90.jpg" << "";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestScrape::itemPictureRow()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, row);
+
+    QCOMPARE(ItemPictureRow(address), row);
+}
+
+void TestScrape::marketplaceOfPage_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("market");  // "taobao", "tmall" or empty for none
+
+    const QString taobaoTitle = QStringLiteral("夏季连衣裙-淘宝网");
+    const QString tmallTitle = QStringLiteral("夏季连衣裙-tmall.com天猫");
+    QTest::newRow("Taobao title wins over a Tmall address")
+        << taobaoTitle << "https://detail.tmall.com/item.htm?id=1" << "taobao";
+    QTest::newRow("Tmall title wins over a Taobao address")
+        << tmallTitle << "https://item.taobao.com/item.htm?id=1" << "tmall";
+    QTest::newRow("both names: Taobao") << QStringLiteral("天猫 淘宝网") << "" << "taobao";
+    QTest::newRow("Taobao item host") << "Login" << "https://item.taobao.com/item.htm?id=1" << "taobao";
+    QTest::newRow("Taobao bare domain") << "" << "http://taobao.com/item.htm" << "taobao";
+    QTest::newRow("host in capitals") << "" << "HTTPS://ITEM.TAOBAO.COM/item.htm" << "taobao";
+    QTest::newRow("host with a port") << "" << "https://item.taobao.com:443/item.htm" << "taobao";
+    QTest::newRow("host with a final dot") << "" << "https://item.taobao.com./item.htm" << "taobao";
+    QTest::newRow("Tmall detail host") << "" << "https://detail.tmall.com/item.htm?id=1" << "tmall";
+    QTest::newRow("Tmall deeper subdomain") << "" << "https://a.b.detail.tmall.com/item.htm" << "tmall";
+    QTest::newRow("look-alike host") << "" << "https://eviltaobao.com/item.htm" << "";
+    QTest::newRow("look-alike Tmall host") << "" << "https://nottmall.com/item.htm" << "";
+    QTest::newRow("marketplace name as a subdomain of another host") << "" << "https://taobao.com.example.org/x" << "";
+    QTest::newRow("marketplace name as user name") << "" << "https://taobao.com@example.org/x" << "";
+    QTest::newRow("marketplace name in the path") << "" << "https://example.org/taobao.com/x" << "";
+    QTest::newRow("marketplace name in the query") << "" << "https://example.org/?u=item.taobao.com" << "";
+    QTest::newRow("another scheme") << "" << "ftp://item.taobao.com/item.htm" << "";
+    QTest::newRow("no address") << "" << "" << "";
+    QTest::newRow("neither title nor host") << QStringLiteral("京东") << "https://item.jd.com/1.html" << "";
+}
+
+void TestScrape::marketplaceOfPage()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, address);
+    QFETCH(QString, market);
+
+    const Marketplace* expected = market == u"taobao" ? &Taobao() : market == u"tmall" ? &Tmall() : nullptr;
+    QCOMPARE(MarketplaceOfPage(title, address), expected);
+}
+
+void TestScrape::embeddedLists_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QStringList>("auctionImages");
+    QTest::addColumn<QStringList>("defaultPictures");
+    QTest::addColumn<QStringList>("otherPictures");
+
+    QTest::newRow("Taobao array") << "auctionImages : [\"//a/1.jpg\",\"//a/2.jpg\"]"
+                                  << QStringList{"//a/1.jpg", "//a/2.jpg"} << QStringList() << QStringList();
+    QTest::newRow("single quotes, line breaks and a final comma")
+        << "auctionImages:[\n  '//a/1.jpg',\n  '//a/2.jpg',\n]" << QStringList{"//a/1.jpg", "//a/2.jpg"}
+        << QStringList() << QStringList();
+    QTest::newRow("quoted key") << "{\"auctionImages\" :[\"//a/1.jpg\"]}" << QStringList{"//a/1.jpg"}
+                                << QStringList() << QStringList();
+    QTest::newRow("escaped slashes and quotes") << R"(auctionImages:["\/\/a\/1.jpg","\/\/a\/\"2\u002Ejpg"])"
+                                                << QStringList{"//a/1.jpg", "//a/\"2.jpg"} << QStringList()
+                                                << QStringList();
+    QTest::newRow("a mention without an array is passed over")
+        << "// auctionImages are below\nvar x = {auctionImages: ['//a/1.jpg']}" << QStringList{"//a/1.jpg"}
+        << QStringList() << QStringList();
+    QTest::newRow("a longer name is another key")
+        << "xauctionImages:['//a/0.jpg'], auctionImagesBig:['//a/9.jpg'], auctionImages:['//a/1.jpg']"
+        << QStringList{"//a/1.jpg"} << QStringList() << QStringList();
+    QTest::newRow("a quote that does not match is no key") << "'auctionImages\":['//a/0.jpg']" << QStringList()
+                                                           << QStringList() << QStringList();
+    QTest::newRow("reading stops at an item that is no string")
+        << "auctionImages:['//a/1.jpg', null, '//a/2.jpg']" << QStringList{"//a/1.jpg"} << QStringList()
+        << QStringList();
+    QTest::newRow("an unclosed string ends the array")
+        << "auctionImages:['//a/1.jpg', '//a/2.jpg" << QStringList{"//a/1.jpg"} << QStringList() << QStringList();
+    QTest::newRow("property pictures, default between the others")
+        << R"("propertyPics":{";1:1;":["//a/r.png"],"default":["//a/m1.jpg","//a/m2.jpg"],";1:2;":["//a/b.jpg","//a/c.jpg"]})"
+        << QStringList() << QStringList{"//a/m1.jpg", "//a/m2.jpg"} << QStringList{"//a/r.png", "//a/b.jpg", "//a/c.jpg"};
+    QTest::newRow("property pictures with blanks and an empty entry")
+        << "propertyPics : { ';1:1;' : [ ] , 'default' : [ '//a/m.jpg' ] }" << QStringList()
+        << QStringList{"//a/m.jpg"} << QStringList();
+    QTest::newRow("a broken entry keeps what came before it")
+        << R"("propertyPics":{";1:1;":["//a/r.png"],"default":"//a/m.jpg"})" << QStringList() << QStringList()
+        << QStringList{"//a/r.png"};
+    QTest::newRow("nothing") << "var x = 1;" << QStringList() << QStringList() << QStringList();
+}
+
+void TestScrape::embeddedLists()
+{
+    QFETCH(QString, script);
+    QFETCH(QStringList, auctionImages);
+    QFETCH(QStringList, defaultPictures);
+    QFETCH(QStringList, otherPictures);
+
+    QCOMPARE(EmbeddedStringArray(script, u"auctionImages"), auctionImages);
+    const PropertyPictures property = EmbeddedPropertyPictures(script);
+    QCOMPARE(property.defaultPictures, defaultPictures);
+    QCOMPARE(property.otherPictures, otherPictures);
+}
+
+namespace {
+
+QString ReadFixture(const QString& name)
+{
+    QFile file(QStringLiteral(DUDEDA_SCRAPE_FIXTURES "/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+QString TitleOf(const QString& page)
+{
+    return GetBetween(page, QStringLiteral("<title>"), QStringLiteral("</title>"));
+}
+
+// The rows that the fixed markers give: "http:/" + each address piece of the strip, then of the
+// colour block.
+ItemPictures FixedMarkerRows(const QString& page, const Marketplace& market)
+{
+    ItemPictures rows;
+    for (const QString& piece : ExtractPictureAddresses(GetBetween(page, market.stripStart, market.stripEnd)).addresses)
+        rows.mainPictures.append(QStringLiteral("http:/") + piece);
+    for (const QString& piece : ExtractPictureAddresses(GetBetween(page, market.colourStart, market.colourEnd)).addresses)
+        rows.colourPictures.append(QStringLiteral("http:/") + piece);
+    return rows;
+}
+
+} // namespace
+
+void TestScrape::itemPagesOfTheMarketplaces_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("market");
+    QTest::addColumn<QStringList>("mainPictures");
+    QTest::addColumn<QStringList>("colourPictures");
+
+    const QString taobao1 = QStringLiteral("http://gd4.alicdn.com/imgextra/i4/134583372/");
+    QTest::newRow("Taobao 2017: data-src beside WebP thumbnails, background colour options")
+        << "taobao_2017_lazy_thumbs.html" << "https://item.taobao.com/item.htm?id=553271234567" << "taobao"
+        << QStringList{taobao1 + "TB2aXbQj1J8puFjy1XbXXagqVXa_!!134583372.jpg",
+                       "http://gd1.alicdn.com/imgextra/i1/134583372/TB2kLmNjVXXXXcXXpXXXXXXXXXX_!!134583372.jpg",
+                       "http://gd3.alicdn.com/imgextra/i3/134583372/TB2pQ1kjVXXXXXXXpXXXXXXXXXX_!!134583372.jpg"}
+        << QStringList{"http://gd3.alicdn.com/imgextra/i3/134583372/TB2Ws8Qj1J8puFjy1XbXXagqVXa_!!134583372.jpg",
+                       "http://gd2.alicdn.com/imgextra/i2/134583372/TB2bLZAj1J8puFjy1XbXXagqVXa_!!134583372.jpg"};
+
+    const QString taobao2 = QStringLiteral("http://img.alicdn.com/imgextra/");
+    QTest::newRow("Taobao 2019: placeholder strip, auctionImages, reordered colour classes")
+        << "taobao_2019_auction_images.html" << "https://item.taobao.com/item.htm?id=601234567890" << "taobao"
+        << QStringList{taobao2 + "i2/2200724907121/O1CN01qxSJ4H1nLm4TjyKzN_!!2200724907121.jpg",
+                       taobao2 + "i3/2200724907121/O1CN01bYg7Wf1nLm4VLGmnd_!!2200724907121.jpg",
+                       taobao2 + "i4/2200724907121/O1CN01Y8t8Vk1nLm4UvLo6y_!!2200724907121.jpg"}
+        << QStringList{taobao2 + "i1/2200724907121/O1CN01kHaki01nLm4S0cRxR_!!2200724907121.jpg",
+                       taobao2 + "i4/2200724907121/O1CN01WhiteX1nLm4S0bKjq_!!2200724907121.jpg"};
+
+    QTest::newRow("Tmall 2018: strip class with a blank, PNG colour pictures")
+        << "tmall_2018_png_colours.html" << "https://detail.tmall.com/item.htm?id=570012345678" << "tmall"
+        << QStringList{taobao2 + "i1/2451234567/O1CN01mugA01_!!2451234567-0-item_pic.jpg",
+                       taobao2 + "i2/2451234567/O1CN01mugB02_!!2451234567.jpg",
+                       taobao2 + "i3/2451234567/O1CN01mugC03_!!2451234567.png"}
+        << QStringList{taobao2 + "i2/2451234567/O1CN01cupBlack_!!2-item_pic.png",
+                       taobao2 + "i3/2451234567/O1CN01cupWhite_!!2-item_pic.png",
+                       taobao2 + "i4/2451234567/O1CN01cupRed01_!!2451234567.jpg"};
+
+    QTest::newRow("Tmall 2020: empty strip and text colours, propertyPics with escaped slashes")
+        << "tmall_2020_property_pics.html" << "https://detail.tmall.com/item.htm?id=620123456789" << "tmall"
+        << QStringList{taobao2 + "i1/3012345678/O1CN01bagMain1_!!3012345678.jpg",
+                       taobao2 + "i2/3012345678/O1CN01bagMain2_!!3012345678.jpg",
+                       taobao2 + "i3/3012345678/O1CN01bagMain3_!!0-item_pic.jpg"}
+        << QStringList{taobao2 + "i4/3012345678/O1CN01bagBlk_!!3012345678.png",
+                       taobao2 + "i1/3012345678/O1CN01bagWht_!!3012345678.jpg"};
+}
+
+// Each fixture is modelled on a public item page of its year; the rows are the item's pictures at
+// full size, nothing else.
+void TestScrape::itemPagesOfTheMarketplaces()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, address);
+    QFETCH(QString, market);
+    QFETCH(QStringList, mainPictures);
+    QFETCH(QStringList, colourPictures);
+
+    const QString page = ReadFixture(fixture);
+    QVERIFY(!page.isEmpty());
+    const Marketplace* found = MarketplaceOfPage(TitleOf(page), address);
+    QCOMPARE(found, market == u"taobao" ? &Taobao() : &Tmall());
+    const ItemPictures pictures = ReadItemPictures(page, *found);
+    QCOMPARE(pictures.mainPictures, mainPictures);
+    QCOMPARE(pictures.colourPictures, colourPictures);
+}
+
+void TestScrape::itemPageShapes_data()
+{
+    QTest::addColumn<bool>("tmall");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QStringList>("mainPictures");
+    QTest::addColumn<QStringList>("colourPictures");
+
+    const QString a = QStringLiteral("//img.alicdn.com/imgextra/i1/aaaaaaaa.jpg");
+    const QString b = QStringLiteral("//img.alicdn.com/imgextra/i2/bbbbbbbb.jpg");
+    const QString rowA = "http:" + a;
+    const QString rowB = "http:" + b;
+    const QString colours = "<dl class=\"tm-img-prop J_Prop_Color\"><a style=\"background:url(" + b + ")\"></a></dl>";
+
+    QTest::newRow("attribute order, blanks, quotes and case of the strip's tag")
+        << true << "<UL CLASS=tb-thumb\nid = ' J_ULTHUMB '><LI><IMG SRC=\"" + a + "\"></LI></Ul>" + colours
+        << QStringList{rowA} << QStringList{rowB};
+    QTest::newRow("data-src before src") << true << "<ul id=J_UlThumb><img src=\"" + b + "\" data-src=\"" + a + "\"></ul>"
+                                         << QStringList{rowA} << QStringList();
+    QTest::newRow("data-ks-lazyload before src")
+        << true << "<ul id=J_UlThumb><img src=\"" + b + "\" data-ks-lazyload=\"" + a + "\"></ul>" << QStringList{rowA}
+        << QStringList();
+    QTest::newRow("data-src before data-ks-lazyload")
+        << true << "<ul id=J_UlThumb><img data-ks-lazyload=\"" + b + "\" data-src=\"" + a + "\"></ul>" << QStringList{rowA}
+        << QStringList();
+    QTest::newRow("a data: placeholder passes to the next attribute")
+        << true << "<ul id=J_UlThumb><img data-src=\"data:image/gif;base64,R0lGOD\" src=\"" + a + "\"></ul>"
+        << QStringList{rowA} << QStringList();
+    QTest::newRow("a data: placeholder alone gives nothing")
+        << true << "<ul id=J_UlThumb><img src=\"data:image/gif;base64,R0lGOD\"></ul>" << QStringList() << QStringList();
+    QTest::newRow("the same picture in two elements gives two rows")
+        << true << "<ul id=J_UlThumb><img src=\"" + a + "\"><i style=\"background-image: url('" + a + "')\"></i></ul>"
+        << QStringList{rowA, rowA} << QStringList();
+    QTest::newRow("a link's address is no picture")
+        << true << "<ul id=J_UlThumb><li><a href=\"//item.taobao.com/item.htm?id=1\"><img src=\"" + a + "\"></a></li></ul>"
+        << QStringList{rowA} << QStringList();
+    QTest::newRow("a style without a background gives nothing")
+        << true << "<ul id=J_UlThumb><i style=\"mask:url(" + a + ")\"></i></ul>" << QStringList() << QStringList();
+    QTest::newRow("pictures in a comment are passed over")
+        << true << "<ul id=J_UlThumb><!-- <img src=\"" + b + "\"> --><img src=\"" + a + "\"></ul>" << QStringList{rowA}
+        << QStringList();
+    QTest::newRow("a closing tag's attributes give nothing")
+        << true << "<ul id=J_UlThumb></li style=\"background:url(" + b + ")\"><img src=\"" + a + "\"></ul>"
+        << QStringList{rowA} << QStringList();
+    QTest::newRow("pictures in a script are passed over, also for a </ul> inside it")
+        << true << "<ul id=J_UlThumb><script>x='</ul><img src=\"" + b + "\">'</script><img src=\"" + a + "\"></ul>"
+        << QStringList{rowA} << QStringList();
+    QTest::newRow("Tmall strip ends at its </ul>")
+        << true << "<ul id=J_UlThumb><img src=\"" + a + "\"></ul><img src=\"" + b + "\"></ul>" << QStringList{rowA}
+        << QStringList();
+    QTest::newRow("Taobao strip ends at its </ul> before a <script>")
+        << false << "<ul id=J_UlThumb><img src=\"" + a + "\"></ul><img src=\"" + b + "\"><script></script>"
+        << QStringList{rowA} << QStringList();
+    QTest::newRow("Taobao strip ends at a <script> before its </ul>")
+        << false << "<ul id=J_UlThumb><img src=\"" + a + "\"><SCRIPT type=x></SCRIPT><img src=\"" + b + "\"></ul>"
+        << QStringList{rowA} << QStringList();
+    QTest::newRow("Tmall strip runs over a <script>")
+        << true << "<ul id=J_UlThumb><img src=\"" + a + "\"><script></script><img src=\"" + b + "\"></ul>"
+        << QStringList{rowA, rowB} << QStringList();
+    QTest::newRow("a strip that is never closed gives nothing")
+        << true << "<ul id=J_UlThumb><img src=\"" + a + "\">" << QStringList() << QStringList();
+    QTest::newRow("the first element of that id counts")
+        << true << "<div id=J_UlThumb></ul><ul id=J_UlThumb><img src=\"" + a + "\"></ul>" << QStringList()
+        << QStringList();
+    QTest::newRow("an id that only starts with J_UlThumb is another")
+        << true << "<ul id=J_UlThumbs><img src=\"" + b + "\"></ul><ul id=J_UlThumb><img src=\"" + a + "\"></ul>"
+        << QStringList{rowA} << QStringList();
+    QTest::newRow("the id as text is no element") << true << "<p>id=\"J_UlThumb\"><img src=\"" + a + "\"></ul>"
+                                                  << QStringList() << QStringList();
+    QTest::newRow("Taobao colour class among others, any case")
+        << false << "<DL CLASS='a J_PROP_COLOR b'><A STYLE=\"BACKGROUND:URL(" + a + ") center no-repeat;\"></A></DL>"
+        << QStringList() << QStringList{rowA};
+    QTest::newRow("Tmall colour class")
+        << true << "<dl class=\"tb-prop tm-img-prop\"><dd><img src=\"" + a + "\"></dd></dl>" << QStringList()
+        << QStringList{rowA};
+    QTest::newRow("another marketplace's colour class is not ours")
+        << true << "<dl class=\"J_Prop_Color\"><img src=\"" + a + "\"></dl>" << QStringList() << QStringList();
+    QTest::newRow("a longer class name is another class")
+        << false << "<dl class=\"J_Prop_Colorful\"><img src=\"" + b + "\"></dl><dl class=J_Prop_Color><img src=\"" + a
+               + "\"></dl>"
+        << QStringList() << QStringList{rowA};
+    QTest::newRow("a colour class on another element than a <dl> is not the block")
+        << false << "<div class=J_Prop_Color><img src=\"" + a + "\"></div>" << QStringList() << QStringList();
+    QTest::newRow("colour block ends at its </dl>")
+        << true << "<dl class=tm-img-prop><img src=\"" + a + "\"></dl><img src=\"" + b + "\"></dl>" << QStringList()
+        << QStringList{rowA};
+    QTest::newRow("url() in double quotes as an entity")
+        << true << "<dl class=tm-img-prop><a style=\"background:url(&quot;" + a + "&quot;)\"></a></dl>" << QStringList()
+        << QStringList{rowA};
+    QTest::newRow("addresses of other forms are dropped")
+        << true << "<ul id=J_UlThumb><img src=\"imgextra/x.jpg\"><img src=\"javascript:alert(1)//a/b\"><img src=\""
+               + a + "\"><img src=\"//img.alicdn.com/a b/c.jpg\"></ul>"
+        << QStringList{rowA} << QStringList();
+    QTest::newRow("auctionImages only when the strip gives none")
+        << false << "<ul id=J_UlThumb><img src=\"" + a + "\"></ul><script>auctionImages:['" + b + "']</script>"
+        << QStringList{rowA} << QStringList();
+    QTest::newRow("auctionImages when the strip is missing")
+        << false << "<script>auctionImages:['" + b + "_430x430q90.jpg']</script>" << QStringList{rowB} << QStringList();
+    QTest::newRow("Tmall does not read auctionImages") << true << "<script>auctionImages:['" + b + "']</script>"
+                                                       << QStringList() << QStringList();
+    QTest::newRow("Taobao does not read propertyPics' default")
+        << false << "<script>\"propertyPics\":{\"default\":[\"" + b + "\"]}</script>" << QStringList() << QStringList();
+    QTest::newRow("propertyPics' default when the Tmall strip is missing")
+        << true << "<script>\"propertyPics\":{\"default\":[\"" + b + "\"]}</script>" << QStringList{rowB} << QStringList();
+    QTest::newRow("propertyPics' entries only when the colour block gives none")
+        << true << colours + "<script>\"propertyPics\":{\";1:1;\":[\"" + a + "\"]}</script>" << QStringList()
+        << QStringList{rowB};
+    QTest::newRow("propertyPics' entries when the colour block has text options only")
+        << false << "<dl class=J_Prop_Color><a><span>Red</span></a></dl><script>\"propertyPics\":{\";1:1;\":[\"" + a
+               + "\"], \"default\":[\"" + b + "\"]}</script>"
+        << QStringList() << QStringList{rowA};
+    QTest::newRow("empty page") << true << "" << QStringList() << QStringList();
+}
+
+// One shape of markup per row, read with the marketplace's blocks.
+void TestScrape::itemPageShapes()
+{
+    QFETCH(bool, tmall);
+    QFETCH(QString, page);
+    QFETCH(QStringList, mainPictures);
+    QFETCH(QStringList, colourPictures);
+
+    const ItemPictures pictures = ReadItemPictures(page, tmall ? Tmall() : Taobao());
+    QCOMPARE(pictures.mainPictures, mainPictures);
+    QCOMPARE(pictures.colourPictures, colourPictures);
+}
+
+void TestScrape::fixedMarkerPagesKeepTheirRows_data()
+{
+    QTest::addColumn<bool>("tmall");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QStringList>("mainPictures");
+    QTest::addColumn<QStringList>("colourPictures");
+
+    const QString strip = QStringLiteral("<img src=\"//pic/i2/abcdefghijklmnop.jpg_60x60q90.jpg\" />"
+                                         "<img src=\"//pic/i3/qrstuvwxyz012345.jpg_60x60q90.jpg\" />");
+    const QString colour = QStringLiteral(
+        "<a href=\"#\" style=\"background:url(//pic/i1/0123456789abcdef.jpg_30x30.jpg) center no-repeat;\"><span>Red</span></a>");
+    const QString tmallPage = "<html><head><title>连衣裙-tmall.com天猫</title></head><body>"
+                              "<ul id=\"J_UlThumb\" class=\"tb-thumb tm-clear\">" + strip + "</ul>"
+                              "<dl class=\"tb-prop tm-sale-prop tm-clear tm-img-prop \">" + colour + "</dl></body></html>";
+    const QStringList stripRows{"http://pic/i2/abcdefghijklmnop.jpg", "http://pic/i3/qrstuvwxyz012345.jpg"};
+    const QStringList colourRows{"http://pic/i1/0123456789abcdef.jpg"};
+    QTest::newRow("Tmall worked example: two strip pictures and one colour")
+        << true << tmallPage << stripRows << colourRows;
+
+    const QString taobaoPage = "<html><head><TITLE>连衣裙-淘宝网</TITLE></head><body>"
+                               "<ul id=\"J_UlThumb\" class=\"tb-thumb tb-clearfix\">" + strip + "</ul><script>var a;</script>"
+                               "<dl class=\"J_Prop tb-prop tb-clear  J_Prop_Color \">" + colour + "</dl></body></html>";
+    QTest::newRow("Taobao page with the same blocks") << false << taobaoPage << stripRows << colourRows;
+
+    QTest::newRow("neither block") << false << QStringLiteral("<html><title>宝贝-淘宝网</title><body></body></html>")
+                                   << QStringList() << QStringList();
+
+    const QString twice = QStringLiteral("<li><img src=\"//pic/i7/abcdefghijklmnop.jpg\"></li>");
+    QTest::newRow("the same picture twice gives two rows")
+        << true << "<ul id=\"J_UlThumb\" class=\"tb-thumb tm-clear\">" + twice + twice + "</ul>"
+        << QStringList{"http://pic/i7/abcdefghijklmnop.jpg", "http://pic/i7/abcdefghijklmnop.jpg"} << QStringList();
+    QTest::newRow("an https address is listed with http")
+        << true << "<ul id=\"J_UlThumb\" class=\"tb-thumb tm-clear\"><img src=\"https://pic/i4/ABCDEFGHIJKLMNOP.jpg\"></ul>"
+        << QStringList{"http://pic/i4/ABCDEFGHIJKLMNOP.jpg"} << QStringList();
+    QTest::newRow("an upper-case JPG name") << true
+                                            << "<ul id=\"J_UlThumb\" class=\"tb-thumb tm-clear\"><img src=\"//pic/i5/ABCDEFGHIJKLMNOP.JPG\"></ul>"
+                                            << QStringList{"http://pic/i5/ABCDEFGHIJKLMNOP.JPG"} << QStringList();
+    QTest::newRow("20 characters are dropped, 21 kept")
+        << true << "<ul id=\"J_UlThumb\" class=\"tb-thumb tm-clear\"><img src=\"//pic/abcdefghijk.jpg\"><img src=\"//pic/abcdefghijkl.jpg\"></ul>"
+        << QStringList{"http://pic/abcdefghijkl.jpg"} << QStringList();
+    QString ten = "<ul id=\"J_UlThumb\" class=\"tb-thumb tm-clear\">";
+    QStringList tenRows;
+    for (int i = 0; i < 10; ++i) {
+        ten += QStringLiteral("<li><img src=\"//img.alicdn.com/imgextra/i%1/picture%1.jpg_60x60q90.jpg\"></li>").arg(i);
+        tenRows.append(QStringLiteral("http://img.alicdn.com/imgextra/i%1/picture%1.jpg").arg(i));
+    }
+    QTest::newRow("ten pictures") << true << ten + "</ul>" << tenRows << QStringList();
+}
+
+// On markup written exactly as the fixed markers expect, the tolerant reader gives the rows that
+// the fixed markers give.
+void TestScrape::fixedMarkerPagesKeepTheirRows()
+{
+    QFETCH(bool, tmall);
+    QFETCH(QString, page);
+    QFETCH(QStringList, mainPictures);
+    QFETCH(QStringList, colourPictures);
+
+    const Marketplace& market = tmall ? Tmall() : Taobao();
+    const ItemPictures fixed = FixedMarkerRows(page, market);
+    QCOMPARE(fixed.mainPictures, mainPictures);
+    QCOMPARE(fixed.colourPictures, colourPictures);
+    const ItemPictures pictures = ReadItemPictures(page, market);
+    QCOMPARE(pictures.mainPictures, mainPictures);
+    QCOMPARE(pictures.colourPictures, colourPictures);
 }
 
 QTEST_GUILESS_MAIN(TestScrape)

@@ -613,6 +613,15 @@ void TestWeb::formatSizeText_data()
         {"5,368,709,120 bytes are 5.00G", 5'368'709'120, "5.00G"},
         {"hundredths round half away from zero", 1'179'648, "1.13M"},
         {"gigabytes are grouped", 1'099'511'627'776, "1,024.00G"},
+        // Sizes whose hundredths no longer fit a signed 64-bit number when multiplied first.
+        {"largest size whose hundredths fit", 92'233'720'368'547'758, "85,899,345.92G"},
+        {"smallest size whose hundredths overflow", 92'233'720'368'547'759, "85,899,345.92G"},
+        {"2^62 bytes", 4'611'686'018'427'387'904, "4,294,967,296.00G"},
+        {"largest size rounds up into the next whole number", INT64_MAX, "8,589,934,592.00G"},
+        {"one below a gigabyte multiple rounds up", 3'221'225'471, "3.00G"},
+        {"negative sizes are bytes", -1'025, "-1,025B"},
+        {"two below zero", -2, "-2B"},
+        {"smallest size", INT64_MIN, "-9,223,372,036,854,775,808B"},
     };
     for (const Case& c : cases) {
         QTest::addRow("%s", c.name) << c.size << QStringLiteral(",") << QStringLiteral(".")

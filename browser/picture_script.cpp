@@ -1,0 +1,117 @@
+#include "picture_script.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+
+// Runs in the program's own script world: it sees the document, never the page's own variables.
+// Every value the page gives is only read; nothing of it is run.
+const char kScript[] = R"JS(
+(function (lazy, backgrounds) {
+  var web = function (address) { return /^https?:\/\//i.test(address); };
+  var resolve = function (value) {
+    try { return new URL(value, document.baseURI).href; } catch (e) { return ''; }
+  };
+  // At most one pixel wide and high once loaded: a stand-in for the picture still to come.
+  var tiny = function (img) {
+    return img.complete && img.naturalWidth > 0 && img.naturalWidth <= 1 && img.naturalHeight <= 1;
+  };
+  // The largest candidate of a srcset: by width where candidates give widths, else by density.
+  var largest = function (srcset) {
+    var best = { w: -1, x: -1, wAddress: '', xAddress: '' };
+    var i = 0, n = srcset.length;
+    while (i < n) {
+      while (i < n && /[\s,]/.test(srcset.charAt(i))) ++i;
+      var start = i;
+      while (i < n && !/\s/.test(srcset.charAt(i))) ++i;
+      var address = srcset.slice(start, i), descriptor = '';
+      if (/,$/.test(address)) {
+        address = address.replace(/,+$/, '');
+      } else {
+        var from = i, depth = 0;
+        while (i < n && (depth > 0 || srcset.charAt(i) !== ',')) {
+          if (srcset.charAt(i) === '(') ++depth;
+          if (srcset.charAt(i) === ')' && depth > 0) --depth;
+          ++i;
+        }
+        descriptor = srcset.slice(from, i).trim();
+      }
+      if (!address) continue;
+      var m = /^(\d+(?:\.\d+)?|\.\d+)([wx])$/i.exec(descriptor);
+      if (m && m[2].toLowerCase() === 'w') {
+        if (parseFloat(m[1]) > best.w) { best.w = parseFloat(m[1]); best.wAddress = address; }
+      } else {
+        var density = m ? parseFloat(m[1]) : 1;
+        if (density > best.x) { best.x = density; best.xAddress = address; }
+      }
+    }
+    return best.wAddress || best.xAddress;
+  };
+  var lazyNames = ['data-src', 'data-original', 'data-ks-lazyload', 'data-lazy-src', 'data-lazyload'];
+  var realAddress = function (img) {
+    var shown = img.currentSrc || '';
+    if (web(shown) && !tiny(img)) return shown;
+    var candidate = largest(img.getAttribute('srcset') || '');
+    if (candidate && web(resolve(candidate))) return resolve(candidate);
+    var src = (img.getAttribute('src') || '').trim();
+    if (!src || /^data:/i.test(src) || tiny(img)) {
+      for (var k = 0; k < lazyNames.length; ++k) {
+        var value = (img.getAttribute(lazyNames[k]) || '').trim();
+        if (value && web(resolve(value))) return resolve(value);
+      }
+    }
+    return src ? img.src : '';
+  };
+  var list = [];
+  Array.prototype.forEach.call(document.images, function (img) {
+    if (!lazy) {
+      list.push([String(img.name), String(img.src)]);
+      return;
+    }
+    var address = realAddress(img);
+    if (web(address)) list.push([String(img.name), address]);
+  });
+  if (backgrounds) {
+    // url(...) of a computed value: quoted with backslash escapes, or bare.
+    var pattern = /url\(\s*(?:"((?:[^"\\]|\\[\s\S])*)"|'((?:[^'\\]|\\[\s\S])*)'|([^)\s]*))\s*\)/g;
+    var unescape = function (text) {
+      return text.replace(/\\([0-9a-fA-F]{1,6})\s?|\\([\s\S])/g, function (all, hex, other) {
+        return hex ? String.fromCodePoint(parseInt(hex, 16) || 0xFFFD) : other;
+      });
+    };
+    Array.prototype.forEach.call(document.querySelectorAll('*'), function (element) {
+      var value = getComputedStyle(element).backgroundImage;
+      if (!value || value === 'none') return;
+      var match;
+      pattern.lastIndex = 0;
+      while ((match = pattern.exec(value)) !== null) {
+        var raw = match[1] !== undefined ? match[1] : match[2] !== undefined ? match[2] : match[3];
+        var address = resolve(unescape(raw || ''));
+        if (raw && web(address)) list.push(['', address]);
+      }
+    });
+  }
+  return JSON.stringify(list);
+})(%1, %2)
+)JS";
+
+} // namespace
+
+QString PictureScript(const ImageQuery& query)
+{
+    const auto flag = [](bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); };
+    return QString::fromUtf8(kScript).arg(flag(query.lazyAddresses), flag(query.backgrounds));
+}
+
+QList<ImageElement> ParsePictureList(const QString& json)
+{
+    QList<ImageElement> elements;
+    const QJsonArray list = QJsonDocument::fromJson(json.toUtf8()).array();
+    elements.reserve(list.size());
+    for (const auto& item : list) {
+        const QJsonArray pair = item.toArray();
+        elements.append(ImageElement{pair.at(0).toString(), pair.at(1).toString()});
+    }
+    return elements;
+}

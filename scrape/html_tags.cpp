@@ -1,0 +1,232 @@
+#include "html_tags.h"
+
+namespace {
+
+char16_t FoldAscii(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+}
+
+bool IsBlank(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
+}
+
+bool IsAsciiLetter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+// The character that a numeric or a common named character reference stands for, and the
+// length of the reference; 0 when the text at the position is no reference we read.
+qsizetype ReadCharacterReference(QStringView text, qsizetype at, QString& out)
+{
+    static constexpr std::pair<std::u16string_view, char16_t> kNamed[] = {
+        {u"&amp;", u'&'}, {u"&quot;", u'"'}, {u"&apos;", u'\''}, {u"&lt;", u'<'}, {u"&gt;", u'>'},
+    };
+    const QStringView rest = text.sliced(at);
+    for (const auto& [name, c] : kNamed) {
+        if (rest.startsWith(QStringView(name))) {
+            out += QChar(c);
+            return qsizetype(name.size());
+        }
+    }
+    if (rest.size() < 4 || rest[1] != u'#')
+        return 0;
+    const bool hex = rest[2] == u'x' || rest[2] == u'X';
+    qsizetype i = hex ? 3 : 2;
+    char32_t value = 0;
+    const qsizetype firstDigit = i;
+    // At most seven digits: enough for every code point, and never an overflow.
+    for (; i < rest.size() && i - firstDigit < 7; ++i) {
+        const char16_t c = rest[i].unicode();
+        int digit = -1;
+        if (c >= u'0' && c <= u'9')
+            digit = c - u'0';
+        else if (hex && c >= u'a' && c <= u'f')
+            digit = c - u'a' + 10;
+        else if (hex && c >= u'A' && c <= u'F')
+            digit = c - u'A' + 10;
+        if (digit < 0)
+            break;
+        value = value * (hex ? 16 : 10) + char32_t(digit);
+    }
+    if (i == firstDigit || i >= rest.size() || rest[i] != u';' || value == 0 || value > 0x10FFFF
+        || (value >= 0xD800 && value <= 0xDFFF))
+        return 0;
+    out += QString::fromUcs4(&value, 1);
+    return i + 1;
+}
+
+QString DecodeAttributeValue(QStringView value)
+{
+    if (!value.contains(u'&'))
+        return value.toString();
+    QString out;
+    out.reserve(value.size());
+    for (qsizetype i = 0; i < value.size();) {
+        if (value[i] == u'&') {
+            if (const qsizetype length = ReadCharacterReference(value, i, out)) {
+                i += length;
+                continue;
+            }
+        }
+        out += value[i++];
+    }
+    return out;
+}
+
+QString FoldedCopy(QStringView text)
+{
+    QString folded(text.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        folded[i] = QChar(FoldAscii(text[i].unicode()));
+    return folded;
+}
+
+} // namespace
+
+QString HtmlTag::attribute(QStringView lowerName) const
+{
+    for (const auto& [name, value] : attributes) {
+        if (name == lowerName)
+            return value;
+    }
+    return {};
+}
+
+bool EqualsFolded(QStringView text, QStringView lowerWord)
+{
+    if (text.size() != lowerWord.size())
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (FoldAscii(text[i].unicode()) != lowerWord[i].unicode())
+            return false;
+    }
+    return true;
+}
+
+bool HasClassToken(QStringView classList, QStringView name)
+{
+    const QString lowerName = FoldedCopy(name);
+    qsizetype i = 0;
+    const qsizetype n = classList.size();
+    while (i < n) {
+        while (i < n && IsBlank(classList[i]))
+            ++i;
+        const qsizetype start = i;
+        while (i < n && !IsBlank(classList[i]))
+            ++i;
+        if (i > start && EqualsFolded(classList.sliced(start, i - start), lowerName))
+            return true;
+    }
+    return false;
+}
+
+HtmlTagReader::HtmlTagReader(QStringView text) : text_(text) {}
+
+void HtmlTagReader::skipRawText(QStringView name)
+{
+    // To the next "</name" that a blank, "/" or ">" ends; the end tag itself is read as a tag.
+    const qsizetype n = text_.size();
+    while (at_ < n) {
+        const qsizetype lt = text_.indexOf(u'<', at_);
+        if (lt < 0) {
+            at_ = n;
+            return;
+        }
+        const qsizetype after = lt + 2 + name.size();
+        if (lt + 1 < n && text_[lt + 1] == u'/' && after <= n && EqualsFolded(text_.sliced(lt + 2, name.size()), name)
+            && (after == n || IsBlank(text_[after]) || text_[after] == u'/' || text_[after] == u'>')) {
+            at_ = lt;
+            return;
+        }
+        at_ = lt + 1;
+    }
+}
+
+bool HtmlTagReader::next(HtmlTag& tag)
+{
+    const qsizetype n = text_.size();
+    while (at_ < n) {
+        const qsizetype lt = text_.indexOf(u'<', at_);
+        if (lt < 0 || lt + 1 >= n) {
+            at_ = n;
+            return false;
+        }
+        qsizetype i = lt + 1;
+        const QChar first = text_[i];
+        if (first == u'!' && text_.sliced(i).startsWith(u"!--")) {
+            const qsizetype close = text_.indexOf(u"-->", i + 3);
+            at_ = close < 0 ? n : close + 3;
+            continue;
+        }
+        if (first == u'!' || first == u'?') {
+            const qsizetype close = text_.indexOf(u'>', i);
+            at_ = close < 0 ? n : close + 1;
+            continue;
+        }
+        const bool closing = first == u'/';
+        if (closing)
+            ++i;
+        if (i >= n || !IsAsciiLetter(text_[i])) {
+            at_ = lt + 1;  // a "<" that opens no tag is text
+            continue;
+        }
+
+        tag.closing = closing;
+        tag.attributes.clear();
+        const qsizetype nameStart = i;
+        while (i < n && !IsBlank(text_[i]) && text_[i] != u'/' && text_[i] != u'>')
+            ++i;
+        tag.name = FoldedCopy(text_.sliced(nameStart, i - nameStart));
+
+        // Attributes, up to the ">" that no quoted value holds.
+        while (i < n) {
+            while (i < n && (IsBlank(text_[i]) || text_[i] == u'/'))
+                ++i;
+            if (i >= n || text_[i] == u'>')
+                break;
+            const qsizetype attributeStart = i;
+            ++i;  // a name may begin with "=" and holds at least one character
+            while (i < n && !IsBlank(text_[i]) && text_[i] != u'/' && text_[i] != u'>' && text_[i] != u'=')
+                ++i;
+            const QStringView attributeName = text_.sliced(attributeStart, i - attributeStart);
+            qsizetype j = i;
+            while (j < n && IsBlank(text_[j]))
+                ++j;
+            QStringView value;
+            if (j < n && text_[j] == u'=') {
+                ++j;
+                while (j < n && IsBlank(text_[j]))
+                    ++j;
+                if (j < n && (text_[j] == u'"' || text_[j] == u'\'')) {
+                    const qsizetype close = text_.indexOf(text_[j], j + 1);
+                    const qsizetype end = close < 0 ? n : close;
+                    value = text_.sliced(j + 1, end - j - 1);
+                    i = close < 0 ? n : close + 1;
+                } else {
+                    const qsizetype valueStart = j;
+                    while (j < n && !IsBlank(text_[j]) && text_[j] != u'>')
+                        ++j;
+                    value = text_.sliced(valueStart, j - valueStart);
+                    i = j;
+                }
+            }
+            if (!closing)
+                tag.attributes.append({FoldedCopy(attributeName), DecodeAttributeValue(value)});
+        }
+        at_ = i < n ? i + 1 : n;
+
+        if (!closing) {
+            for (const QStringView raw : {u"script", u"style", u"title", u"textarea"}) {
+                if (tag.name == raw) {
+                    skipRawText(raw);
+                    break;
+                }
+            }
+        }
+        return true;
+    }
+    return false;
+}

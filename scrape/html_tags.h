@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+#include <utility>
+
+// One tag of a page's markup as a forgiving reader sees it.
+struct HtmlTag {
+    QString name;       // letters A to Z folded to lower case
+    bool closing = false;
+    QList<std::pair<QString, QString>> attributes;  // names folded, values with entities decoded
+
+    // The value of the first attribute of that name (given in lower case); empty when absent.
+    QString attribute(QStringView lowerName) const;
+};
+
+// Reads the tags of a page from left to right in one pass, whatever the attribute order, blanks,
+// quote style or letter case. Comments, declarations and the content of script, style, title and
+// textarea elements are passed over (their start tag is still read). Markup that breaks off ends
+// the tag or comment at the end of the text.
+class HtmlTagReader final {
+public:
+    explicit HtmlTagReader(QStringView text);
+
+    // The next tag; false at the end of the text.
+    bool next(HtmlTag& tag);
+
+private:
+    void skipRawText(QStringView name);
+
+    QStringView text_;
+    qsizetype at_ = 0;
+};
+
+// Whether the text equals the lower-case word when the letters A to Z are folded.
+bool EqualsFolded(QStringView text, QStringView lowerWord);
+
+// Whether a blank-separated list of class names holds the name, letters A to Z folded.
+bool HasClassToken(QStringView classList, QStringView name);

@@ -1,0 +1,152 @@
+// Which addresses the real browser reads for a page's pictures under each query: lazy-loading
+// attributes, srcset candidates, placeholders, data: addresses and CSS backgrounds, on a page
+// served on 127.0.0.1.
+
+#include "e2e_support.h"
+#include "test_server.h"
+#include "webengine_browser.h"
+
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// A picture as "name|path": the path is relative to the server ("/a.png"), or a whole address
+// when it starts with a scheme.
+using PictureList = QStringList;
+
+// The page: every kind of picture element, and backgrounds before, between and after them so
+// that their order shows. The base element makes relative addresses resolve under /sub/.
+std::string PicturePage(int port)
+{
+    const std::string host = "127.0.0.1:" + std::to_string(port);
+    return "<!DOCTYPE html><html><head><title>pictures</title><base href=\"/sub/\">"
+           "<style>.banner { background-image: url(banner.png); height: 10px; }</style></head><body>"
+           "<div style=\"background-image: url(/bg-first.png); height: 10px\"></div>"
+           // An ordinary picture: its own address under every query.
+           "<img name=\"plain\" src=\"/plain.png\">"
+           // A loaded 1x1 placeholder with the real address in data-src.
+           "<img src=\"/pixel.gif\" data-src=\"/lazy-src.png\">"
+           // No address of its own: data-original, relative to the base.
+           "<img data-original=\"lazy-original.png\">"
+           // A data: placeholder with a protocol-relative lazy address.
+           "<img src=\"data:image/gif;base64,R0lGODlhAQABAAAAACw=\" data-ks-lazyload=\"//" + host + "/ks.png\">"
+           // An empty address with data-lazy-src.
+           "<img src=\"\" data-lazy-src=\"/lazy-lazy-src.png\">"
+           // A blank address with data-lazyload.
+           "<img src=\"  \" data-lazyload=\"/lazyload.png\">"
+           // A real picture of its own: a lazy attribute beside it is not taken.
+           "<img name=\"own\" src=\"/own.png\" data-src=\"/not-taken.png\">"
+           // The address it shows, chosen from its srcset.
+           "<img srcset=\"/set-small.png 100w, /set-large.png 800w\" sizes=\"40px\">"
+           // A data: picture with no other address, and a lazy address of another scheme: left out.
+           "<img src=\"data:image/gif;base64,R0lGODlhAQABAAAAACw=\">"
+           "<img data-src=\"javascript:alert(1)\">"
+           "<div class=\"banner\"></div>"
+           "<p style=\"background: url('/layer1.png'), linear-gradient(red, blue), url(&quot;/layer2.png&quot;)\">x</p>"
+           "<p style=\"background-image: linear-gradient(red, blue)\">only a gradient</p>"
+           "<p style=\"background-image: url(data:image/gif;base64,R0lGODlhAQABAAAAACw=)\">data background</p>"
+           // Far below the view and loaded lazily by the browser: nothing shown yet, so the largest
+           // candidate of its srcset.
+           "<div style=\"height: 20000px\"></div>"
+           "<img loading=\"lazy\" srcset=\"/far-1x.png 1x, /far-3x.png 3x, /far-2x.png 2x\" src=\"/far.png\">"
+           "</body></html>";
+}
+
+const PictureList kDefault = {
+    "plain|/plain.png",
+    "|/pixel.gif",
+    "|",
+    "|data:image/gif;base64,R0lGODlhAQABAAAAACw=",
+    "|/sub/",  // an empty src attribute reads as the base address
+    "|/sub/",
+    "own|/own.png",
+    "|",  // a srcset alone leaves src empty
+    "|data:image/gif;base64,R0lGODlhAQABAAAAACw=",
+    "|",
+    "|/far.png",
+};
+const PictureList kLazy = {
+    "plain|/plain.png",
+    "|/lazy-src.png",
+    "|/sub/lazy-original.png",
+    "|/ks.png",
+    "|/lazy-lazy-src.png",
+    "|/lazyload.png",
+    "own|/own.png",
+    "|/set-small.png",
+    "|/far-3x.png",
+};
+const PictureList kBackgrounds = {
+    "|/bg-first.png",
+    "|/sub/banner.png",
+    "|/layer1.png",
+    "|/layer2.png",
+};
+
+} // namespace
+
+class PagePicturesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void addressesPerQuery_data();
+    void addressesPerQuery();
+
+private:
+    std::unique_ptr<TestServer> server_;
+};
+
+void PagePicturesTest::initTestCase()
+{
+    server_ = std::make_unique<TestServer>();
+    server_->serveBytes("/pictures.html", PicturePage(server_->port()), "text/html");
+    server_->serveBytes("/pixel.gif", GifOfSize(43), "image/gif");
+    for (const char* path : {"/plain.png", "/own.png", "/set-small.png", "/set-large.png", "/far.png", "/far-1x.png",
+                             "/far-2x.png", "/far-3x.png", "/bg-first.png", "/sub/banner.png", "/layer1.png",
+                             "/layer2.png"})
+        server_->serveBytes(path, PngOfSize(8, 6), "image/png");
+}
+
+void PagePicturesTest::addressesPerQuery_data()
+{
+    QTest::addColumn<bool>("lazyAddresses");
+    QTest::addColumn<bool>("backgrounds");
+    QTest::addColumn<PictureList>("expected");
+    QTest::newRow("default: names and sources as the page holds them") << false << false << kDefault;
+    QTest::newRow("real addresses") << true << false << kLazy;
+    QTest::newRow("backgrounds after the pictures") << false << true << kDefault + kBackgrounds;
+    QTest::newRow("real addresses and backgrounds") << true << true << kLazy + kBackgrounds;
+}
+
+void PagePicturesTest::addressesPerQuery()
+{
+    QFETCH(bool, lazyAddresses);
+    QFETCH(bool, backgrounds);
+    QFETCH(PictureList, expected);
+
+    QWidget host;
+    host.resize(800, 600);
+    WebEngineBrowser browser(&host, {});
+    browser.widget()->resize(800, 600);
+    host.show();
+    browser.Navigate(server_->url(QStringLiteral("/pictures.html")));
+    QVERIFY(WaitForLoad(browser.view()));
+
+    const QString origin = server_->url(QString());
+    PictureList expectedAddresses;
+    for (const QString& picture : expected) {
+        const QString name = picture.section(u'|', 0, 0);
+        const QString address = picture.section(u'|', 1);
+        expectedAddresses.append(name + u'|' + (address.startsWith(u'/') ? origin + address : address));
+    }
+    PictureList read;
+    for (const ImageElement& picture : browser.images(ImageQuery{lazyAddresses, backgrounds}))
+        read.append(picture.name + u'|' + picture.src);
+    QCOMPARE(read, expectedAddresses);
+}
+
+QTEST_MAIN(PagePicturesTest)
+#include "test_page_pictures.moc"

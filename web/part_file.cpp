@@ -1,0 +1,100 @@
+#include "part_file.h"
+
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <cstdio>
+#endif
+
+namespace {
+
+constexpr int kNameAttempts = 16;
+constexpr qint64 kCopyChunk = 256 * 1024;
+
+} // namespace
+
+bool ReplaceFile(const QString& from, const QString& to)
+{
+#ifdef Q_OS_WIN
+    return MoveFileExW(reinterpret_cast<const wchar_t*>(from.utf16()), reinterpret_cast<const wchar_t*>(to.utf16()),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)
+        != 0;
+#else
+    // rename() replaces the target in one step: no moment without a whole file under its name.
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+#endif
+}
+
+PartFile::PartFile(const QString& folder)
+{
+    if (!QFileInfo(folder).isDir())
+        return;
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        const QString name = QStringLiteral(".dudeda-%1.part")
+                                 .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+        file_.setFileName(folder + u'/' + name);
+        // NewOnly never opens a file that stands there already; the new file gets the usual
+        // permissions of the user's files, as the finished picture should.
+        if (file_.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return;
+        if (!file_.exists())
+            break;  // not for want of a free name: the folder takes no file
+    }
+    // Never a name that belongs to another file: this object removes its file when it ends.
+    file_.setFileName(QString());
+}
+
+PartFile::~PartFile()
+{
+    if (file_.isOpen())
+        file_.close();
+    if (!file_.fileName().isEmpty() && !placed_)
+        file_.remove();
+}
+
+bool PartFile::write(QByteArrayView bytes)
+{
+    if (!file_.isOpen() || failed_)
+        return false;
+    if (file_.write(bytes.data(), bytes.size()) != bytes.size())
+        failed_ = true;
+    return !failed_;
+}
+
+bool PartFile::reset()
+{
+    if (!file_.isOpen())
+        return false;
+    failed_ = !(file_.seek(0) && file_.resize(0));
+    return !failed_;
+}
+
+bool PartFile::place(const QString& target)
+{
+    if (!file_.isOpen() || failed_ || placed_)
+        return false;
+    file_.close();
+    if (file_.error() != QFileDevice::NoError || !ReplaceFile(file_.fileName(), target))
+        return false;
+    placed_ = true;
+    return true;
+}
+
+bool PartFile::placeCopy(const QString& target)
+{
+    if (failed_ || placed_ || file_.fileName().isEmpty() || (file_.isOpen() && !file_.flush()))
+        return false;
+    QFile source(file_.fileName());
+    PartFile copy(QFileInfo(target).path());
+    if (!source.open(QIODevice::ReadOnly) || !copy.isOpen())
+        return false;
+    while (!source.atEnd()) {
+        const QByteArray chunk = source.read(kCopyChunk);
+        if (chunk.isEmpty() || !copy.write(chunk))
+            return false;
+    }
+    return copy.place(target);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QFile>
+#include <QString>
+
+// A file that takes a download's bytes as they arrive, under a hidden name of its own in the
+// folder where the download goes (".dudeda-<random>.part", never a name the program gives a
+// finished file), and stands under its final name only once it is whole. Removed when destroyed
+// unless it was placed.
+class PartFile final {
+public:
+    // Creates the file in the folder; isOpen() tells whether that worked.
+    explicit PartFile(const QString& folder);
+    ~PartFile();
+    PartFile(const PartFile&) = delete;
+    PartFile& operator=(const PartFile&) = delete;
+
+    bool isOpen() const { return file_.isOpen(); }
+    QString path() const { return file_.fileName(); }
+    qint64 size() const { return file_.size(); }
+
+    bool write(QByteArrayView bytes);
+    // Empties the file for another download.
+    bool reset();
+    // Closes the file and puts it in the place of target, replacing a file of that name in one
+    // step. A failure leaves target as it was; the part file is then removed with this object.
+    bool place(const QString& target);
+    // Writes a copy of the bytes so far to target, by way of a part file of its own in target's
+    // folder, and keeps this file as it is.
+    bool placeCopy(const QString& target);
+
+private:
+    QFile file_;
+    bool failed_ = false;  // a write failed: the bytes are not whole
+    bool placed_ = false;
+};
+
+// Moves the file at from to to, replacing a file that stands there, in one step.
+bool ReplaceFile(const QString& from, const QString& to);
