@@ -120,7 +120,7 @@ bool BenchWindow::loadPage(const QString& address, int settleMs)
     return arrived && fine;
 }
 
-HarvestFigures BenchWindow::harvest()
+HarvestFigures BenchWindow::harvest(bool trackMemory)
 {
     HarvestFigures figures;
     QElapsedTimer clock;
@@ -131,6 +131,10 @@ HarvestFigures BenchWindow::harvest()
         if (boxAt < 0 && request.text.startsWith(QStringLiteral("成功解析"))) {
             boxAt = Seconds(clock);
             figures.boxMono = MonotonicSeconds();
+            if (trackMemory) {
+                figures.peakToBox = PeakResidentBytes();
+                ResetPeakResident();
+            }
             ownAtBox = OwnCpuSeconds();
             engineAtBox = DescendantCpuSeconds(notOurs_);
         }
@@ -173,6 +177,8 @@ HarvestFigures BenchWindow::harvest()
         return figures;
     }
     figures.ok = true;
+    if (trackMemory)
+        figures.peakToGallery = PeakResidentBytes();
     figures.clickToBox = boxAt;
     figures.boxToGallery = galleryAt - answeredAt;
     figures.boxToPainted = paintedAt - answeredAt;

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <cstdint>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -52,6 +54,10 @@ struct HarvestFigures {
     double clickMono = 0;
     double boxMono = 0;
     double galleryMono = 0;
+    // With memory tracking: this process's peak resident bytes from the click to the box, and
+    // from the box to the gallery (the peak is started over at the box).
+    std::int64_t peakToBox = -1;
+    std::int64_t peakToGallery = -1;
 };
 
 struct SaveFigures {
@@ -77,8 +83,9 @@ public:
     // engine come to rest for settleMs.
     bool loadPage(const QString& address, int settleMs);
 
-    // ② 解析图片, answered OK, until the gallery has loaded in the preview pane.
-    HarvestFigures harvest();
+    // ② 解析图片, answered OK, until the gallery has loaded in the preview pane. With trackMemory
+    // the peak of resident memory is read at the box and started over there.
+    HarvestFigures harvest(bool trackMemory = false);
 
     // ③ 下载保存 into the folder.
     SaveFigures save(const QString& folder);

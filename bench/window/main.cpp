@@ -196,8 +196,8 @@ int Memory(QWebEngineProfile& profile, const PictureServer& server, int pictures
         Print(QStringLiteral("the peak of resident memory cannot be reset here (/proc/self/clear_refs)"));
         return 1;
     }
-    const HarvestFigures h = bench.harvest();
-    const std::int64_t harvestPeak = PeakResidentBytes();
+    const HarvestFigures h = bench.harvest(true);
+    const std::int64_t harvestPeak = std::max(h.peakToBox, h.peakToGallery);
     const std::int64_t afterHarvest = ResidentBytes();
     ResetPeakResident();
     QTemporaryDir folder;
@@ -215,6 +215,9 @@ int Memory(QWebEngineProfile& profile, const PictureServer& server, int pictures
     Print(QStringLiteral("| peak since start, before the harvest | %1 | | |").arg(MB(idlePeak)));
     Print(QStringLiteral("| peak during the harvest (click → gallery) | %1 | %2 | ≤ 150 %3 |")
               .arg(MB(harvestPeak), MB(harvestPeak - idle), verdict(harvestPeak)));
+    Print(QStringLiteral("| … of which click → count box | %1 | %2 | |").arg(MB(h.peakToBox), MB(h.peakToBox - idle)));
+    Print(QStringLiteral("| … of which count box → gallery (WebEngine's network service runs in this process) | %1 | %2 | |")
+              .arg(MB(h.peakToGallery), MB(h.peakToGallery - idle)));
     Print(QStringLiteral("| after the harvest (VmRSS) | %1 | %2 | |").arg(MB(afterHarvest), MB(afterHarvest - idle)));
     Print(QStringLiteral("| peak during the save | %1 | %2 | ≤ 150 %3 |").arg(MB(savePeak), MB(savePeak - idle), verdict(savePeak)));
     Print(QStringLiteral("harvest: %1 (click→box %2 s, box→gallery %3 s, %4 rows); save: %5 (%6 s, %7 files)")
