@@ -2,31 +2,41 @@
 
 #include "app_error.h"
 #include "browser.h"
-#include "compare.h"
+#include "colours.h"
+#include "command_gate.h"
 #include "dialogs.h"
 #include "download.h"
+#include "held_shell.h"
+#include "list_rules.h"
 #include "marketplace.h"
 #include "network.h"
+#include "picture_list.h"
 #include "preview_pages.h"
-#include "recycle_bin.h"
+#include "remembered_dialogs.h"
 #include "scrape.h"
+#include "scratch_folder.h"
+#include "screen_fit.h"
 #include "shell.h"
 #include "size_text.h"
 #include "str_to_int.h"
 #include "text_file.h"
+#include "throttled_progress.h"
 #include "ui_Unitdudeda.h"
 #include "web_page.h"
+#include "window_settings.h"
 #include "window_texts.h"
 
 #include <QCloseEvent>
 #include <QDir>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -37,6 +47,8 @@ namespace {
 constexpr int kClientWidth = 1194;
 constexpr int kClientHeight = 736;
 constexpr int kStatusBarHeight = 19;
+constexpr int kToolPanelWidth = 234;
+constexpr int kToolPanelContentHeight = 613;  // the last group box's bottom and a margin
 const QString kProbeFileName = QStringLiteral("1.jpg");
 const QString kPreviewFileName = QStringLiteral("Preview.html");
 const QString kInfoTitle = QStringLiteral("提示信息");
@@ -78,8 +90,15 @@ BuiltInAddresses BuiltInAddresses::Defaults()
 }
 
 Tfrmdudeda::Tfrmdudeda(const WindowServices& services, QWidget* parent)
-    : QMainWindow(parent), ui(std::make_unique<Ui::Tfrmdudeda>()), services_(services)
+    : QMainWindow(parent),
+      ui(std::make_unique<Ui::Tfrmdudeda>()),
+      dialogs_(std::make_unique<RememberedDialogs>(*services.dialogs)),
+      shell_(std::make_unique<HeldShell>(*services.shell, [this] { return closePending_; })),
+      scratch_(std::make_unique<ScratchFolder>(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))),
+      services_(services)
 {
+    services_.dialogs = dialogs_.get();
+    services_.shell = shell_.get();
     ui->setupUi(this);
 
     wb1_ = services_.makeBrowser(QStringLiteral("wb1"), ui->ts1);
@@ -103,6 +122,17 @@ Tfrmdudeda::Tfrmdudeda(const WindowServices& services, QWidget* parent)
     pm1->setObjectName(QStringLiteral("pm1"));
     pm1->addAction(ui->N1);
 
+    gate_ = new CommandGate(this);
+    const auto showGauge = [this](ProgressStep step) {
+        ui->g1->setMaximum(step.total);
+        ui->g1->setValue(step.done);
+    };
+    gaugeProgress_ = new ThrottledProgress(showGauge, this);
+    const auto showText = [this](ProgressStep step) {
+        statusProgress_->setText(QStringLiteral("正在下载 %1 / %2").arg(step.done).arg(step.total));
+    };
+    textProgress_ = new ThrottledProgress(showText, this);
+
     ui->edt1->setText(services_.addresses.initial);
     setUpStatusBar();
     applyLook();
@@ -124,36 +154,54 @@ void Tfrmdudeda::setUpStatusBar()
         statusPanels_[i]->setFrameShape(QFrame::StyledPanel);
         ui->stat1->addWidget(statusPanels_[i]);
     }
+    statusRowCount_ = new QLabel(RowCountText(0), ui->stat1);
+    statusRowCount_->setObjectName(QStringLiteral("stat1RowCount"));
+    statusRowCount_->setFixedWidth(90);
+    statusRowCount_->setFrameShape(QFrame::StyledPanel);
+    ui->stat1->addWidget(statusRowCount_);
     statusProgress_ = new QLabel(ui->stat1);
     statusProgress_->setObjectName(QStringLiteral("stat1Progress"));
     ui->stat1->addWidget(statusProgress_, 1);
+    cancelButton_ = new QPushButton(QStringLiteral("取消"), ui->stat1);
+    cancelButton_->setObjectName(QStringLiteral("stat1Cancel"));
+    cancelButton_->setToolTip(QStringLiteral("停止正在进行的下载（Esc）"));
+    cancelButton_->setFixedHeight(kStatusBarHeight - 2);
+    cancelButton_->setFocusPolicy(Qt::NoFocus);
+    cancelButton_->hide();
+    ui->stat1->addPermanentWidget(cancelButton_);
 }
 
 void Tfrmdudeda::applyLook()
 {
     setFont(PixelFont(14));
+    // Colours of our own come in pairs, a background with its text, so that a dark desktop theme
+    // never puts the theme's light text on our white panels; the rest follows the theme.
     for (QWidget* white : {static_cast<QWidget*>(ui->pnl5), static_cast<QWidget*>(ui->pnl2),
-                           static_cast<QWidget*>(ui->pnl8), static_cast<QWidget*>(ui->pnltishi)})
+                           static_cast<QWidget*>(ui->pnl8), static_cast<QWidget*>(ui->pnltishi)}) {
         SetColour(white, QPalette::Window, Qt::white);
+        SetColour(white, QPalette::WindowText, Qt::black);
+    }
     SetColour(ui->pnl6, QPalette::Window, palette().color(QPalette::Light));
 
     ui->edt1->setFont(PixelFont(17));
+    SetColour(ui->edt1, QPalette::Base, Qt::white);
     SetColour(ui->edt1, QPalette::Text, Qt::black);
     ui->edt1->setFixedHeight(34);
     ui->pnl8->setFixedHeight(34);
     ui->pnl11->setFixedHeight(34);
     ui->pnltishi->setFont(PixelFont(15));
+    ui->pnltishi->setTextFormat(Qt::PlainText);
+    ui->pnltishi->setWordWrap(false);
     SetColour(ui->pnltishi, QPalette::WindowText, Qt::red);
     ui->lbl7->setFont(PixelFont(15));
     ui->lbl1->setFont(PixelFont(17, true));
-    SetColour(ui->lbl1, QPalette::WindowText, Qt::red);
+    SetColour(ui->lbl1, QPalette::WindowText, RedOn(ui->pnl6->palette().color(QPalette::Window)));
     ui->g1->setFont(PixelFont(17));
     ui->g1->setStyleSheet(QStringLiteral(
         "QProgressBar { background: white; border: 1px solid #7a7a7a; color: #808080; text-align: center; }"
         "QProgressBar::chunk { background: black; }"));
     ui->edt3->setFont(PixelFont(15));
-    ui->lbl11->setFont(PixelFont(17, true));
-    SetColour(ui->lbl11, QPalette::WindowText, Qt::black);
+    ui->lbl11->setFont(PixelFont(17, true));  // in the theme's text colour: black on a light desktop
     ui->lbl13->setFont(PixelFont(15));
     SetColour(ui->lbl13, QPalette::WindowText, QColor(0xc0, 0xc0, 0xc0));
     ui->lv1->setFont(PixelFont(15));
@@ -177,9 +225,26 @@ void Tfrmdudeda::applyLook()
     ui->lv1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     ui->lv1->verticalHeader()->setDefaultSectionSize(25);
 
-    ui->centralwidget->setFixedSize(kClientWidth, kClientHeight - kStatusBarHeight);
+    // The tool panel scrolls when the window is lower than the panel's controls; the tab pane
+    // takes whatever room the window has beyond the design size.
+    auto* toolScroll = new QScrollArea(ui->pnlWork);
+    toolScroll->setObjectName(QStringLiteral("pnl6Scroll"));
+    toolScroll->setFrameShape(QFrame::NoFrame);
+    toolScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    toolScroll->setWidgetResizable(true);
+    toolScroll->setFixedWidth(kToolPanelWidth);
+    delete ui->pnlWorkLayout->replaceWidget(ui->pnl6, toolScroll);
+    ui->pnl6->setMinimumSize(0, kToolPanelContentHeight);
+    ui->pnl6->setMaximumWidth(kToolPanelWidth);
+    toolScroll->setWidget(ui->pnl6);
+
     ui->stat1->setFixedHeight(kStatusBarHeight);
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    resize(DesignClientSize() + QSize(0, menuBar()->sizeHint().height()));
+}
+
+QSize Tfrmdudeda::DesignClientSize()
+{
+    return {kClientWidth, kClientHeight};
 }
 
 void Tfrmdudeda::connectHandlers()
@@ -212,15 +277,38 @@ void Tfrmdudeda::connectHandlers()
             [this](int column) { run([this, column] { lv1ColumnClick(column); }); });
     connect(ui->lv1, &QWidget::customContextMenuRequested, this, &Tfrmdudeda::lv1ContextMenu);
     ui->lv1->viewport()->installEventFilter(this);
+    connect(ui->lv1, &PictureList::deleteKeyPressed, this, handler(&Tfrmdudeda::btn3Click));
+    connect(ui->lv1, &PictureList::currentRowMovedByKey, this, [this](int row) { run([this, row] { lv1KeyMoved(row); }); });
+    QAbstractItemModel* rows = ui->lv1->model();
+    connect(rows, &QAbstractItemModel::rowsInserted, this, &Tfrmdudeda::showRowCount);
+    connect(rows, &QAbstractItemModel::rowsRemoved, this, &Tfrmdudeda::showRowCount);
+    connect(rows, &QAbstractItemModel::modelReset, this, &Tfrmdudeda::showRowCount);
 
     connect(ui->btn10, &QPushButton::clicked, this, handler(&Tfrmdudeda::btn10Click));
     connect(ui->btn11, &QPushButton::clicked, this, handler(&Tfrmdudeda::btn10Click));
     connect(ui->btn9, &QPushButton::clicked, this, handler(&Tfrmdudeda::btn9Click));
     connect(ui->btn5, &QPushButton::clicked, this, handler(&Tfrmdudeda::btn5Click));
+
+    // During a command only these reach the window; Esc cancels.
+    gate_->setOpenings({cancelButton_, ui->btn7});
+    connect(gate_, &CommandGate::cancelRequested, this, &Tfrmdudeda::cancelCommand);
+    connect(cancelButton_, &QPushButton::clicked, this, &Tfrmdudeda::cancelCommand);
 }
 
 void Tfrmdudeda::run(const std::function<void()>& handler)
 {
+    // The outermost command starts afresh: no cancel left over, progress shown from its start, and
+    // while it waits, the user's input is let in through the gate, which keeps all but the ways
+    // to stop it away.
+    const bool outermost = gate_->depth() == 0;
+    if (outermost) {
+        cancelled_ = false;
+        services_.network->clearCancel();
+        gaugeProgress_->reset();
+        textProgress_->reset();
+        cancelButton_->show();
+    }
+    gate_->enter();
     ++commandDepth_;
     try {
         handler();
@@ -233,21 +321,47 @@ void Tfrmdudeda::run(const std::function<void()>& handler)
              MessageBoxRequest::Icon::Error});
     }
     --commandDepth_;
-    statusProgress_->clear();
+    gate_->leave();
+    if (outermost) {
+        gaugeProgress_->flush();  // the last value always shows
+        textProgress_->reset();
+        statusProgress_->clear();
+        cancelButton_->hide();
+        cancelled_ = false;
+        if (std::exchange(closePending_, false))
+            close();
+    }
 }
 
 bool Tfrmdudeda::ask(const MessageBoxRequest& request)
 {
+    // A command cut short by a close request shows nothing more: the window is going.
+    if (closePending_)
+        return false;
+    MessageBoxRequest shown = request;
+    if (cancelled_)
+        shown.text += QStringLiteral("\n已取消。");
     // While a box waits for the user its own loop keeps the timers going: a scroll tick may run.
     const int depth = std::exchange(commandDepth_, 0);
-    const bool ok = services_.dialogs->showMessage(this, request);
+    const bool cancelShown = cancelButton_->isVisible();
+    cancelButton_->hide();
+    const bool ok = services_.dialogs->showMessage(this, shown);
+    cancelButton_->setVisible(cancelShown);
     commandDepth_ = depth;
     return ok;
 }
 
 void Tfrmdudeda::showDownloadProgress(int done, int total)
 {
-    statusProgress_->setText(QStringLiteral("正在下载 %1 / %2").arg(done).arg(total));
+    textProgress_->offer(done, total);
+}
+
+void Tfrmdudeda::cancelCommand()
+{
+    if (gate_->depth() == 0 || cancelled_)
+        return;
+    cancelled_ = true;
+    services_.network->cancelTransfers();
 }
 
 QString Tfrmdudeda::workingFolder() const
@@ -262,11 +376,13 @@ QString Tfrmdudeda::statusPanelText(int panel) const
 
 QString Tfrmdudeda::probePath() const
 {
+    scratch_->ensure();
     return ScratchPath(workingFolder(), kProbeFileName);
 }
 
 QString Tfrmdudeda::previewPath() const
 {
+    scratch_->ensure();
     return ScratchPath(workingFolder(), kPreviewFileName);
 }
 
@@ -275,9 +391,26 @@ QString Tfrmdudeda::previewPath() const
 void Tfrmdudeda::FormCreate()
 {
     wb1_->Navigate(services_.addresses.homePage);
-    adjustSize();
-    if (const QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    placeOnScreen();
+}
+
+void Tfrmdudeda::placeOnScreen()
+{
+    const QScreen* screen = this->screen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    // Where the user left the window last time, as far as it lies on this screen now.
+    if (const QByteArray saved = SavedWindowGeometry(); !saved.isEmpty() && restoreGeometry(saved)) {
+        if (!isMaximized() && !isFullScreen())
+            setGeometry(FitInside(geometry(), available, kFrameRoom));
+        return;
+    }
+    const QSize design = DesignClientSize() + QSize(0, menuBar()->sizeHint().height());
+    const WindowPlacement placement = OpeningPlacement(available, design, kFrameRoom);
+    setGeometry(placement.geometry);
+    if (placement.maximised)
+        setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void Tfrmdudeda::showEvent(QShowEvent* event)
@@ -289,7 +422,10 @@ void Tfrmdudeda::showEvent(QShowEvent* event)
 
 void Tfrmdudeda::FormShow()
 {
-    statusPanels_[2]->setText(QDir::toNativeSeparators(QDir::currentPath()));
+    // The scratch files live in the program's own run folder, never in the folder the program was
+    // started from, where the user's own 1.jpg or Preview.html may stand.
+    statusPanels_[2]->setText(scratch_->path());
+    statusPanels_[2]->setToolTip(scratch_->path());
 }
 
 void Tfrmdudeda::tmr2Timer()
@@ -299,16 +435,22 @@ void Tfrmdudeda::tmr2Timer()
 
 void Tfrmdudeda::closeEvent(QCloseEvent* event)
 {
+    // A close request during a command cancels it; the window closes as soon as it has ended.
+    if (gate_->depth() > 0 && !closingFromMenu_) {
+        closePending_ = true;
+        cancelCommand();
+        event->ignore();
+        return;
+    }
     FormClose();
     event->accept();
 }
 
 void Tfrmdudeda::FormClose()
 {
-    for (const QString& path : {previewPath(), probePath()}) {
-        if (QFileInfo(path).isFile())
-            DeleteToRecycleBin(path);
-    }
+    RememberWindowGeometry(saveGeometry());
+    // The scratch files are the program's own: removed, not put in the trash.
+    scratch_->remove();
     tmr1->stop();
     tmr2->stop();
 }
@@ -324,7 +466,12 @@ void Tfrmdudeda::openAddressInBrowsingPane()
 void Tfrmdudeda::btn1Click()
 {
     openAddressInBrowsingPane();
-    ui->pnltishi->setText(QStringLiteral("提示：您当前选择的为打开网页，点击 \"打开网址\" 或者 \"回车键\" 即可跳转！"));
+    setHint(QStringLiteral("提示：您当前选择的为打开网页，点击 \"打开网址\" 或者 \"回车键\" 即可跳转！"));
+}
+
+void Tfrmdudeda::setHint(const QString& text)
+{
+    ui->pnltishi->setText(HintLineText(text));
 }
 
 void Tfrmdudeda::edt1KeyDown(int key)
@@ -346,7 +493,9 @@ bool Tfrmdudeda::eventFilter(QObject* watched, QEvent* event)
     } else if (watched == ui->edt1 && event->type() == QEvent::MouseButtonRelease) {
         run([this] { edt1Click(); });
     } else if (watched == ui->lv1->viewport() && event->type() == QEvent::MouseButtonRelease
-               && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+               && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton
+               && ui->lv1->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()).isValid()) {
+        // A click on the empty part of the list leaves the single-picture pane as it is.
         run([this] { lv1Click(); });
     }
     // The key or click goes on to the control as it would without the handler.
@@ -355,7 +504,9 @@ bool Tfrmdudeda::eventFilter(QObject* watched, QEvent* event)
 
 void Tfrmdudeda::N12Click()
 {
+    closingFromMenu_ = true;
     close();
+    closingFromMenu_ = false;
 }
 
 void Tfrmdudeda::btn14Click()
@@ -444,8 +595,7 @@ void Tfrmdudeda::btn2Click()
     const auto showProbes = [this](int done, int total) {
         ui->pb1->setMaximum(total);
         ui->pb1->setValue(done);
-        ui->g1->setMaximum(ui->pb1->maximum());
-        ui->g1->setValue(ui->pb1->value());
+        gaugeProgress_->offer(ui->pb1->value(), ui->pb1->maximum());
     };
     const QList<std::int64_t> sizes = ProbeSizes(*services_.network, addresses, probePath(), showProbes);
 
@@ -482,7 +632,7 @@ void Tfrmdudeda::btn2Click()
 void Tfrmdudeda::btn16Click()
 {
     mmo1_ = GetWebPage(*services_.network, ui->edt1->text());
-    ui->pnltishi->setText(GetBetween(mmo1_, QStringLiteral("<title>"), QStringLiteral("</title>")));
+    setHint(GetBetween(mmo1_, QStringLiteral("<title>"), QStringLiteral("</title>")));
 
     // A page of neither marketplace leaves no blocks: an earlier item's pictures never come back.
     mmo3_.clear();
@@ -537,45 +687,72 @@ QStringList Tfrmdudeda::listedAddresses() const
 
 void Tfrmdudeda::btn3Click()
 {
-    const bool ok = ask({QStringLiteral("提示"), QStringLiteral("确定要删除吗？"),
+    // One question for every selected row; afterwards no row is selected, so that a second delete
+    // never takes a row the user did not pick.
+    const QList<int> selected = ui->lv1->selectedRowNumbers();
+    const bool ok = ask({QStringLiteral("提示"), DeleteQuestion(int(selected.size())),
                          MessageBoxRequest::Buttons::OkCancel, MessageBoxRequest::Icon::Information});
-    const QModelIndexList selected = ui->lv1->selectionModel()->selectedRows();
-    if (ok && !selected.isEmpty())
-        ui->lv1->removeRow(selected.front().row());
+    if (!ok || selected.isEmpty())
+        return;
+    for (auto row = selected.crbegin(); row != selected.crend(); ++row)
+        ui->lv1->removeRow(*row);
+    ui->lv1->selectNothing();
 }
 
 void Tfrmdudeda::lv1ColumnClick(int)
 {
-    struct Row {
-        QString caption, address, size;
-    };
-    QList<Row> rows;
-    for (int row = 0; row < ui->lv1->rowCount(); ++row)
-        rows.append({ui->lv1->item(row, 0)->text(), ui->lv1->item(row, 1)->text(), ui->lv1->item(row, 2)->text()});
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const Row& a, const Row& b) { return CompareLocaleText(a.caption, b.caption) < 0; });
-    QStringList captions, addresses, sizes;
-    for (const Row& row : rows) {
-        captions.append(row.caption);
-        addresses.append(row.address);
-        sizes.append(row.size);
+    // The rows move whole, every column with them; the rows selected before stay selected.
+    PictureList& list = *ui->lv1;
+    const int columns = list.columnCount();
+    const QList<int> selectedBefore = list.selectedRowNumbers();
+    QStringList captions;
+    QList<QList<QTableWidgetItem*>> rows;
+    for (int row = 0; row < list.rowCount(); ++row) {
+        captions.append(list.item(row, 0) ? list.item(row, 0)->text() : QString());
+        QList<QTableWidgetItem*> items;
+        for (int column = 0; column < columns; ++column)
+            items.append(list.takeItem(row, column));
+        rows.append(items);
     }
-    fillList(captions, addresses, sizes);
+    const QList<int> order = SortedRowOrder(captions);
+    QList<int> selectedAfter;
+    for (int position = 0; position < order.size(); ++position) {
+        for (int column = 0; column < columns; ++column)
+            list.setItem(position, column, rows[order[position]][column]);
+        if (selectedBefore.contains(order[position]))
+            selectedAfter.append(position);
+    }
+    list.selectRowNumbers(selectedAfter);
 }
 
 void Tfrmdudeda::lv1Click()
 {
-    const QModelIndexList selected = ui->lv1->selectionModel()->selectedRows();
-    if (!selected.isEmpty())
-        WritePicturePage(ui->lv1->item(selected.front().row(), 1)->text());
+    // The row clicked, when the click left it selected (a Ctrl-click may take it out).
+    const int row = ui->lv1->currentRow();
+    if (row >= 0 && ui->lv1->selectionModel()->isRowSelected(row, QModelIndex()))
+        WritePicturePage(ui->lv1->item(row, PictureList::kAddressColumn)->text());
+}
+
+void Tfrmdudeda::lv1KeyMoved(int row)
+{
+    WritePicturePage(ui->lv1->item(row, PictureList::kAddressColumn)->text());
 }
 
 void Tfrmdudeda::lv1ContextMenu(const QPoint& position)
 {
+    // The entry works on the rows under the pointer: a row outside the selection becomes the
+    // selection, a click below the last row selects nothing.
     const QModelIndex index = ui->lv1->indexAt(position);
-    if (index.isValid())
+    if (!index.isValid())
+        ui->lv1->selectNothing();
+    else if (!ui->lv1->selectionModel()->isRowSelected(index.row(), QModelIndex()))
         ui->lv1->selectRow(index.row());
     pm1->popup(ui->lv1->viewport()->mapToGlobal(position));
+}
+
+void Tfrmdudeda::showRowCount()
+{
+    statusRowCount_->setText(RowCountText(ui->lv1->rowCount()));
 }
 
 // ---- Previews ----

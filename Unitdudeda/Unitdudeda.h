@@ -1,18 +1,25 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QSize>
 #include <QString>
 
 #include <functional>
 #include <memory>
 
 class Browser;
+class CommandGate;
 class Dialogs;
+class HeldShell;
 class Network;
 class QLabel;
 class QMenu;
+class QPushButton;
 class QTimer;
+class RememberedDialogs;
+class ScratchFolder;
 class Shell;
+class ThrottledProgress;
 struct MessageBoxRequest;
 namespace Ui {
 class Tfrmdudeda;
@@ -49,7 +56,11 @@ public:
     explicit Tfrmdudeda(const WindowServices& services, QWidget* parent = nullptr);
     ~Tfrmdudeda() override;
 
-    // The working folder as the status bar shows it, and the text of any status panel.
+    // The window's client area at the design size: below the menu bar, the status bar included.
+    static QSize DesignClientSize();
+
+    // The folder of the scratch files as the status bar shows it (the program's own run folder),
+    // and the text of any status panel.
     QString workingFolder() const;
     QString statusPanelText(int panel) const;
 
@@ -88,6 +99,7 @@ private:
     void btn15Click();
     void tmr1Timer();
     void btn7Click();
+    void cancelCommand();
     void wb1DownloadBegin();
     void wb1DownloadComplete();
 
@@ -100,6 +112,8 @@ private:
     void lv1ColumnClick(int column);
     void lv1Click();
     void lv1ContextMenu(const QPoint& position);
+    void lv1KeyMoved(int row);
+    void showRowCount();
 
     // Previews.
     void btn10Click();
@@ -116,7 +130,9 @@ private:
     void connectHandlers();
     void applyLook();
     void setUpStatusBar();
+    void placeOnScreen();
     void openAddressInBrowsingPane();
+    void setHint(const QString& text);
     bool ask(const MessageBoxRequest& request);
     void showDownloadProgress(int done, int total);
     QStringList listedAddresses() const;
@@ -125,6 +141,9 @@ private:
     QString previewPath() const;
 
     std::unique_ptr<Ui::Tfrmdudeda> ui;
+    std::unique_ptr<RememberedDialogs> dialogs_;
+    std::unique_ptr<HeldShell> shell_;
+    std::unique_ptr<ScratchFolder> scratch_;
     WindowServices services_;
     Browser* wb1_ = nullptr;
     Browser* wb2_ = nullptr;
@@ -134,9 +153,17 @@ private:
     QMenu* pm1 = nullptr;
     QLabel* statusPanels_[4] = {};
     QLabel* statusProgress_ = nullptr;
+    QLabel* statusRowCount_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
+    CommandGate* gate_ = nullptr;
+    ThrottledProgress* gaugeProgress_ = nullptr;  // g1
+    ThrottledProgress* textProgress_ = nullptr;   // "正在下载 k / n"
     QString mmo1_ = QStringLiteral("mmo1");
     QString mmo3_ = QStringLiteral("mmo3");
     QString mmo4_ = QStringLiteral("mmo4");
     bool shownOnce_ = false;
     int commandDepth_ = 0;       // handlers running now (a nested one waits for a download)
+    bool cancelled_ = false;     // the running command was cancelled
+    bool closePending_ = false;  // a close request came during a command
+    bool closingFromMenu_ = false;
 };

@@ -39,3 +39,12 @@ QString ScratchPath(const QString& workingFolder, const QString& fileName)
 {
     return workingFolder + QDir::separator() + fileName;
 }
+
+QString HintLineText(const QString& text)
+{
+    QString line = text;
+    line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    for (const char16_t breakChar : {u'\r', u'\n', u'\u2028', u'\u2029', u'\v', u'\f', u'\u0085'})
+        line.replace(QChar(breakChar), u' ');
+    return line;
+}

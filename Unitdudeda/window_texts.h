@@ -25,3 +25,6 @@ QString SaveFolderPath(const QString& chosenFolder, const QDateTime& now);
 
 // A scratch file of the working folder, joined to the folder's text as it stands.
 QString ScratchPath(const QString& workingFolder, const QString& fileName);
+
+// What the hint line shows of a text: plain text on one line, every line break a blank.
+QString HintLineText(const QString& text);

@@ -86,11 +86,16 @@ QString FoldedCopy(QStringView text)
 
 } // namespace
 
+bool HtmlTag::isNamed(QStringView lowerName) const
+{
+    return EqualsFolded(name, lowerName);
+}
+
 QString HtmlTag::attribute(QStringView lowerName) const
 {
-    for (const auto& [name, value] : attributes) {
-        if (name == lowerName)
-            return value;
+    for (const auto& [attributeName, value] : attributes) {
+        if (EqualsFolded(attributeName, lowerName))
+            return DecodeAttributeValue(value);
     }
     return {};
 }
@@ -175,11 +180,11 @@ bool HtmlTagReader::next(HtmlTag& tag)
         }
 
         tag.closing = closing;
-        tag.attributes.clear();
+        tag.attributes.resize(0);
         const qsizetype nameStart = i;
         while (i < n && !IsBlank(text_[i]) && text_[i] != u'/' && text_[i] != u'>')
             ++i;
-        tag.name = FoldedCopy(text_.sliced(nameStart, i - nameStart));
+        tag.name = text_.sliced(nameStart, i - nameStart);
 
         // Attributes, up to the ">" that no quoted value holds.
         while (i < n) {
@@ -214,13 +219,13 @@ bool HtmlTagReader::next(HtmlTag& tag)
                 }
             }
             if (!closing)
-                tag.attributes.append({FoldedCopy(attributeName), DecodeAttributeValue(value)});
+                tag.attributes.append({attributeName, value});
         }
         at_ = i < n ? i + 1 : n;
 
         if (!closing) {
             for (const QStringView raw : {u"script", u"style", u"title", u"textarea"}) {
-                if (tag.name == raw) {
+                if (tag.isNamed(raw)) {
                     skipRawText(raw);
                     break;
                 }

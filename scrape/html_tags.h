@@ -6,13 +6,17 @@
 
 #include <utility>
 
-// One tag of a page's markup as a forgiving reader sees it.
+// One tag of a page's markup as a forgiving reader sees it: views into the page's text, valid while
+// the text lives.
 struct HtmlTag {
-    QString name;       // letters A to Z folded to lower case
+    QStringView name;  // as written; compare with isNamed
     bool closing = false;
-    QList<std::pair<QString, QString>> attributes;  // names folded, values with entities decoded
+    QList<std::pair<QStringView, QStringView>> attributes;  // names and values as written
 
-    // The value of the first attribute of that name (given in lower case); empty when absent.
+    // Whether the tag's name is the lower-case word, letters A to Z folded.
+    bool isNamed(QStringView lowerName) const;
+    // The value of the first attribute of that name (given in lower case), with character
+    // references decoded; empty when absent.
     QString attribute(QStringView lowerName) const;
 };
 

@@ -54,13 +54,19 @@ bool IsValidPath(QStringView path)
 // The address of an element inside a block, as the page writes it; empty for none.
 QString ElementAddress(const HtmlTag& tag)
 {
-    if (tag.name == u"img") {
+    if (tag.isNamed(u"img")) {
         for (const QStringView name : {u"data-src", u"data-ks-lazyload", u"src"}) {
             const QString value = tag.attribute(name).trimmed();
             if (!value.isEmpty() && !value.startsWith(QStringLiteral("data:"), Qt::CaseInsensitive))
                 return value;
         }
     }
+    // Most elements have no picture in their style: they are passed over before anything is copied.
+    bool hasUrl = false;
+    for (const auto& [name, value] : tag.attributes)
+        hasUrl = hasUrl || (EqualsFolded(name, u"style") && value.contains(u"url", Qt::CaseInsensitive));
+    if (!hasUrl)
+        return {};
     const QString style = tag.attribute(u"style");
     const qsizetype background = style.indexOf(QStringLiteral("background"), 0, Qt::CaseInsensitive);
     if (background < 0)
@@ -83,11 +89,11 @@ QStringList BlockRows(HtmlTagReader& reader, QStringView end, bool endsAtScript)
     HtmlTag tag;
     while (reader.next(tag)) {
         if (tag.closing) {
-            if (tag.name == end)
+            if (tag.isNamed(end))
                 return rows;
             continue;
         }
-        if (endsAtScript && tag.name == u"script")
+        if (endsAtScript && tag.isNamed(u"script"))
             return rows;
         const QString row = ItemPictureRow(ElementAddress(tag));
         if (!row.isEmpty())
@@ -112,7 +118,7 @@ QStringList ColourRows(const QString& page, const Marketplace& market)
     HtmlTagReader reader(page);
     HtmlTag tag;
     while (reader.next(tag)) {
-        if (!tag.closing && tag.name == u"dl" && HasClassToken(tag.attribute(u"class"), market.colourClass))
+        if (!tag.closing && tag.isNamed(u"dl") && HasClassToken(tag.attribute(u"class"), market.colourClass))
             return BlockRows(reader, u"dl", false);
     }
     return {};

@@ -13,7 +13,8 @@ qsizetype PathStart(QStringView address)
     // A scheme: letters, digits, "+", "-", "." up to a ":" that a double slash follows.
     while (i < n) {
         const QChar c = address[i];
-        if (c.isLetterOrNumber() || c == u'+' || c == u'-' || c == u'.')
+        if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'+'
+            || c == u'-' || c == u'.')
             ++i;
         else
             break;
@@ -63,25 +64,17 @@ QString OriginalPictureAddress(const QString& address)
     const QStringView view(address);
     const qsizetype pathStart = PathStart(view);
     qsizetype pathEnd = view.size();
-    for (qsizetype i = pathStart; i < view.size(); ++i) {
-        if (view[i] == u'?' || view[i] == u'#') {
-            pathEnd = i;
-            break;
-        }
+    for (const QChar mark : {QChar(u'?'), QChar(u'#')}) {
+        const qsizetype at = view.indexOf(mark, pathStart);
+        if (at >= 0 && at < pathEnd)
+            pathEnd = at;
     }
-    qsizetype segmentStart = pathStart;
-    for (qsizetype i = pathEnd - 1; i >= pathStart; --i) {
-        if (view[i] == u'/') {
-            segmentStart = i + 1;
-            break;
-        }
-    }
+    const QStringView path = view.sliced(pathStart, pathEnd - pathStart);
+    const qsizetype segmentStart = pathStart + path.lastIndexOf(u'/') + 1;
     const QStringView segment = view.sliced(segmentStart, pathEnd - segmentStart);
-    for (qsizetype i = 0; i < segment.size(); ++i) {
-        if (segment[i] != u'.')
-            continue;
-        if (const qsizetype length = ExtensionBeforeUnderscore(segment, i + 1)) {
-            const qsizetype cut = segmentStart + i + 1 + length;
+    for (qsizetype dot = segment.indexOf(u'.'); dot >= 0; dot = segment.indexOf(u'.', dot + 1)) {
+        if (const qsizetype length = ExtensionBeforeUnderscore(segment, dot + 1)) {
+            const qsizetype cut = segmentStart + dot + 1 + length;
             return view.first(cut).toString() + view.sliced(pathEnd).toString();
         }
     }

@@ -2,6 +2,8 @@
 
 #include <QList>
 
+#include <algorithm>
+
 namespace {
 
 char16_t FoldAscii(char16_t c)
@@ -105,18 +107,23 @@ QString ScanAddresses(const QString& text)
 {
     // The start state looks at the first character alone; then the text alternates between
     // stretches that are scanned for a double slash and runs that are copied up to a double quote.
+    // The output is never longer than the text, so it is written into room made once.
     const QStringView view(text);
     const qsizetype n = view.size();
     QString output;
     if (n == 0)
         return output;
+    output.resize(n);
+    QChar* out = output.data();
+    qsizetype written = 0;
     qsizetype i = 1;
     bool copying = view[0] == u'/';
     while (i < n) {
         if (copying) {
             const qsizetype quote = view.indexOf(u'"', i);
             const qsizetype end = quote < 0 ? n : quote;
-            output.append(view.sliced(i, end - i));
+            std::copy(view.data() + i, view.data() + end, out + written);
+            written += end - i;
             i = end + 1;
             copying = false;
         } else {
@@ -130,6 +137,7 @@ QString ScanAddresses(const QString& text)
             copying = true;
         }
     }
+    output.truncate(written);
     return output;
 }
 
@@ -137,19 +145,39 @@ ExtractedAddresses ExtractPictureAddresses(const QString& block)
 {
     ExtractedAddresses result;
     result.cleanedBlock = ReplacedAll(block, u") center no-repeat;", u"");
-    result.lineText = ReplacedAll(ScanAddresses(result.cleanedBlock), u"jpg", u"jpg\r\n");
+    const QString scanned = ScanAddresses(result.cleanedBlock);
 
-    // Lines end at each CR LF; the piece after a final CR LF is empty and never retained.
-    const QStringView lines(result.lineText);
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype end = lines.indexOf(u"\r\n", from);
-        const qsizetype length = (end < 0 ? lines.size() : end) - from;
-        if (length > 20)
-            result.addresses.append(lines.sliced(from, length).toString());
-        if (end < 0)
-            break;
-        from = end + 2;
+    // CR LF after every "jpg": the mark cannot overlap itself, so an occurrence is any "jpg" that
+    // ends at the character just copied. At most one pair per three characters is added.
+    const qsizetype n = scanned.size();
+    result.lineText.resize(n + 2 * (n / 3));
+    const QChar* in = scanned.constData();
+    QChar* out = result.lineText.data();
+    qsizetype written = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        out[written++] = in[i];
+        if (in[i] == u'g' && i >= 2 && in[i - 1] == u'p' && in[i - 2] == u'j') {
+            out[written++] = u'\r';
+            out[written++] = u'\n';
+        }
     }
+    result.lineText.truncate(written);
+
+    // Lines end at each CR LF from left to right; the piece after a final CR LF is empty and never
+    // retained.
+    const QChar* lines = result.lineText.constData();
+    qsizetype lineStart = 0;
+    const auto endLine = [&](qsizetype end) {
+        if (end - lineStart > 20)
+            result.addresses.append(QString(lines + lineStart, end - lineStart));
+    };
+    for (qsizetype i = 0; i + 1 < written; ++i) {
+        if (lines[i] == u'\r' && lines[i + 1] == u'\n') {
+            endLine(i);
+            lineStart = i + 2;
+            ++i;
+        }
+    }
+    endLine(written);
     return result;
 }

@@ -172,12 +172,13 @@ bool FetchAgainInto(Network& network, const QString& address, FetchOptions optio
 
 } // namespace
 
-bool DownloadFile(Network& network, const QString& address, const QString& target)
+bool DownloadFile(Network& network, const QString& address, const QString& target, const QString& referer)
 {
-    return DownloadFiles(network, {DownloadJob{address, target}}).front();
+    return DownloadFiles(network, {DownloadJob{address, target}}, {}, referer).front();
 }
 
-QList<bool> DownloadFiles(Network& network, const QList<DownloadJob>& jobs, const FetchProgress& progress)
+QList<bool> DownloadFiles(Network& network, const QList<DownloadJob>& jobs, const FetchProgress& progress,
+                          const QString& referer)
 {
     QStringList addresses;
     QStringList targets;
@@ -186,7 +187,7 @@ QList<bool> DownloadFiles(Network& network, const QList<DownloadJob>& jobs, cons
         targets.append(job.target);
     }
     QList<bool> saved;
-    for (const SavedPicture& picture : SaveAll(network, addresses, targets, Naming::AsGiven, {}, progress))
+    for (const SavedPicture& picture : SaveAll(network, addresses, targets, Naming::AsGiven, referer, progress))
         saved.append(picture.status == SaveStatus::Saved);
     return saved;
 }

@@ -11,10 +11,11 @@
 
 class Network;
 
-// Downloads the address into the target file and tells whether that worked. The bytes replace
-// the target only once all of them have arrived with a success status: a failure leaves the
-// target as it was. Never throws.
-bool DownloadFile(Network& network, const QString& address, const QString& target);
+// Downloads the address into the target file and tells whether that worked. The bytes go to a
+// hidden part file beside the target as they arrive, which takes the target's place only once all
+// of them have arrived with a success status: a failure leaves the target as it was. The request
+// names the page as Referer (see RefererHeaderValue). Never throws.
+bool DownloadFile(Network& network, const QString& address, const QString& target, const QString& referer = {});
 
 // One address and the file it goes to.
 struct DownloadJob {
@@ -22,9 +23,11 @@ struct DownloadJob {
     QString target;
 };
 
-// DownloadFile for every job, the transfers made at once, the files written in list order.
-// Returns, for each job, whether its file was saved.
-QList<bool> DownloadFiles(Network& network, const QList<DownloadJob>& jobs, const FetchProgress& progress = {});
+// DownloadFile for every job, the transfers made at once. Each file stands under its name the
+// moment it is whole; where jobs share a target, the file ends as the jobs one after another in
+// list order would leave it. Returns, for each job, whether its file was saved.
+QList<bool> DownloadFiles(Network& network, const QList<DownloadJob>& jobs, const FetchProgress& progress = {},
+                          const QString& referer = {});
 
 // How many first bytes of a body a probe keeps: enough for Qt's image reader to find a JPEG's,
 // PNG's, GIF's or WebP's size behind a large EXIF block.
@@ -61,9 +64,10 @@ struct SavedPicture {
     QString path;  // the file written, when saved
 };
 
-// Saves every job's picture under its base path plus the extension of the type its bytes show
-// (".jpg", ".png", ".gif", ".webp", ".bmp"), replacing a file of that name. Bytes that are no
-// picture, and failed downloads, leave no file. Transfers are made at once.
+// Saves every job's picture under its base path plus the extension of the type its first bytes
+// show (".jpg", ".png", ".gif", ".webp", ".bmp"), replacing a file of that name. Bytes that are
+// no picture, and failed downloads, leave no file. Transfers are made at once; each picture stands
+// under its name the moment it is whole, and no partial file ever does.
 QList<SavedPicture> SavePictures(Network& network, const QList<SaveJob>& jobs, const QString& referer,
                                  const FetchProgress& progress = {});
 

@@ -5,7 +5,6 @@
 #include "referer.h"
 #include "wait.h"
 
-#include <QAbstractNetworkCache>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QHash>
@@ -24,6 +23,8 @@ namespace {
 
 constexpr int kMaxRedirects = 20;
 constexpr qint64 kReadChunk = 64 * 1024;
+constexpr qint64 kReadAheadBytes = 1024 * 1024;
+constexpr int kTransfersPerHost = 12;
 
 bool IsWebUrl(const QUrl& url)
 {
@@ -63,8 +64,10 @@ public:
     }
 
 private:
+
     struct Transfer {
         QNetworkReply* reply = nullptr;  // the request running now, if any
+        QString host;                    // the host whose share it takes
         QDeadlineTimer deadline;
         bool decided = false;   // whether the answer's bytes are handed over is known
         bool passing = false;   // the answer's bytes are handed over
@@ -88,9 +91,45 @@ private:
             handlers_.done(index, false, {});
             return;
         }
-        transfers_[std::size_t(index)].deadline = QDeadlineTimer(network_.overallLimitMs());
         ++pending_;
-        get(index, url, 0);
+        Transfer& transfer = transfers_[std::size_t(index)];
+        transfer.host = HostKey(url);
+        hosts_[transfer.host].waiting.append({index, url});
+        pump(transfer.host);
+    }
+
+    // Starts the host's waiting transfers while it has room for them; while the network is
+    // cancelled they fail instead.
+    void pump(const QString& hostKey)
+    {
+        for (;;) {
+            Host& host = hosts_[hostKey];
+            if (host.waiting.isEmpty() || host.running >= kTransfersPerHost)
+                return;
+            const auto [index, url] = host.waiting.takeFirst();
+            if (network_.cancelled()) {
+                --pending_;
+                handlers_.done(index, false, {});
+                if (pending_ == 0)
+                    loop_.quit();
+                continue;
+            }
+            ++host.running;
+            transfers_[std::size_t(index)].deadline = QDeadlineTimer(network_.overallLimitMs());
+            get(index, url, 0);
+        }
+    }
+
+    // The transfer is over: its host takes the next one waiting, and the batch ends with the last.
+    void end(qsizetype index, bool ok, const QByteArray& contentType)
+    {
+        const QString hostKey = transfers_[std::size_t(index)].host;
+        --hosts_[hostKey].running;
+        --pending_;
+        handlers_.done(index, ok, contentType);
+        pump(hostKey);
+        if (pending_ == 0)
+            loop_.quit();
     }
 
     // One request for the address, or for the place that a redirect sent it to. Redirects are
@@ -108,7 +147,10 @@ private:
         request.setTransferTimeout(network_.transferTimeoutMs());
 
         QNetworkReply* reply = network_.manager()->get(request);
-        transfer = Transfer{reply, transfer.deadline};
+        // Qt's network thread reads no further ahead of us than this: without a bound it queues
+        // whatever the socket gives, and a fast server fills memory with bodies not yet taken.
+        reply->setReadBufferSize(kReadAheadBytes);
+        transfer = Transfer{reply, transfer.host, transfer.deadline};
         QObject::connect(reply, &QNetworkReply::readyRead, &guard_, [this, index] { take(index); });
         QObject::connect(reply, &QNetworkReply::finished, &guard_,
                          [this, index, reply, url, redirects] { finish(index, reply, url, redirects); });
@@ -166,16 +208,8 @@ private:
             const bool errorStatus = answered && error >= QNetworkReply::ContentAccessDenied
                 && error <= QNetworkReply::UnknownServerError;
             ok = !transfer.givenUp && (error == QNetworkReply::NoError || (!options_.errorStatusFails && errorStatus));
-            // An error answer never stands in the cache in place of a later, better one (a
-            // refusal for want of a cookie or Referer, say).
-            if (errorStatus)
-                if (QAbstractNetworkCache* cache = network_.manager()->cache())
-                    cache->remove(url);
         }
-        --pending_;
-        handlers_.done(index, ok, reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
-        if (pending_ == 0)
-            loop_.quit();
+        end(index, ok, reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
     }
 
     void abortAll()
@@ -192,11 +226,26 @@ private:
         }
     }
 
+    // The transfers to one host. Qt opens six connections to a host and queues the rest, but
+    // answers from the disk cache come all at once, each whole in memory; a batch therefore runs
+    // twice as many at a time as Qt has connections: enough that a connection never waits for the
+    // next request, few enough that cache answers stay a handful of pictures.
+    struct Host {
+        int running = 0;
+        QList<std::pair<qsizetype, QUrl>> waiting;
+    };
+
+    static QString HostKey(const QUrl& url)
+    {
+        return url.scheme().toLower() + u'/' + url.host() + u':' + QString::number(url.port(-1));
+    }
+
     Network& network_;
     const FetchOptions& options_;
     const StreamHandlers& handlers_;
     const QByteArray referer_;
     std::vector<Transfer> transfers_;
+    QHash<QString, Host> hosts_;
     int pending_ = 0;
     char buffer_[kReadChunk];
     QObject guard_;  // the context of every connection: none outlives the batch

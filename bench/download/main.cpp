@@ -10,6 +10,8 @@
 
 #include "download.h"
 #include "network.h"
+#include "probe_reuse.h"
+#include "transfer.h"
 
 #include <httplib.h>
 
@@ -27,11 +29,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <functional>
+#include <optional>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <random>
+#include <sys/resource.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -111,6 +117,176 @@ private:
     int port_ = -1;
 };
 
+void Print(const QString& line);
+QString Seconds(qint64 ms);
+
+// CPU seconds of the whole process so far (the program's code, Qt's network thread and the
+// benchmark's own server alike).
+double CpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The process's memory from /proc/self/status, in MB: the resident size now, or its peak since
+// the last ResetPeak().
+double StatusMb(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').front().toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+// Makes the peak (VmHWM) start again from the resident size now.
+bool ResetPeak()
+{
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
+}
+
+// Serves /big/<n>.jpg: pictures of a fixed size whose bytes are made as they are sent, so that
+// the server itself holds none of them in memory.
+class BigPictureServer final {
+public:
+    BigPictureServer(int count, std::int64_t size) : count_(count), size_(size)
+    {
+        server_.new_task_queue = [] { return new httplib::ThreadPool(16); };
+        server_.set_keep_alive_max_count(1000);
+        server_.set_tcp_nodelay(true);
+        server_.Get(R"(/big/(\d+)\.jpg)", [this](const httplib::Request& request, httplib::Response& response) {
+            const int index = std::stoi(request.matches[1].str());
+            response.set_header("Cache-Control", "max-age=3600");
+            response.set_content_provider(std::size_t(size_), "image/jpeg",
+                                          [index](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                              std::string chunk(std::min<std::size_t>(length, 64 * 1024), '\0');
+                                              for (std::size_t k = 0; k < chunk.size(); ++k)
+                                                  chunk[k] = Byte(index, offset + k);
+                                              return sink.write(chunk.data(), chunk.size());
+                                          });
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        for (int wait = 0; wait < 500 && port_ > 0 && !server_.is_running(); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ~BigPictureServer()
+    {
+        server_.stop();
+        thread_.join();
+    }
+    BigPictureServer(const BigPictureServer&) = delete;
+    BigPictureServer& operator=(const BigPictureServer&) = delete;
+
+    static char Byte(int index, std::size_t position)
+    {
+        static constexpr char kJpegStart[] = {char(0xFF), char(0xD8), char(0xFF)};
+        if (position < 3)
+            return kJpegStart[position];
+        return char((std::size_t(index) * 131 + position * 7 + position / 4096) & 0xFF);
+    }
+
+    bool listening() const { return port_ > 0; }
+    QStringList addresses() const
+    {
+        QStringList list;
+        for (int i = 0; i < count_; ++i)
+            list.append(QStringLiteral("http://127.0.0.1:%1/big/%2.jpg").arg(port_).arg(i));
+        return list;
+    }
+
+private:
+    int count_;
+    std::int64_t size_;
+    httplib::Server server_;
+    std::thread thread_;
+    int port_ = -1;
+};
+
+// Peak memory of a probe pass and of a save of large pictures, against the whole-body fetch that
+// the downloads made before they streamed. Returns whether every figure could be taken.
+bool MeasureMemory(int pictures, int megabytes)
+{
+    const BigPictureServer server(pictures, std::int64_t(megabytes) * 1024 * 1024);
+    if (!server.listening()) {
+        Print(QStringLiteral("bench_download: the picture server could not listen on 127.0.0.1"));
+        return false;
+    }
+    const QStringList addresses = server.addresses();
+    QTemporaryDir cacheFolder;
+    QTemporaryDir saveFolder;
+    Network network(cacheFolder.path());
+    const QString probePath = saveFolder.filePath(QStringLiteral("1.jpg"));
+
+    Print(QStringLiteral("memory: %1 pictures of %2 MB, peak resident size (VmHWM) above the idle size")
+              .arg(pictures).arg(megabytes));
+    // The largest anonymous (heap) and file-backed parts of the resident size seen at any
+    // progress step of the pass being measured.
+    double anonPeak = 0;
+    double filePeak = 0;
+    const FetchProgress sample = [&](int, int) {
+        anonPeak = std::max(anonPeak, StatusMb("RssAnon:"));
+        filePeak = std::max(filePeak, StatusMb("RssFile:"));
+    };
+    const auto measure = [&](const QString& name, const std::function<bool()>& work) {
+        if (!ResetPeak()) {
+            Print(QStringLiteral("  cannot reset the peak (/proc/self/clear_refs)"));
+            return false;
+        }
+        const double idle = StatusMb("VmRSS:");
+        const double idleAnon = StatusMb("RssAnon:");
+        anonPeak = filePeak = 0;
+        QElapsedTimer timer;
+        timer.start();
+        const bool right = work();
+        const double peak = StatusMb("VmHWM:");
+        Print(QStringLiteral("  %1: idle %2 MB, peak %3 MB, +%4 MB (heap at most +%5 MB, mapped files at most %6 MB), %7%8")
+                  .arg(name, -26)
+                  .arg(idle, 0, 'f', 0)
+                  .arg(peak, 0, 'f', 0)
+                  .arg(peak - idle, 0, 'f', 0)
+                  .arg(anonPeak - idleAnon, 0, 'f', 0)
+                  .arg(filePeak, 0, 'f', 0)
+                  .arg(Seconds(timer.elapsed()))
+                  .arg(right ? QString() : QStringLiteral("  WRONG RESULTS")));
+        return right;
+    };
+    const auto allSized = [&](const QList<std::int64_t>& sizes) {
+        return sizes.size() == pictures
+            && std::all_of(sizes.begin(), sizes.end(),
+                           [&](std::int64_t size) { return size == std::int64_t(megabytes) * 1024 * 1024; });
+    };
+    bool right = measure(QStringLiteral("probe pass (ProbeSizes)"), [&] {
+        return allSized(ProbeSizes(network, addresses, probePath, sample));
+    });
+    right = measure(QStringLiteral("save (SavePictures)"), [&] {
+                QList<SaveJob> jobs;
+                for (int i = 0; i < pictures; ++i)
+                    jobs.append({addresses[i], saveFolder.filePath(QString::number(i + 1))});
+                const QList<SavedPicture> saved = SavePictures(network, jobs, {}, sample);
+                return std::all_of(saved.begin(), saved.end(),
+                                   [](const SavedPicture& picture) { return picture.status == SaveStatus::Saved; });
+            })
+        && right;
+    right = measure(QStringLiteral("whole bodies (FetchAll)"), [&] {
+                FetchOptions options;
+                options.userAgent = network.downloadUserAgent();
+                const QList<FetchResult> results = FetchAll(network, addresses, options, sample);
+                QList<std::int64_t> sizes;
+                for (const FetchResult& result : results)
+                    sizes.append(result.ok ? result.body.size() : -1);
+                return allSized(sizes);
+            })
+        && right;
+    return right;
+}
+
 // The three passes of the harvest: every picture, then the retained ones twice.
 struct Passes {
     QList<std::int64_t> sizes;       // first pass, one per picture of the page
@@ -119,6 +295,7 @@ struct Passes {
     std::array<qint64, 3> ms{};      // wall time of each pass
     std::array<int, 3> requests{};   // requests that reached the server in each pass
     qint64 totalMs = 0;
+    double cpuSeconds = 0;           // of the whole process, the server's work included
 
     bool sameResults(const Passes& other) const
     {
@@ -143,6 +320,7 @@ Passes RunPasses(const PictureServer& server, const QStringList& addresses, Prob
     Passes passes;
     QElapsedTimer total;
     total.start();
+    const double cpuBefore = CpuSeconds();
     const auto timed = [&](int pass, const QStringList& list) {
         QElapsedTimer timer;
         const int before = server.requests();
@@ -157,14 +335,19 @@ Passes RunPasses(const PictureServer& server, const QStringList& addresses, Prob
     passes.sizeTexts = timed(1, retained);
     passes.gallery = timed(2, retained);
     passes.totalMs = total.elapsed();
+    passes.cpuSeconds = CpuSeconds() - cpuBefore;
     return passes;
 }
 
-// The harvest as the program does it: a fresh Network with a disk cache, one ProbeSizes a pass.
-Passes Harvest(const PictureServer& server, const QStringList& addresses, const QString& probePath)
+// The harvest as the program does it: a fresh Network with a disk cache, one ProbeSizes a pass,
+// and, when reuse is asked for, the three passes in one ProbeReuse scope as the window opens it.
+Passes Harvest(const PictureServer& server, const QStringList& addresses, const QString& probePath, bool reuse)
 {
     QTemporaryDir cacheFolder;
     Network network(cacheFolder.path());
+    std::optional<ProbeReuse> scope;
+    if (reuse)
+        scope.emplace(network);
     return RunPasses(server, addresses, [&](const QStringList& list) {
         return ProbeSizes(network, list, probePath);
     });
@@ -250,11 +433,12 @@ QString Seconds(qint64 ms)
 
 QString Describe(const Passes& passes)
 {
-    return QStringLiteral("%1  (probe all %2 / %3 requests, size texts %4 / %5, gallery %6 / %7)")
+    return QStringLiteral("%1, CPU %8 s  (probe all %2 / %3 requests, size texts %4 / %5, gallery %6 / %7)")
         .arg(Seconds(passes.totalMs))
         .arg(Seconds(passes.ms[0])).arg(passes.requests[0])
         .arg(Seconds(passes.ms[1])).arg(passes.requests[1])
-        .arg(Seconds(passes.ms[2])).arg(passes.requests[2]);
+        .arg(Seconds(passes.ms[2])).arg(passes.requests[2])
+        .arg(passes.cpuSeconds, 0, 'f', 2);
 }
 
 void Print(const QString& line)
@@ -288,8 +472,29 @@ int main(int argc, char* argv[])
     const QCommandLineOption runsOption(QStringLiteral("runs"),
                                         QStringLiteral("Runs of the harvest and of curl; the median counts (1 to 9)."),
                                         QStringLiteral("N"), QStringLiteral("3"));
-    parser.addOptions({picturesOption, delayOption, runsOption});
+    const QCommandLineOption memoryOption(
+        QStringLiteral("memory"), QStringLiteral("Measure the peak memory of a probe pass and a save of large pictures instead."));
+    const QCommandLineOption memoryPicturesOption(QStringLiteral("memory-pictures"),
+                                                  QStringLiteral("Pictures for --memory (1 to 1000)."),
+                                                  QStringLiteral("N"), QStringLiteral("100"));
+    const QCommandLineOption memoryMbOption(QStringLiteral("memory-mb"),
+                                            QStringLiteral("Size of each picture for --memory, in MB (1 to 64)."),
+                                            QStringLiteral("MB"), QStringLiteral("4"));
+    const QCommandLineOption noBaselineOption(QStringLiteral("no-baseline"),
+                                              QStringLiteral("Skip the one-at-a-time baseline."));
+    parser.addOptions({picturesOption, delayOption, runsOption, memoryOption, memoryPicturesOption, memoryMbOption,
+                       noBaselineOption});
     parser.process(app);
+
+    if (parser.isSet(memoryOption)) {
+        const int count = parser.value(memoryPicturesOption).toInt();
+        const int megabytes = parser.value(memoryMbOption).toInt();
+        if (count < 1 || count > 1000 || megabytes < 1 || megabytes > 64) {
+            Print(QStringLiteral("bench_download: an option is out of range; see --help"));
+            return 2;
+        }
+        return MeasureMemory(count, megabytes) ? 0 : 1;
+    }
 
     bool picturesOk = false;
     bool delayOk = false;
@@ -321,23 +526,37 @@ int main(int argc, char* argv[])
                          "Cache-Control: max-age=3600; %4 run(s) of harvest and curl, the median counts")
               .arg(pictures).arg(double(totalBytes) / 1048576.0, 0, 'f', 1).arg(delayMs).arg(runs));
 
-    // The harvest, as the program does it.
-    Print(QStringLiteral("\nharvest: 3 passes, each one ProbeSizes call, one Network with a disk cache"));
+    // The harvest, as the program does it: the passes in one ProbeReuse scope, and without one.
+    Print(QStringLiteral("\nharvest: 3 passes, each one ProbeSizes call, one Network with a disk cache, "
+                         "in one ProbeReuse scope"));
     std::vector<qint64> harvestMs;
+    std::vector<qint64> harvestCpuMs;
     Passes harvest;
     for (int run = 0; run < runs; ++run) {
-        harvest = Harvest(server, addresses, probePath);
+        harvest = Harvest(server, addresses, probePath, /*reuse=*/true);
         harvestMs.push_back(harvest.totalMs);
+        harvestCpuMs.push_back(qint64(harvest.cpuSeconds * 1000));
         Print(QStringLiteral("  run %1: %2").arg(run + 1).arg(Describe(harvest)));
     }
     const qint64 harvestMedian = Median(harvestMs);
     Print(QStringLiteral("  retained (> 50 KB): %1 of %2").arg(harvest.sizeTexts.size()).arg(pictures));
 
+    Print(QStringLiteral("\nharvest without ProbeReuse: the second and third pass from the disk cache"));
+    std::vector<qint64> plainMs;
+    std::vector<qint64> plainCpuMs;
+    Passes plain;
+    for (int run = 0; run < runs; ++run) {
+        plain = Harvest(server, addresses, probePath, /*reuse=*/false);
+        plainMs.push_back(plain.totalMs);
+        plainCpuMs.push_back(qint64(plain.cpuSeconds * 1000));
+        Print(QStringLiteral("  run %1: %2").arg(run + 1).arg(Describe(plain)));
+    }
+
     // The results must be the pictures' own sizes, or the timing means nothing.
     bool resultsRight = harvest.sizes.size() == pictures;
     for (int i = 0; resultsRight && i < pictures; ++i)
         resultsRight = harvest.sizes[i] == server.size(i);
-    resultsRight = resultsRight && harvest.sizeTexts == harvest.gallery;
+    resultsRight = resultsRight && harvest.sizeTexts == harvest.gallery && plain.sameResults(harvest);
 
     // curl, one parallel pass.
     const QString curl = QStandardPaths::findExecutable(QStringLiteral("curl"));
@@ -359,15 +578,23 @@ int main(int argc, char* argv[])
     }
 
     // The same passes, one address at a time and without a cache.
-    Print(QStringLiteral("\none at a time: 3 passes, one ProbeSizes call per address, no cache (1 run)"));
-    const Passes single = OneAtATime(server, addresses, probePath);
-    Print(QStringLiteral("  run 1: %1").arg(Describe(single)));
-    const bool resultsAgree = single.sameResults(harvest);
+    const bool baseline = !parser.isSet(noBaselineOption);
+    Passes single;
+    if (baseline) {
+        Print(QStringLiteral("\none at a time: 3 passes, one ProbeSizes call per address, no cache (1 run)"));
+        single = OneAtATime(server, addresses, probePath);
+        Print(QStringLiteral("  run 1: %1").arg(Describe(single)));
+    }
+    const bool resultsAgree = !baseline || single.sameResults(harvest);
 
-    Print(QStringLiteral("\nharvest (median) %1").arg(Seconds(harvestMedian)));
+    Print(QStringLiteral("\nharvest (median) %1, CPU %2 s").arg(Seconds(harvestMedian))
+              .arg(double(Median(harvestCpuMs)) / 1000.0, 0, 'f', 2));
+    Print(QStringLiteral("without reuse    %1, CPU %2 s").arg(Seconds(Median(plainMs)))
+              .arg(double(Median(plainCpuMs)) / 1000.0, 0, 'f', 2));
     if (!curlMs.empty())
         Print(QStringLiteral("curl (median)    %1").arg(Seconds(Median(curlMs))));
-    Print(QStringLiteral("one at a time    %1").arg(Seconds(single.totalMs)));
+    if (baseline)
+        Print(QStringLiteral("one at a time    %1").arg(Seconds(single.totalMs)));
     Print(QStringLiteral("results: %1").arg(resultsRight && resultsAgree
                                                ? QStringLiteral("every probe size right, the same both ways")
                                                : QStringLiteral("WRONG - the probe sizes differ")));
@@ -377,9 +604,11 @@ int main(int argc, char* argv[])
                   .arg(ratio, 0, 'f', 2)
                   .arg(ratio <= 1.5 ? QStringLiteral("") : QStringLiteral(" NOT MET")));
     }
-    const double speedUp = double(single.totalMs) / double(std::max<qint64>(1, harvestMedian));
-    Print(QStringLiteral("one-at-a-time/harvest = %1 (goal >= 8)%2")
-              .arg(speedUp, 0, 'f', 1)
-              .arg(speedUp >= 8 ? QStringLiteral("") : QStringLiteral(" NOT MET")));
+    if (baseline) {
+        const double speedUp = double(single.totalMs) / double(std::max<qint64>(1, harvestMedian));
+        Print(QStringLiteral("one-at-a-time/harvest = %1 (goal >= 8)%2")
+                  .arg(speedUp, 0, 'f', 1)
+                  .arg(speedUp >= 8 ? QStringLiteral("") : QStringLiteral(" NOT MET")));
+    }
     return resultsRight && resultsAgree ? 0 : 1;
 }

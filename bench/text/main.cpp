@@ -8,16 +8,20 @@
 #include "scrape.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
 namespace {
 
-constexpr qsizetype kPageSize = 5 * 1024 * 1024;
+qsizetype kPageSize = 5 * 1024 * 1024;  // --megabytes N
 
 QString Filled(const QString& head, const QString& unit, const QString& tail)
 {
@@ -55,16 +59,24 @@ std::vector<Page> Pages()
     return pages;
 }
 
-// The best of a few runs, in milliseconds.
+// The processor time of this thread, in milliseconds: on a shared machine it leaves out the time
+// that other programs take.
+double ThreadMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// The best of a few runs, in milliseconds of processor time.
 double Time(const std::function<qsizetype()>& run)
 {
     double best = 1e300;
     qsizetype sink = 0;
-    for (int i = 0; i < 3; ++i) {
-        QElapsedTimer timer;
-        timer.start();
+    for (int i = 0; i < 5; ++i) {
+        const double start = ThreadMilliseconds();
         sink += run();
-        best = std::min(best, double(timer.nsecsElapsed()) / 1e6);
+        best = std::min(best, ThreadMilliseconds() - start);
     }
     if (sink == -12345)
         std::puts("");
@@ -77,6 +89,25 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const bool withReference = !app.arguments().contains(QStringLiteral("--no-reference"));
+    const qsizetype megabytesAt = app.arguments().indexOf(QStringLiteral("--megabytes"));
+    if (megabytesAt > 0 && megabytesAt + 1 < app.arguments().size()) {
+        const int megabytes = app.arguments().at(megabytesAt + 1).toInt();
+        if (megabytes < 1 || megabytes > 64) {
+            std::fprintf(stderr, "--megabytes takes 1 to 64\n");
+            return 2;
+        }
+        kPageSize = qsizetype(megabytes) * 1024 * 1024;
+    }
+#if defined(__GLIBC__)
+    // glibc gives big blocks back to the system at once and maps them afresh for the next run, so
+    // every run would pay a page fault for each 4 KB that an output touches (on virtual machines
+    // the larger part of the time). Keeping the memory measures the operations themselves;
+    // --fresh-memory measures with the faults.
+    if (!app.arguments().contains(QStringLiteral("--fresh-memory"))) {
+        mallopt(M_MMAP_THRESHOLD, 1 << 30);
+        mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    }
+#endif
 
     std::printf("%-16s %-28s %10s %8s\n", "page", "operation", "ms", "x indexOf");
     for (const Page& page : Pages()) {

@@ -2,6 +2,7 @@
 // picture address extraction and the marketplaces' markers.
 
 #include "embedded_lists.h"
+#include "html_tags.h"
 #include "item_pictures.h"
 #include "marketplace.h"
 #include "original_address.h"
@@ -33,6 +34,8 @@ private slots:
 
     void originalPictureAddress_data();
     void originalPictureAddress();
+    void htmlTagReader_data();
+    void htmlTagReader();
     void itemPictureRow_data();
     void itemPictureRow();
     void marketplaceOfPage_data();
@@ -419,6 +422,56 @@ void TestScrape::originalPictureAddress()
 
 // ---------------------------------------------------------------------------------------------
 // The tolerant item reader
+
+void TestScrape::htmlTagReader_data()
+{
+    QTest::addColumn<QString>("markup");
+    QTest::addColumn<QStringList>("tags");  // "name" or "/name", then " attribute=value" for each
+
+    QTest::newRow("attributes in every quote style")
+        << "<img a=\"1\" b='2' c=3 d>" << QStringList{"img a=1 b=2 c=3 d="};
+    QTest::newRow("blanks around the equals sign and letter case kept")
+        << "<IMG  SRC = \"x\"\n/>" << QStringList{"IMG SRC=x"};
+    QTest::newRow("a quoted value holds > and <") << "<a title=\"1 > 0 <b>\" href=x><b>"
+                                                 << QStringList{"a title=1 > 0 <b> href=x", "b"};
+    QTest::newRow("character references in values") << "<a href=\"?a=1&amp;b=&#47;&#x2F;&quot;&bogus;\">"
+                                                   << QStringList{"a href=?a=1&b=//\"&bogus;"};
+    QTest::newRow("references that stand for nothing stay") << "<a b=\"&#0; &#xD800; &#1114112; &#12\">"
+                                                           << QStringList{"a b=&#0; &#xD800; &#1114112; &#12"};
+    QTest::newRow("closing tags") << "<ul></UL >" << QStringList{"ul", "/UL"};
+    QTest::newRow("a < that opens no tag is text") << "a < b <3 <<p>" << QStringList{"p"};
+    QTest::newRow("comments and declarations are passed over")
+        << "<!DOCTYPE html><!-- <img src=x> --><?xml x?><p>" << QStringList{"p"};
+    QTest::newRow("a comment that is never closed runs to the end") << "<p><!-- <img src=x>" << QStringList{"p"};
+    QTest::newRow("script content is passed over up to its end tag")
+        << "<script>if (a<b) x='<img src=y>';</scripts></script ><p>"
+        << QStringList{"script", "/script", "p"};
+    QTest::newRow("style, title and textarea content too")
+        << "<style><b></style><title><i></TITLE><textarea><u></textarea>"
+        << QStringList{"style", "/style", "title", "/TITLE", "textarea", "/textarea"};
+    QTest::newRow("a script that is never closed runs to the end") << "<script><p>" << QStringList{"script"};
+    QTest::newRow("a value that is never closed runs to the end") << "<a href=\"x><p>"
+                                                                 << QStringList{"a href=x><p>"};
+    QTest::newRow("a tag that breaks off") << "<p><img src" << QStringList{"p", "img src="};
+    QTest::newRow("a lone < at the end") << "<p><" << QStringList{"p"};
+}
+
+void TestScrape::htmlTagReader()
+{
+    QFETCH(QString, markup);
+    QFETCH(QStringList, tags);
+
+    QStringList read;
+    HtmlTagReader reader(markup);
+    HtmlTag tag;
+    while (reader.next(tag)) {
+        QString text = (tag.closing ? QStringLiteral("/") : QString()) + tag.name.toString();
+        for (const auto& [name, value] : tag.attributes)
+            text += u' ' + name.toString() + u'=' + tag.attribute(name.toString().toLower());
+        read.append(text);
+    }
+    QCOMPARE(read, tags);
+}
 
 void TestScrape::itemPictureRow_data()
 {

@@ -1,27 +1,38 @@
 // Tests of web/: page fetches, downloads, size probes, size texts and data addresses, against a
 // local HTTP server only.
 
+#include "ansi_codepage.h"
 #include "data_url.h"
 #include "download.h"
 #include "network.h"
+#include "page_text.h"
+#include "probe_reuse.h"
+#include "referer.h"
 #include "size_text.h"
 #include "web_page.h"
 
 #include "test_server.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -49,6 +60,22 @@ QByteArray Picture(int seed, int size)
     for (int i = 0; i < size; ++i)
         bytes[i] = char((seed * 31 + i * 7 + i / 256) & 0xFF);
     return bytes;
+}
+
+// The first bytes of each picture type, then picture-like bytes.
+const QByteArray kJpeg = QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF", 10) + Picture(11, 3000);
+const QByteArray kPng = QByteArray("\x89PNG\r\n\x1A\n\x00\x00\x00\x0DIHDR", 16) + Picture(12, 2000);
+const QByteArray kWebp = QByteArray("RIFF\x00\x10\x00\x00WEBPVP8 ", 16) + Picture(13, 2500);
+const QByteArray kBigJpeg = QByteArray("\xFF\xD8\xFF\xE1", 4) + Picture(14, 600'000);
+
+QByteArray HeldPicture(int seed)
+{
+    return QByteArray("\xFF\xD8\xFF\xDB", 4) + Picture(20 + seed, 200'000);
+}
+
+QByteArray NoStorePicture(int seed)
+{
+    return QByteArray("\xFF\xD8\xFF\xE0", 4) + Picture(30 + seed, 3000 + seed);
 }
 
 const QByteArray kPictureA = Picture(1, 1000);
@@ -137,8 +164,41 @@ private slots:
     void decodeDataUrl_data();
     void decodeDataUrl();
 
+    void refererHeaderValue_data();
+    void refererHeaderValue();
+
+    void requestHeaders_data();
+    void requestHeaders();
+
+    void refusalNotCached_data();
+    void refusalNotCached();
+
+    void decodePageText_data();
+    void decodePageText();
+
+    void savePictures_data();
+    void savePictures();
+
+    void interruptedSave_data();
+    void interruptedSave();
+
+    void cancelledNetwork_data();
+    void cancelledNetwork();
+
+    void overallLimit_data();
+    void overallLimit();
+
+    void probeCandidateFails_data();
+    void probeCandidateFails();
+
+    void probeHeadAndDigest();
+    void probeReuse();
+
+    void cleanupTestCase();
+
 private:
     void addBatchRows();
+    void addRoutes();
     QString resolve(QString address) const;
     // The server paths among the addresses, each once.
     QSet<std::string> serverPaths(const QStringList& addresses) const;
@@ -148,6 +208,29 @@ private:
     QTemporaryDir files_;
     QString localFile_;  // a file on this machine that no fetch may read
     QString bigPageText_;
+
+    // The Referer and Cookie headers of the last request to each /seen/ path; absent headers
+    // are recorded as "(none)".
+    std::mutex seenMutex_;
+    std::map<std::string, std::pair<std::string, std::string>> seen_;
+    std::pair<std::string, std::string> seen(const std::string& path)
+    {
+        std::lock_guard lock(seenMutex_);
+        return seen_[path];
+    }
+
+    // The /hold/ routes send half a picture and then wait for this.
+    std::mutex holdMutex_;
+    std::condition_variable holdWake_;
+    int generation_ = 0;  // a held answer goes on once this differs from its start
+    void release()
+    {
+        {
+            std::lock_guard lock(holdMutex_);
+            ++generation_;
+        }
+        holdWake_.notify_all();
+    }
 };
 
 void TestWeb::initTestCase()
@@ -241,6 +324,108 @@ void TestWeb::initTestCase()
             return true;
         });
     });
+
+    addRoutes();
+}
+
+
+void TestWeb::addRoutes()
+{
+    httplib::Server& http = server_->http();
+
+    http.Get(R"(/seen/(.+))", [this](const httplib::Request& request, httplib::Response& response) {
+        const auto header = [&request](const char* name) {
+            return request.has_header(name) ? request.get_header_value(name) : std::string("(none)");
+        };
+        {
+            std::lock_guard lock(seenMutex_);
+            seen_[request.path] = {header("Referer"), header("Cookie")};
+        }
+        response.set_content(ToStd(kJpeg), "image/jpeg");
+    });
+    http.Get("/redirect/seen", [](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect("/seen/after-redirect");
+    });
+
+    // Refusals that say they may be kept for an hour.
+    http.Get("/guard/cookie", [](const httplib::Request& request, httplib::Response& response) {
+        response.set_header("Cache-Control", "max-age=3600");
+        if (request.get_header_value("Cookie").find("session=abc") == std::string::npos) {
+            response.status = 403;
+            response.set_content("no cookie, no picture", "text/plain");
+            return;
+        }
+        response.set_content(ToStd(kJpeg), "image/jpeg");
+    });
+    http.Get("/guard/referer", [](const httplib::Request& request, httplib::Response& response) {
+        response.set_header("Cache-Control", "max-age=3600");
+        if (request.get_header_value("Referer") != "http://item.test/page.htm") {
+            response.status = 403;
+            response.set_content("hotlinking refused", "text/plain");
+            return;
+        }
+        response.set_content(ToStd(kJpeg), "image/jpeg");
+    });
+
+    // Pictures whose address names another type than their bytes.
+    server_->serveBytes("/utf8", "<title>\xE5\xA4\xA9\xE7\x8C\xAB - \xE6\xB7\x98\xE5\xAE\x9D\xE7\xBD\x91</title>",
+                        "text/html; charset=utf-8");
+    server_->serveBytes("/big5", "<p>\xBB\x4F\xC6\x57</p>", "text/html; charset=big5");
+    http.Get("/slow/404", [](const httplib::Request&, httplib::Response& response) {
+        std::this_thread::sleep_for(300ms);
+        response.status = 404;
+    });
+
+    server_->serveBytes("/type/jpeg.jpg", ToStd(kJpeg));
+    server_->serveBytes("/type/webp.jpg", ToStd(kWebp));
+    server_->serveBytes("/type/png.gif", ToStd(kPng), "image/gif");
+    server_->serveBytes("/type/text.jpg", "<html><body>not a picture</body></html>", "text/html");
+    server_->serveBytes("/type/short-text.jpg", "no", "image/jpeg");
+
+    // Half a picture at once, the rest only once the test releases it.
+    http.Get(R"(/hold/(\d+))", [this](const httplib::Request& request, httplib::Response& response) {
+        const auto bytes = std::make_shared<std::string>(ToStd(HeldPicture(std::stoi(request.matches[1]))));
+        int generation = 0;
+        {
+            std::lock_guard lock(holdMutex_);
+            generation = generation_;
+        }
+        response.set_chunked_content_provider("image/jpeg", [this, bytes, generation](size_t offset,
+                                                                                       httplib::DataSink& sink) {
+            const size_t half = bytes->size() / 2;
+            if (offset == 0)
+                return sink.write(bytes->data(), half);
+            {
+                std::unique_lock lock(holdMutex_);
+                // Bounded, so that a test that fails never keeps the server from stopping.
+                holdWake_.wait_for(lock, 30s, [&] { return generation_ != generation; });
+            }
+            if (!sink.write(bytes->data() + half, bytes->size() - half))
+                return false;
+            sink.done();
+            return true;
+        });
+    });
+
+    // One byte every 50 ms: never quiet long enough to stall, never done in time.
+    http.Get("/drip", [](const httplib::Request&, httplib::Response& response) {
+        response.set_chunked_content_provider("image/jpeg", [](size_t offset, httplib::DataSink& sink) {
+            if (offset >= 600) {
+                sink.done();
+                return true;
+            }
+            std::this_thread::sleep_for(50ms);
+            return sink.write(offset == 0 ? "\xFF" : "x", 1);
+        });
+    });
+    http.Get("/redirect/drip", [](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect("/drip");
+    });
+
+    server_->serveBytes("/big/picture.jpg", ToStd(kBigJpeg));
+    for (int i = 0; i < 4; ++i)
+        server_->serveBytes("/nostore/" + std::to_string(i) + ".jpg", ToStd(NoStorePicture(i)), "image/jpeg",
+                            "no-store");
 }
 
 QString TestWeb::resolve(QString address) const
@@ -278,8 +463,11 @@ void TestWeb::getWebPage_data()
                                              << "<html><head><title>Item - 淘宝网</title></head></html>";
     QTest::newRow("a GBK title with 天猫") << "{server}/gbk/tmall" << 0
                                            << "<html><head><title>Item - 天猫</title></head></html>";
-    QTest::newRow("a page declaring UTF-8 is still read as GB18030")
+    QTest::newRow("a page declaring UTF-8 but written in GB18030 is read as GB18030")
         << "{server}/declares-utf8" << 0 << "<html><head><meta charset=\"utf-8\"><title>天猫😀</title></head></html>";
+    QTest::newRow("a page in UTF-8 is read as UTF-8") << "{server}/utf8" << 0
+                                                      << QStringLiteral("<title>天猫 - 淘宝网</title>");
+    QTest::newRow("a Big5 page declared in the header") << "{server}/big5" << 0 << QStringLiteral("<p>臺灣</p>");
     QTest::newRow("404 gives its body") << "{server}/status/404" << 0 << "error page 404 淘宝网";
     QTest::newRow("500 gives its body") << "{server}/status/500" << 0 << "error page 500 淘宝网";
     QTest::newRow("the request says Internet Explorer 6.0") << "{server}/echo-agent" << 0 << "Internet Explorer 6.0";
@@ -716,6 +904,551 @@ void TestWeb::decodeDataUrl()
     QCOMPARE(decoded.has_value(), valid);
     if (valid)
         QCOMPARE(*decoded, bytes);
+}
+
+void TestWeb::cleanupTestCase()
+{
+    release();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Referer and cookies
+
+void TestWeb::refererHeaderValue_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QByteArray>("header");  // empty: no Referer at all
+
+    QTest::newRow("a plain http page") << "http://item.test/page.htm?id=1" << QByteArray("http://item.test/page.htm?id=1");
+    QTest::newRow("https with a port") << "https://item.test:8443/x" << QByteArray("https://item.test:8443/x");
+    QTest::newRow("the fragment is dropped") << "http://item.test/page.htm#photos" << QByteArray("http://item.test/page.htm");
+    QTest::newRow("scheme and host in capitals") << "HTTP://Item.TEST/A" << QByteArray("http://item.test/A");
+    QTest::newRow("a Chinese query goes encoded")
+        << QStringLiteral("http://item.test/s?q=连衣裙") << QByteArray("http://item.test/s?q=%E8%BF%9E%E8%A1%A3%E8%A3%99");
+    QTest::newRow("encoded line ends stay encoded") << "http://item.test/a%0D%0Ab" << QByteArray("http://item.test/a%0D%0Ab");
+
+    QTest::newRow("javascript") << "javascript:alert(document.cookie)" << QByteArray();
+    QTest::newRow("a file address") << "file:///etc/passwd" << QByteArray();
+    QTest::newRow("a data address") << "data:text/html,<script>alert(1)</script>" << QByteArray();
+    QTest::newRow("ftp") << "ftp://item.test/a.jpg" << QByteArray();
+    QTest::newRow("CR LF that would add a header") << "http://item.test/a\r\nX-Evil: 1" << QByteArray();
+    QTest::newRow("a lone line feed") << "http://item.test/a\nb" << QByteArray();
+    QTest::newRow("a NUL") << QString::fromUtf16(u"http://item.test/a\u0000b", 19) << QByteArray();
+    QTest::newRow("DEL") << "http://item.test/a\x7F" << QByteArray();
+    QTest::newRow("a Unicode line separator") << QStringLiteral("http://item.test/a\u2028b") << QByteArray();
+    QTest::newRow("user and password") << "http://user:pass@item.test/" << QByteArray();
+    QTest::newRow("a user name alone") << "http://user@item.test/" << QByteArray();
+    QTest::newRow("a blank in the host") << "http://item .test/" << QByteArray();
+    QTest::newRow("a blank in the path") << "http://item.test/a b" << QByteArray();
+    QTest::newRow("a leading blank") << " http://item.test/" << QByteArray();
+    QTest::newRow("a tab at the end") << "http://item.test/\t" << QByteArray();
+    QTest::newRow("no scheme") << "//item.test/page.htm" << QByteArray();
+    QTest::newRow("no host") << "http:///page.htm" << QByteArray();
+    QTest::newRow("empty") << "" << QByteArray();
+}
+
+void TestWeb::refererHeaderValue()
+{
+    QFETCH(QString, page);
+    QFETCH(QByteArray, header);
+    QCOMPARE(RefererHeaderValue(page), header);
+}
+
+void TestWeb::requestHeaders_data()
+{
+    QTest::addColumn<QString>("kind");     // probe, save, file, files or page
+    QTest::addColumn<QString>("path");     // requested
+    QTest::addColumn<QString>("seenAt");   // where the server records the request
+    QTest::addColumn<QString>("referer");  // what the caller passes
+    QTest::addColumn<QString>("sent");     // the Referer the server sees
+
+    const QString page = QStringLiteral("http://item.test/page.htm?id=1#photos");
+    const QString sent = QStringLiteral("http://item.test/page.htm?id=1");
+    for (const char* kind : {"probe", "save", "file", "files"}) {
+        const QString path = QStringLiteral("/seen/%1").arg(QLatin1String(kind));
+        QTest::addRow("%s: the page and the cookie", kind) << kind << path << path << page << sent;
+    }
+    QTest::newRow("page fetch: the cookie, no Referer") << "page" << "/seen/page" << "/seen/page" << QString() << "(none)";
+    QTest::newRow("a redirect keeps the Referer") << "probe" << "/redirect/seen" << "/seen/after-redirect" << page << sent;
+
+    const struct {
+        const char* name;
+        const char* referer;
+    } hostile[] = {
+        {"javascript", "javascript:alert(1)"},
+        {"a file address", "file:///etc/passwd"},
+        {"a data address", "data:text/html,hi"},
+        {"CR LF injection", "http://item.test/a\r\nX-Evil: 1"},
+        {"user and password", "http://user:pass@item.test/"},
+        {"blanks", "http://item.test/a b"},
+    };
+    int n = 0;
+    for (const auto& row : hostile) {
+        const QString path = QStringLiteral("/seen/hostile%1").arg(++n);
+        QTest::addRow("hostile page address, %s: no Referer", row.name)
+            << "save" << path << path << QString::fromUtf8(row.referer) << "(none)";
+    }
+}
+
+void TestWeb::requestHeaders()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, path);
+    QFETCH(QString, seenAt);
+    QFETCH(QString, referer);
+    QFETCH(QString, sent);
+
+    QTemporaryDir cache;
+    QTemporaryDir dir;
+    QVERIFY(cache.isValid() && dir.isValid());
+    Network network(cache.path());
+    // As the browsing pane's cookies are mirrored into the network's jar.
+    network.manager()->cookieJar()->insertCookie([this] {
+        QNetworkCookie cookie("session", "abc");
+        cookie.setDomain(QStringLiteral("127.0.0.1"));
+        cookie.setPath(QStringLiteral("/"));
+        return cookie;
+    }());
+
+    const QString address = server_->url(path);
+    bool ok = false;
+    if (kind == u"probe")
+        ok = ProbeSizes(network, {address}, dir.filePath(QStringLiteral("1.jpg")), {}, referer).front() > 0;
+    else if (kind == u"save")
+        ok = SavePictures(network, {{address, dir.filePath(QStringLiteral("1"))}}, referer).front().status
+            == SaveStatus::Saved;
+    else if (kind == u"file")
+        ok = DownloadFile(network, address, dir.filePath(QStringLiteral("a.jpg")), referer);
+    else if (kind == u"files")
+        ok = DownloadFiles(network, {{address, dir.filePath(QStringLiteral("a.jpg"))}}, {}, referer).front();
+    else
+        ok = !GetWebPage(network, address).isEmpty();
+    QVERIFY(ok);
+
+    const auto [seenReferer, seenCookie] = seen(seenAt.toStdString());
+    QCOMPARE(QString::fromStdString(seenReferer), sent);
+    QCOMPARE(QString::fromStdString(seenCookie), QStringLiteral("session=abc"));
+}
+
+void TestWeb::refusalNotCached_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("byCookie");  // the second try brings the cookie; else the Referer
+
+    QTest::newRow("refused for want of a cookie") << "/guard/cookie" << true;
+    QTest::newRow("refused for want of the Referer") << "/guard/referer" << false;
+}
+
+// A refusal that the server marks cacheable must not answer the next request from the disk
+// cache once the cookie or Referer is there.
+void TestWeb::refusalNotCached()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, byCookie);
+
+    QTemporaryDir cache;
+    QTemporaryDir dir;
+    QVERIFY(cache.isValid() && dir.isValid());
+    Network network(cache.path());
+    const QString address = server_->url(path);
+    const QString probe = dir.filePath(QStringLiteral("1.jpg"));
+    const int hitsBefore = server_->hits(path.toStdString());
+
+    QCOMPARE(ProbeSizes(network, {address}, probe), QList<std::int64_t>{-1});
+
+    QString referer;
+    if (byCookie)
+        network.manager()->cookieJar()->setCookiesFromUrl({QNetworkCookie("session", "abc")}, QUrl(address));
+    else
+        referer = QStringLiteral("http://item.test/page.htm");
+    QCOMPARE(ProbeSizes(network, {address}, probe, {}, referer), QList<std::int64_t>{kJpeg.size()});
+    QCOMPARE(server_->hits(path.toStdString()) - hitsBefore, 2);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Page text
+
+void TestWeb::decodePageText_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QString>("expected");  // "{ansi}": the bytes in the ANSI code page
+
+    const QByteArray taobaoGbk = kTaobaoGbk;                      // 淘宝网
+    const QByteArray tmallUtf8 = "\xE5\xA4\xA9\xE7\x8C\xAB";      // 天猫
+    const QByteArray taiwanBig5 = "\xBB\x4F\xC6\x57";             // 臺灣
+    const QByteArray japanSjis = "\x93\xFA\x96\x7B\x8C\xEA";      // 日本語
+    const QByteArray html = "<html><head>";
+    const QString ansi = QStringLiteral("{ansi}");
+
+    QTest::newRow("UTF-8 with a byte-order mark") << "\xEF\xBB\xBF" + tmallUtf8 << QByteArray() << QStringLiteral("天猫");
+    QTest::newRow("a byte-order mark outweighs a declared GBK")
+        << "\xEF\xBB\xBF" + tmallUtf8 << QByteArray("text/html; charset=gbk") << QStringLiteral("天猫");
+    QTest::newRow("UTF-8 without a mark or declaration") << html + tmallUtf8 << QByteArray() << "<html><head>天猫";
+    QTest::newRow("valid UTF-8 declared GBK is read as UTF-8")
+        << html + tmallUtf8 << QByteArray("text/html; charset=GBK") << "<html><head>天猫";
+    QTest::newRow("pure ASCII") << QByteArray("<title>Item</title>") << QByteArray("text/html; charset=big5")
+                                << QStringLiteral("<title>Item</title>");
+    QTest::newRow("GBK declared in the header") << taobaoGbk << QByteArray("text/html; charset=gbk")
+                                                << QStringLiteral("淘宝网");
+    QTest::newRow("GBK declared as GB2312") << taobaoGbk << QByteArray("text/html;charset=GB2312")
+                                            << QStringLiteral("淘宝网");
+    QTest::newRow("GB18030's four-byte characters") << kTmallGbk + kEmojiGb18030
+                                                    << QByteArray("text/html; charset=gb18030")
+                                                    << QStringLiteral("天猫😀");
+    QTest::newRow("four-byte characters on a page declared GBK")
+        << kTmallGbk + kEmojiGb18030 << QByteArray("text/html; charset=gbk") << QStringLiteral("天猫😀");
+    QTest::newRow("Big5 in the header, quoted") << taiwanBig5 << QByteArray("text/html; charset=\"Big5\"")
+                                                << QStringLiteral("臺灣");
+    QTest::newRow("Shift_JIS in a meta charset")
+        << "<meta charset=\"shift_jis\">" + japanSjis << QByteArray("text/html")
+        << QStringLiteral("<meta charset=\"shift_jis\">日本語");
+    QTest::newRow("Big5 in an http-equiv meta")
+        << "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=big5\">" + taiwanBig5 << QByteArray()
+        << QStringLiteral("<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=big5\">臺灣");
+    QTest::newRow("the header outweighs the meta")
+        << "<meta charset=\"big5\">" + taobaoGbk << QByteArray("text/html; charset=gbk")
+        << QStringLiteral("<meta charset=\"big5\">淘宝网");
+    QTest::newRow("an unknown header charset falls through to the meta")
+        << "<meta charset=big5>" + taiwanBig5 << QByteArray("text/html; charset=x-no-such-charset")
+        << QStringLiteral("<meta charset=big5>臺灣");
+    QTest::newRow("declared UTF-8 but written in GBK") << taobaoGbk << QByteArray("text/html; charset=utf-8") << ansi;
+    QTest::newRow("a meta declaring UTF-8 over GBK bytes") << "<meta charset=utf-8>" + taobaoGbk << QByteArray() << ansi;
+    QTest::newRow("a meta after the first 4 KB is not read")
+        << QByteArray(4096, ' ') + "<meta charset=\"shift_jis\">" + japanSjis << QByteArray() << ansi;
+    QTest::newRow("a meta cut off at 4 KB is not read")
+        << QByteArray(4080, ' ') + "<meta charset=\"shift_jis\">" + japanSjis << QByteArray() << ansi;
+    QTest::newRow("an unknown charset everywhere") << "<meta charset=klingon>" + taobaoGbk
+                                                   << QByteArray("text/html; charset=klingon") << ansi;
+    QTest::newRow("no declaration: the ANSI code page") << taobaoGbk << QByteArray() << ansi;
+    QTest::newRow("an overlong UTF-8 slash is no UTF-8") << QByteArray("a\xC0\xAF") << QByteArray() << ansi;
+    QTest::newRow("a UTF-16 surrogate in UTF-8 is no UTF-8") << QByteArray("a\xED\xA0\x80") << QByteArray() << ansi;
+    QTest::newRow("Latin-1 reads as Windows-1252") << QByteArray("caf\xE9 \x80") << QByteArray("text/html; charset=ISO-8859-1")
+                                                   << QStringLiteral("café €");
+    QTest::newRow("empty") << QByteArray() << QByteArray("text/html; charset=gbk") << QString();
+}
+
+void TestWeb::decodePageText()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QString, expected);
+
+    if (expected == u"{ansi}")
+        expected = DecodeAnsi(body);
+    QCOMPARE(DecodePageText(body, contentType), expected);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Saves by type, interrupted and cancelled saves, the overall limit
+
+void TestWeb::savePictures_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("status");     // SaveStatus
+    QTest::addColumn<QString>("name");   // the file saved, or the file that stood there before
+    QTest::addColumn<QByteArray>("bytes");
+
+    const auto saved = int(SaveStatus::Saved);
+    QTest::newRow("a JPEG") << "/type/jpeg.jpg" << saved << "7.jpg" << kJpeg;
+    QTest::newRow("a WebP behind a .jpg address is saved as .webp") << "/type/webp.jpg" << saved << "7.webp" << kWebp;
+    QTest::newRow("a PNG behind a .gif address is saved as .png") << "/type/png.gif" << saved << "7.png" << kPng;
+    QTest::newRow("a text page behind a .jpg address is no picture")
+        << "/type/text.jpg" << int(SaveStatus::NotPicture) << "7.jpg" << kOldBytes;
+    QTest::newRow("two bytes of text are no picture")
+        << "/type/short-text.jpg" << int(SaveStatus::NotPicture) << "7.jpg" << kOldBytes;
+    QTest::newRow("404 fails") << "/status/404" << int(SaveStatus::Failed) << "7.jpg" << kOldBytes;
+    QTest::newRow("a transfer that stalls halfway fails")
+        << "/stall/halfway" << int(SaveStatus::Failed) << "7.jpg" << kOldBytes;
+}
+
+void TestWeb::savePictures()
+{
+    QFETCH(QString, path);
+    QFETCH(int, status);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+
+    QTemporaryDir cache;
+    QTemporaryDir dir;
+    QVERIFY(cache.isValid() && dir.isValid());
+    Network network(cache.path());
+    network.setTransferTimeoutMs(kShortTimeoutMs);
+    // A file of the final name (or of the address's name) stands there already.
+    QVERIFY(WriteAll(dir.filePath(name), kOldBytes));
+
+    const QList<SavedPicture> result = SavePictures(network, {{server_->url(path), dir.filePath(QStringLiteral("7"))}}, {});
+    QCOMPARE(result.size(), 1);
+    QCOMPARE(int(result.front().status), status);
+    QCOMPARE(ReadAll(dir.filePath(name)), bytes);
+    if (status == int(SaveStatus::Saved))
+        QCOMPARE(result.front().path, dir.filePath(name));
+    // Nothing else is left in the folder, hidden part files included.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+}
+
+void TestWeb::interruptedSave_data()
+{
+    QTest::addColumn<bool>("byType");  // SavePictures; else DownloadFiles
+
+    QTest::newRow("SavePictures") << true;
+    QTest::newRow("DownloadFiles") << false;
+}
+
+// Three pictures arrive, two are held halfway. When the third has arrived (as if the program were
+// killed then), the three stand whole under their final names and the two have no final name; a
+// cancel then ends the batch at once, removing the partial files.
+void TestWeb::interruptedSave()
+{
+    QFETCH(bool, byType);
+
+    QTemporaryDir cache;
+    QTemporaryDir dir;
+    QVERIFY(cache.isValid() && dir.isValid());
+    Network network(cache.path());
+
+    // Positions 1 and 3 are held.
+    const QStringList addresses{server_->url(QStringLiteral("/type/jpeg.jpg")), server_->url(QStringLiteral("/hold/1")),
+                                server_->url(QStringLiteral("/nostore/0.jpg")), server_->url(QStringLiteral("/hold/2")),
+                                server_->url(QStringLiteral("/big/picture.jpg"))};
+    const QList<QByteArray> whole{kJpeg, {}, NoStorePicture(0), {}, kBigJpeg};
+    const auto finalName = [](int i) { return QStringLiteral("%1.jpg").arg(i + 1); };
+
+    bool checked = false;
+    const FetchProgress progress = [&](int done, int) {
+        if (done != 3)
+            return;
+        const QDir folder(dir.path());
+        for (int i = 0; i < addresses.size(); ++i) {
+            if (whole[i].isEmpty())
+                QVERIFY(!QFile::exists(folder.filePath(finalName(i))));
+            else
+                QCOMPARE(ReadAll(folder.filePath(finalName(i))), whole[i]);
+        }
+        // Anything else is a hidden part file.
+        const QStringList parts = folder.entryList({QStringLiteral(".dudeda-*.part")}, QDir::Files | QDir::Hidden);
+        QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden).size(), 3 + parts.size());
+        checked = true;
+        network.cancelTransfers();
+    };
+
+    QList<bool> saved;
+    if (byType) {
+        QList<SaveJob> jobs;
+        for (int i = 0; i < addresses.size(); ++i)
+            jobs.append({addresses[i], dir.filePath(QString::number(i + 1))});
+        for (const SavedPicture& picture : SavePictures(network, jobs, {}, progress))
+            saved.append(picture.status == SaveStatus::Saved);
+    } else {
+        QList<DownloadJob> jobs;
+        for (int i = 0; i < addresses.size(); ++i)
+            jobs.append({addresses[i], dir.filePath(finalName(i))});
+        saved = DownloadFiles(network, jobs, progress);
+    }
+    release();
+
+    QVERIFY(checked);
+    QCOMPARE(saved, (QList<bool>{true, false, true, false, true}));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{finalName(0), finalName(2), finalName(4)}));
+    QVERIFY(network.cancelled());
+}
+
+void TestWeb::cancelledNetwork_data()
+{
+    QTest::addColumn<QString>("kind");
+
+    for (const char* kind : {"probe", "save", "file", "page"})
+        QTest::addRow("%s", kind) << kind;
+}
+
+// After a cancel, every transfer fails at once without a request, until the cancel is cleared.
+void TestWeb::cancelledNetwork()
+{
+    QFETCH(QString, kind);
+
+    QTemporaryDir cache;
+    QTemporaryDir dir;
+    QVERIFY(cache.isValid() && dir.isValid());
+    Network network(cache.path());
+    const QString path = QStringLiteral("/seen/cancel-") + kind;
+    const QString address = server_->url(path);
+
+    const auto attempt = [&] {
+        if (kind == u"probe")
+            return ProbeSizes(network, {address, QStringLiteral("data:,x")}, dir.filePath(QStringLiteral("1.jpg")))
+                       .front()
+                > 0;
+        if (kind == u"save")
+            return SavePictures(network, {{address, dir.filePath(QStringLiteral("1"))}}, {}).front().status
+                == SaveStatus::Saved;
+        if (kind == u"file")
+            return DownloadFile(network, address, dir.filePath(QStringLiteral("a.jpg")));
+        return !GetWebPage(network, address).isEmpty();
+    };
+
+    const int before = server_->hits(path.toStdString());
+    network.cancelTransfers();
+    QVERIFY(!attempt());
+    QCOMPARE(server_->hits(path.toStdString()), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+    network.clearCancel();
+    QVERIFY(attempt());
+    QCOMPARE(server_->hits(path.toStdString()), before + 1);
+}
+
+void TestWeb::overallLimit_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("path");
+
+    QTest::newRow("a download that drips") << "file" << "/drip";
+    QTest::newRow("a download redirected to a drip") << "file" << "/redirect/drip";
+    QTest::newRow("a save that drips") << "save" << "/drip";
+    QTest::newRow("a probe that drips") << "probe" << "/drip";
+}
+
+// A server that sends a byte every 50 ms never stalls; the overall limit ends it all the same.
+void TestWeb::overallLimit()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, path);
+
+    QTemporaryDir cache;
+    QTemporaryDir dir;
+    QVERIFY(cache.isValid() && dir.isValid());
+    Network network(cache.path());
+    network.setOverallLimitMs(300);
+    const QString address = server_->url(path);
+
+    bool ok = true;
+    if (kind == u"probe")
+        ok = ProbeSizes(network, {address}, dir.filePath(QStringLiteral("1.jpg"))).front() >= 0;
+    else if (kind == u"save")
+        ok = SavePictures(network, {{address, dir.filePath(QStringLiteral("1"))}}, {}).front().status
+            != SaveStatus::Failed;
+    else
+        ok = DownloadFile(network, address, dir.filePath(QStringLiteral("a.jpg")));
+    QVERIFY(!ok);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// ---------------------------------------------------------------------------------------------
+// What a probe keeps, and probes answered from memory
+
+void TestWeb::probeCandidateFails_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("a picture the disk cache keeps") << "/pic/a.jpg" << kPictureA;
+    QTest::newRow("a picture the disk cache must not keep") << "/nostore/1.jpg" << NoStorePicture(1);
+}
+
+// The last address fails only after the one before it has arrived: the probe file still ends
+// with that one, whole.
+void TestWeb::probeCandidateFails()
+{
+    QFETCH(QString, path);
+    QFETCH(QByteArray, bytes);
+
+    QTemporaryDir cache;
+    QTemporaryDir dir;
+    QVERIFY(cache.isValid() && dir.isValid());
+    Network network(cache.path());
+    const QString probe = dir.filePath(QStringLiteral("1.jpg"));
+    QVERIFY(WriteAll(probe, kOldBytes));
+
+    QCOMPARE(ProbeSizes(network, {server_->url(path), server_->url(QStringLiteral("/slow/404"))}, probe),
+             (QList<std::int64_t>{bytes.size(), -1}));
+    QCOMPARE(ReadAll(probe), bytes);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("1.jpg")});
+}
+
+void TestWeb::probeHeadAndDigest()
+{
+    QTemporaryDir cache;
+    QTemporaryDir dir;
+    QVERIFY(cache.isValid() && dir.isValid());
+    Network network(cache.path());
+    const QString probe = dir.filePath(QStringLiteral("1.jpg"));
+
+    const QList<PictureProbe> probes = ProbePictures(
+        network, {server_->url(QStringLiteral("/big/picture.jpg")), server_->url(QStringLiteral("/type/png.gif"))},
+        {probe, {}, /*digest=*/true});
+    QCOMPARE(probes.size(), 2);
+    QCOMPARE(probes[0].size, kBigJpeg.size());
+    QCOMPARE(probes[0].head, kBigJpeg.left(kProbeHeadBytes));
+    QCOMPARE(probes[0].digest, QCryptographicHash::hash(kBigJpeg, QCryptographicHash::Sha1));
+    QCOMPARE(probes[1].size, kPng.size());
+    QCOMPARE(probes[1].head, kPng);
+    QCOMPARE(probes[1].digest, QCryptographicHash::hash(kPng, QCryptographicHash::Sha1));
+    QCOMPARE(ReadAll(probe), kPng);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("1.jpg")});
+}
+
+// The harvest's three passes in one scope: the second and third send no request for what the
+// first learnt (the pictures may not be cached), and each pass leaves the probe file as one probe
+// after another would.
+void TestWeb::probeReuse()
+{
+    QTemporaryDir cache;
+    QTemporaryDir dir;
+    QVERIFY(cache.isValid() && dir.isValid());
+    Network network(cache.path());
+    const QString probe = dir.filePath(QStringLiteral("1.jpg"));
+    QStringList all;
+    for (int i = 0; i < 4; ++i)
+        all.append(server_->url(QStringLiteral("/nostore/%1.jpg").arg(i)));
+    const auto hits = [this] {
+        int sum = 0;
+        for (int i = 0; i < 4; ++i)
+            sum += server_->hits("/nostore/" + std::to_string(i) + ".jpg");
+        return sum;
+    };
+    const auto sizeOf = [](int i) { return std::int64_t(NoStorePicture(i).size()); };
+
+    {
+        ProbeReuse reuse(network);
+        int before = hits();
+        QCOMPARE(ProbeSizes(network, all, probe), (QList<std::int64_t>{sizeOf(0), sizeOf(1), sizeOf(2), sizeOf(3)}));
+        QCOMPARE(hits() - before, 4);
+        QCOMPARE(ReadAll(probe), NoStorePicture(3));
+
+        // The retained ones: all known, but the probe file must take picture 2 (fetched once more).
+        const QStringList retained{all[0], all[2]};
+        before = hits();
+        QCOMPARE(ProbeSizes(network, retained, probe), (QList<std::int64_t>{sizeOf(0), sizeOf(2)}));
+        QCOMPARE(ReadAll(probe), NoStorePicture(2));
+        QCOMPARE(hits() - before, 1);
+
+        // The gallery: the same list; the probe file holds its last picture already.
+        before = hits();
+        const QList<PictureProbe> again = ProbePictures(network, retained, {probe, {}, false});
+        QCOMPARE(again[1].size, sizeOf(2));
+        QCOMPARE(again[1].head, NoStorePicture(2));
+        QCOMPARE(hits() - before, 0);
+        QCOMPARE(ReadAll(probe), NoStorePicture(2));
+
+        // A digest not learnt before needs the bytes again.
+        before = hits();
+        const QList<PictureProbe> digested = ProbePictures(network, {all[1]}, {probe, {}, true});
+        QCOMPARE(digested[0].digest, QCryptographicHash::hash(NoStorePicture(1), QCryptographicHash::Sha1));
+        QCOMPARE(hits() - before, 1);
+
+        // Another page's probes are not this page's.
+        before = hits();
+        QCOMPARE(ProbeSizes(network, {all[0]}, probe, {}, QStringLiteral("http://item.test/other.htm")),
+                 QList<std::int64_t>{sizeOf(0)});
+        QCOMPARE(hits() - before, 1);
+    }
+
+    // Outside the scope every probe makes its request.
+    const int before = hits();
+    QCOMPARE(ProbeSizes(network, {all[0], all[2]}, probe), (QList<std::int64_t>{sizeOf(0), sizeOf(2)}));
+    QCOMPARE(hits() - before, 2);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("1.jpg")});
 }
 
 QTEST_GUILESS_MAIN(TestWeb)

@@ -3,6 +3,11 @@
 
 #include "Unitdudeda.h"
 #include "ansi_codepage.h"
+#include "list_rules.h"
+#include "progress_throttle.h"
+#include "scratch_folder.h"
+#include "screen_fit.h"
+#include "window_texts.h"
 #include "fake_browser.h"
 #include "fakes.h"
 #include "network.h"
@@ -11,6 +16,12 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDirIterator>
+#include <QMimeData>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QScreen>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -26,7 +37,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cmath>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -52,8 +66,12 @@ struct Fixture {
     Network network{cache.path()};
     std::unique_ptr<Tfrmdudeda> window;
 
-    Fixture()
+    // keepSettings: the window starts with what an earlier window of the test remembered, as
+    // after a restart; otherwise it starts as on a first run.
+    explicit Fixture(bool keepSettings = false)
     {
+        if (!keepSettings)
+            QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Vantiro"), QStringLiteral("dudeda")).clear();
         QDir::setCurrent(work.path());
         network.setTransferTimeoutMs(5000);
         WindowServices services;
@@ -104,7 +122,50 @@ struct Fixture {
         QTest::mouseClick(lv1->viewport(), Qt::LeftButton, {}, rect.center());
     }
     void setPage(const QList<ImageElement>& images) const { wb1()->document = FakeBrowser::Document::Of(images); }
+    void clickRow(int row, Qt::KeyboardModifiers modifiers) const
+    {
+        QTableWidget* lv1 = list();
+        QTest::mouseClick(lv1->viewport(), Qt::LeftButton, modifiers, lv1->visualRect(lv1->model()->index(row, 1)).center());
+    }
+    // The selected rows' captions, in list order.
+    QStringList selectedCaptions() const
+    {
+        QStringList captions;
+        for (int row = 0; row < list()->rowCount(); ++row) {
+            if (list()->selectionModel()->isRowSelected(row, QModelIndex()))
+                captions.append(list()->item(row, 0)->text());
+        }
+        return captions;
+    }
+    void rightClick(const QPoint& at) const
+    {
+        QTableWidget* lv1 = list();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, lv1->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(lv1->viewport(), &event);
+    }
+    QPoint belowLastRow() const
+    {
+        QTableWidget* lv1 = list();
+        const QRect last = lv1->visualRect(lv1->model()->index(lv1->rowCount() - 1, 1));
+        return {last.center().x(), std::min(last.bottom() + 20, lv1->viewport()->height() - 2)};
+    }
 };
+
+// Rows "第 0N 张" with the addresses http://h/N.jpg.
+QStringList Captions(int count)
+{
+    QStringList captions;
+    for (int i = 1; i <= count; ++i)
+        captions.append(QStringLiteral("第 %1 张").arg(i, 2, 10, QChar(u'0')));
+    return captions;
+}
+QStringList Addresses(int count)
+{
+    QStringList addresses;
+    for (int i = 1; i <= count; ++i)
+        addresses.append(QStringLiteral("http://h/%1.jpg").arg(i));
+    return addresses;
+}
 
 QList<ImageElement> Pictures(const TestServer& server, const QStringList& paths)
 {
@@ -112,6 +173,74 @@ QList<ImageElement> Pictures(const TestServer& server, const QStringList& paths)
     for (const QString& path : paths)
         images.append({QString(), server.url(path)});
     return images;
+}
+
+// Pictures that the server sends half of, then holds until the test releases them (or, so that
+// nothing waits for ever, until 30 s have passed).
+class Hold {
+public:
+    void release()
+    {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+    // How many held pictures have sent their first half.
+    int started()
+    {
+        std::lock_guard lock(mutex_);
+        return started_;
+    }
+    void serve(TestServer& server, const std::string& path, const std::string& bytes)
+    {
+        server.http().Get(path, [this, bytes](const httplib::Request&, httplib::Response& response) {
+            response.set_content_provider(bytes.size(), "image/jpeg",
+                                          [this, bytes](size_t offset, size_t, httplib::DataSink& sink) {
+                                              if (offset > 0)
+                                                  return true;
+                                              const size_t half = bytes.size() / 2;
+                                              if (!sink.write(bytes.data(), half))
+                                                  return false;
+                                              std::unique_lock lock(mutex_);
+                                              ++started_;
+                                              changed_.wait_for(lock, std::chrono::seconds(30), [this] { return released_; });
+                                              lock.unlock();
+                                              return sink.write(bytes.data() + half, bytes.size() - half);
+                                          });
+        });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool released_ = false;
+    int started_ = 0;
+};
+
+// The colours of a widget's text and of what lies behind it.
+QColor TextColour(const QWidget* widget)
+{
+    return widget->palette().color(widget->foregroundRole());
+}
+QColor BackgroundColour(const QWidget* widget)
+{
+    if (qobject_cast<const QLineEdit*>(widget))
+        return widget->palette().color(QPalette::Base);
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (w->autoFillBackground() || w->isWindow())
+            return w->palette().color(w->backgroundRole());
+    }
+    return widget->palette().color(QPalette::Window);
+}
+// The contrast of two colours as the web's accessibility guidelines measure it, 1 to 21.
+double Contrast(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 const QString kGalleryStyle = QStringLiteral(
@@ -150,7 +279,9 @@ private slots:
     void scrollWithNoDocumentDoesNothing();
     void browsingPaneIsMadeSilent();
 
-    void shutdownTrashesScratchFiles();
+    void scratchFilesKeepToTheRunFolder();
+    void staleRunFolders_data();
+    void staleRunFolders();
 
     void harvestThreshold_data();
     void harvestThreshold();
@@ -161,9 +292,16 @@ private slots:
     void harvestReadsNameThenSource();
     void harvestNotHtml();
 
-    void deleteRow_data();
-    void deleteRow();
-    void deleteFromPopupMenu();
+    void deleteRows_data();
+    void deleteRows();
+    void rightClickSelects_data();
+    void rightClickSelects();
+    void selectSeveralRows();
+    void keyboardShowsThePicture();
+    void rowCountInStatusBar();
+    void dragGivesAddresses_data();
+    void dragGivesAddresses();
+    void sortKeepsTheSelection();
     void sortByCaption_data();
     void sortByCaption();
     void rowClickShowsPicture();
@@ -180,6 +318,24 @@ private slots:
     void itemCommand_data();
     void itemCommand();
     void itemCommandForgetsEarlierItem();
+    void hintLineIsPlainOneLine_data();
+    void hintLineIsPlainOneLine();
+
+    void cancelKeepsFinishedPictures_data();
+    void cancelKeepsFinishedPictures();
+    void progressThrottle_data();
+    void progressThrottle();
+
+    void saveDialogStartsInLastFolder();
+    void windowPlaceRemembered();
+
+    void openingPlacement_data();
+    void openingPlacement();
+    void fitInside_data();
+    void fitInside();
+    void anyScreen();
+    void growsWithTheTabPane();
+    void darkThemeStaysReadable();
 
 private:
     QTemporaryDir home_;
@@ -187,6 +343,8 @@ private:
 
 void WindowTest::initTestCase()
 {
+    // Settings, cache and run folders of the tests' own, away from the user's.
+    QStandardPaths::setTestModeEnabled(true);
     // Trashed files go to a trash of the test's own.
     QVERIFY(home_.isValid());
     QVERIFY(QDir().mkpath(home_.filePath(QStringLiteral("data"))));
@@ -278,7 +436,7 @@ void WindowTest::windowLayoutAndState()
     QCOMPARE(lv1->columnWidth(0), 80);
     QCOMPARE(lv1->columnWidth(2), 50);
     QCOMPARE(lv1->rowCount(), 0);
-    QCOMPARE(lv1->selectionMode(), QAbstractItemView::SingleSelection);
+    QCOMPARE(lv1->selectionMode(), QAbstractItemView::ExtendedSelection);
     QCOMPARE(lv1->selectionBehavior(), QAbstractItemView::SelectRows);
 
     auto* cbb1 = f.find<QComboBox>("cbb1");
@@ -313,7 +471,11 @@ void WindowTest::clockAndWorkingFolder()
     Fixture f;
     QCOMPARE(f.window->statusPanelText(0), QStringLiteral("Vantiro图片采集器"));
     QCOMPARE(f.window->statusPanelText(1), QStringLiteral("当前路径："));
-    QCOMPARE(f.window->statusPanelText(2), QDir::toNativeSeparators(QDir::currentPath()));
+    // The scratch files' folder: the program's own run folder in the cache, not the working folder.
+    const QString run = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/run-")
+        + QString::number(QCoreApplication::applicationPid());
+    QCOMPARE(f.window->statusPanelText(2), QDir::toNativeSeparators(run));
+    QVERIFY(QFileInfo(run).isDir());
     QVERIFY(f.window->statusPanelText(3).isEmpty());
     QTRY_VERIFY(!f.window->statusPanelText(3).isEmpty());
     QVERIFY(f.window->statusPanelText(3).contains(QTime::currentTime().toString(QStringLiteral("HH:")))
@@ -493,27 +655,71 @@ void WindowTest::browsingPaneIsMadeSilent()
 
 // ---- Shutdown ----
 
-void WindowTest::shutdownTrashesScratchFiles()
+void WindowTest::scratchFilesKeepToTheRunFolder()
 {
-    const QString trash = QString::fromUtf8(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/Trash/files");
-    {
-        Fixture f;  // nothing made: nothing trashed
-        f.window->close();
-        QVERIFY(!QFileInfo::exists(f.path(QStringLiteral("Preview.html"))));
-    }
+    TestServer server;
+    server.serveBytes("/a.jpg", std::string(3000, 'a'));
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    // Left behind by earlier runs: the folder of a run whose process has ended goes; a running
+    // process's folder and folders that are no run's stay.
+    const QString ended = cache + QStringLiteral("/run-2147483000");
+    QVERIFY(QDir().mkpath(ended));
+    WriteFile(ended + QStringLiteral("/1.jpg"), "left behind");
+    for (const char* other : {"run-1", "run-x", "run-007", "http"})
+        QVERIFY(QDir().mkpath(cache + u'/' + QLatin1String(other)));
+
     Fixture f;
-    WriteFile(f.path(QStringLiteral("Preview.html")), "<p>preview</p>");
-    WriteFile(f.path(QStringLiteral("1.jpg")), "probe");
-    WriteFile(f.path(QStringLiteral("keep.txt")), "keep");
+    QVERIFY(!QFileInfo::exists(ended));
+    for (const char* other : {"run-1", "run-x", "run-007", "http"})
+        QVERIFY2(QFileInfo(cache + u'/' + QLatin1String(other)).isDir(), other);
+    for (const char* other : {"run-1", "run-x", "run-007"})
+        QDir(cache + u'/' + QLatin1String(other)).removeRecursively();
+
+    // The user's own files of the scratch files' names, in the folder the program started in.
+    WriteFile(f.work.filePath(QStringLiteral("1.jpg")), "the user's photo");
+    WriteFile(f.work.filePath(QStringLiteral("Preview.html")), "the user's page");
+    const QString run = f.window->workingFolder();
+    QVERIFY(QDir(run) != QDir(f.work.path()));
+
+    f.setPage(Pictures(server, {"/a.jpg"}));
+    f.find<QLineEdit>("edtdaxiao")->setText(QStringLiteral("0"));
+    f.click("btn2");
+    f.clickRow(0);
+    QCOMPARE(ReadAll(run + QStringLiteral("/1.jpg")), QByteArray(3000, 'a'));
+    QVERIFY(DecodeAnsi(ReadAll(run + QStringLiteral("/Preview.html"))).contains(server.url(QStringLiteral("/a.jpg"))));
+    QCOMPARE(ReadAll(f.work.filePath(QStringLiteral("1.jpg"))), QByteArray("the user's photo"));
+    QCOMPARE(ReadAll(f.work.filePath(QStringLiteral("Preview.html"))), QByteArray("the user's page"));
+
+    // At exit the run folder goes with its contents, straight away: nothing lands in the trash.
     f.window->close();
-    QVERIFY(!QFileInfo::exists(f.path(QStringLiteral("Preview.html"))));
-    QVERIFY(!QFileInfo::exists(f.path(QStringLiteral("1.jpg"))));
-    QVERIFY(QFileInfo::exists(f.path(QStringLiteral("keep.txt"))));
-    QStringList trashed;
-    for (QDirIterator it(trash, QDir::Files); it.hasNext();)
-        trashed.append(QFileInfo(it.next()).fileName());
-    QVERIFY2(trashed.contains(QStringLiteral("Preview.html")), qPrintable(trashed.join(u',')));
-    QVERIFY(trashed.contains(QStringLiteral("1.jpg")));
+    QVERIFY(!QFileInfo::exists(run));
+    QCOMPARE(ReadAll(f.work.filePath(QStringLiteral("1.jpg"))), QByteArray("the user's photo"));
+    QCOMPARE(ReadAll(f.work.filePath(QStringLiteral("Preview.html"))), QByteArray("the user's page"));
+    const QString trash = QString::fromUtf8(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/Trash/files");
+    QVERIFY(!QDir(trash).exists() || QDir(trash).isEmpty());
+}
+
+void WindowTest::staleRunFolders_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QList<qint64>>("running");
+    QTest::addColumn<QStringList>("stale");
+    // The own process is 50.
+    QTest::newRow("ended runs go, the own and running ones stay")
+        << QStringList{"run-12", "run-50", "run-77", "run-13"} << QList<qint64>{77} << QStringList{"run-12", "run-13"};
+    QTest::newRow("only run folders are taken")
+        << QStringList{"http", "run-", "run-x1", "run-1x", "Run-12", "run-12.old", "run-012", "run--12", "run-0"}
+        << QList<qint64>{} << QStringList{};
+    QTest::newRow("an id too long for a process is no run's")
+        << QStringList{"run-1234567890123456789012", "run-99999999"} << QList<qint64>{} << QStringList{"run-99999999"};
+}
+
+void WindowTest::staleRunFolders()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QList<qint64>, running);
+    QFETCH(QStringList, stale);
+    QCOMPARE(StaleRunFolders(names, 50, [&running](qint64 pid) { return running.contains(pid); }), stale);
 }
 
 // ---- The page harvest ----
@@ -684,50 +890,233 @@ void WindowTest::harvestNotHtml()
 
 // ---- The picture list ----
 
-void WindowTest::deleteRow_data()
+void WindowTest::deleteRows_data()
 {
+    QTest::addColumn<QString>("how");  // the button, the Delete key or the popup entry
+    QTest::addColumn<QList<int>>("selected");
     QTest::addColumn<bool>("answer");
-    QTest::addColumn<int>("selectedRow");
+    QTest::addColumn<QString>("question");
     QTest::addColumn<QStringList>("left");
-    QTest::newRow("OK deletes the selected row") << true << 1 << QStringList{"第 01 张", "第 03 张"};
-    QTest::newRow("Cancel keeps it") << false << 1 << QStringList{"第 01 张", "第 02 张", "第 03 张"};
-    QTest::newRow("no row selected") << true << -1 << QStringList{"第 01 张", "第 02 张", "第 03 张"};
+    const QString one = QStringLiteral("确定要删除吗？");
+    const QStringList all = Captions(5);
+    for (const char* how : {"button", "key", "popup"}) {
+        const auto row = [how](const char* name) { return &QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(how), QLatin1String(name)))); };
+        *row("OK deletes the selected row") << how << QList<int>{1} << true << one
+                                            << QStringList{"第 01 张", "第 03 张", "第 04 张", "第 05 张"};
+        *row("Cancel keeps it") << how << QList<int>{1} << false << one << all;
+        *row("two rows: one question naming the count")
+            << how << QList<int>{0, 3} << true << QStringLiteral("确定要删除选中的 2 张图片吗？")
+            << QStringList{"第 02 张", "第 03 张", "第 05 张"};
+        *row("every row") << how << QList<int>{0, 1, 2, 3, 4} << true << QStringLiteral("确定要删除选中的 5 张图片吗？")
+                          << QStringList{};
+        *row("Cancel keeps several") << how << QList<int>{0, 2, 4} << false
+                                     << QStringLiteral("确定要删除选中的 3 张图片吗？") << all;
+    }
+    QTest::newRow("button: no row selected still asks") << "button" << QList<int>{} << true << one << all;
+    QTest::newRow("key: no row selected still asks") << "key" << QList<int>{} << true << one << all;
 }
 
-void WindowTest::deleteRow()
+void WindowTest::deleteRows()
 {
+    QFETCH(QString, how);
+    QFETCH(QList<int>, selected);
     QFETCH(bool, answer);
-    QFETCH(int, selectedRow);
+    QFETCH(QString, question);
     QFETCH(QStringList, left);
     Fixture f;
-    f.setRows({"第 01 张", "第 02 张", "第 03 张"}, {"http://h/1.jpg", "http://h/2.jpg", "http://h/3.jpg"});
-    if (selectedRow >= 0)
-        f.list()->selectRow(selectedRow);
+    f.setRows(Captions(5), Addresses(5));
+    QTableWidget* lv1 = f.list();
+    for (int row : selected)
+        lv1->selectionModel()->select(lv1->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    if (!selected.isEmpty())
+        lv1->selectionModel()->setCurrentIndex(lv1->model()->index(selected.front(), 0), QItemSelectionModel::NoUpdate);
     f.dialogs.answers = {answer};
-    f.click("btn3");
+    if (how == u"button") {
+        f.click("btn3");
+    } else if (how == u"key") {
+        lv1->setFocus();
+        QTest::keyClick(lv1, Qt::Key_Delete);
+    } else {
+        // A right-click on a row of the selection keeps the selection.
+        f.rightClick(lv1->visualRect(lv1->model()->index(selected.front(), 1)).center());
+        auto* pm1 = f.find<QMenu>("pm1");
+        QTRY_VERIFY(pm1->isVisible());
+        pm1->actions().front()->trigger();
+        pm1->hide();
+    }
     QCOMPARE(f.column(0), left);
     QCOMPARE(f.dialogs.shown.size(), 1);
     const MessageBoxRequest& box = f.dialogs.shown.front();
-    QCOMPARE(box.text, QStringLiteral("确定要删除吗？"));
+    QCOMPARE(box.text, question);
     QCOMPARE(box.title, QStringLiteral("提示"));
     QCOMPARE(box.buttons, MessageBoxRequest::Buttons::OkCancel);
     QCOMPARE(box.icon, MessageBoxRequest::Icon::Information);
+    QCOMPARE(f.window->statusPanelText(0), QStringLiteral("Vantiro图片采集器"));
+    QCOMPARE(f.find<QLabel>("stat1RowCount")->text(), QStringLiteral("共 %1 张").arg(left.size()));
+
+    if (answer && !selected.isEmpty()) {
+        // After a delete no row is selected, so a second delete takes nothing the user never saw.
+        QVERIFY(f.selectedCaptions().isEmpty());
+        QVERIFY(!lv1->currentIndex().isValid());
+        f.click("btn3");
+        QCOMPARE(f.column(0), left);
+        QCOMPARE(f.dialogs.shown.last().text, QStringLiteral("确定要删除吗？"));
+    }
 }
 
-void WindowTest::deleteFromPopupMenu()
+void WindowTest::rightClickSelects_data()
 {
+    QTest::addColumn<QList<int>>("before");
+    QTest::addColumn<int>("clicked");  // -1: below the last row
+    QTest::addColumn<QStringList>("after");
+    QTest::newRow("a row outside the selection becomes the selection")
+        << QList<int>{0, 1} << 3 << QStringList{"第 04 张"};
+    QTest::newRow("a row of the selection keeps it") << QList<int>{0, 3} << 3 << QStringList{"第 01 张", "第 04 张"};
+    QTest::newRow("below the last row: nothing") << QList<int>{1} << -1 << QStringList{};
+    QTest::newRow("below the last row, several selected: nothing") << QList<int>{0, 1, 2} << -1 << QStringList{};
+}
+
+void WindowTest::rightClickSelects()
+{
+    QFETCH(QList<int>, before);
+    QFETCH(int, clicked);
+    QFETCH(QStringList, after);
     Fixture f;
-    f.setRows({"第 01 张", "第 02 张", "第 03 张"}, {"http://h/1.jpg", "http://h/2.jpg", "http://h/3.jpg"});
+    f.setRows(Captions(4), Addresses(4));
     QTableWidget* lv1 = f.list();
-    const QPoint at = lv1->visualRect(lv1->model()->index(2, 1)).center();
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, lv1->viewport()->mapToGlobal(at));
-    QApplication::sendEvent(lv1->viewport(), &event);
-    QCOMPARE(lv1->selectionModel()->selectedRows().front().row(), 2);
+    for (int row : before)
+        lv1->selectionModel()->select(lv1->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    f.rightClick(clicked < 0 ? f.belowLastRow() : lv1->visualRect(lv1->model()->index(clicked, 1)).center());
+    QCOMPARE(f.selectedCaptions(), after);
     auto* pm1 = f.find<QMenu>("pm1");
     QTRY_VERIFY(pm1->isVisible());
     pm1->actions().front()->trigger();
     pm1->hide();
-    QCOMPARE(f.column(0), (QStringList{"第 01 张", "第 02 张"}));
+    // 删除此记录 asks, then deletes exactly what is selected: below the last row, nothing.
+    QCOMPARE(f.dialogs.shown.size(), 1);
+    QStringList left = Captions(4);
+    for (const QString& caption : after)
+        left.removeOne(caption);
+    QCOMPARE(f.column(0), left);
+}
+
+void WindowTest::selectSeveralRows()
+{
+    Fixture f;
+    f.setRows(Captions(5), Addresses(5));
+    f.clickRow(1);
+    QCOMPARE(f.selectedCaptions(), (QStringList{"第 02 张"}));
+    f.clickRow(3, Qt::ShiftModifier);
+    QCOMPARE(f.selectedCaptions(), (QStringList{"第 02 张", "第 03 张", "第 04 张"}));
+    f.clickRow(0, Qt::ControlModifier);
+    QCOMPARE(f.selectedCaptions(), (QStringList{"第 01 张", "第 02 张", "第 03 张", "第 04 张"}));
+    f.clickRow(2, Qt::ControlModifier);
+    QCOMPARE(f.selectedCaptions(), (QStringList{"第 01 张", "第 02 张", "第 04 张"}));
+    QTest::keyClick(f.list(), Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(f.selectedCaptions(), Captions(5));
+    f.clickRow(4);
+    QCOMPARE(f.selectedCaptions(), (QStringList{"第 05 张"}));
+}
+
+void WindowTest::keyboardShowsThePicture()
+{
+    Fixture f;
+    f.setRows(Captions(5), Addresses(5));
+    QTableWidget* lv1 = f.list();
+    f.clickRow(0);
+    QCOMPARE(f.wb3()->navigations.size(), 1);
+    const QString preview = f.path(QStringLiteral("Preview.html"));
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* shown;  // nothing: the pane stays as it was
+    } steps[] = {
+        {Qt::Key_Down, {}, "http://h/2.jpg"},
+        {Qt::Key_Down, Qt::ShiftModifier, "http://h/3.jpg"},
+        {Qt::Key_End, {}, nullptr},  // to the last column: the same row
+        {Qt::Key_End, Qt::ControlModifier, "http://h/5.jpg"},
+        {Qt::Key_Down, {}, nullptr},  // already on the last row
+        {Qt::Key_Up, {}, "http://h/4.jpg"},
+        {Qt::Key_Home, Qt::ControlModifier, "http://h/1.jpg"},
+        {Qt::Key_Left, {}, nullptr},
+    };
+    for (const auto& step : steps) {
+        const auto before = f.wb3()->navigations.size();
+        const QByteArray page = ReadAll(preview);
+        QTest::keyClick(lv1, step.key, step.modifiers);
+        if (!step.shown) {
+            QCOMPARE(f.wb3()->navigations.size(), before);
+            QCOMPARE(ReadAll(preview), page);
+            continue;
+        }
+        QCOMPARE(f.wb3()->navigations.size(), before + 1);
+        QVERIFY2(DecodeAnsi(ReadAll(preview)).contains(QStringLiteral("<img src=\"%1\"").arg(QLatin1String(step.shown))),
+                 step.shown);
+    }
+}
+
+void WindowTest::rowCountInStatusBar()
+{
+    TestServer server;
+    server.serveBytes("/a.jpg", std::string(2000, 'a'));
+    server.serveBytes("/b.jpg", std::string(2000, 'b'));
+    Fixture f;
+    auto* count = f.find<QLabel>("stat1RowCount");
+    QVERIFY(count->isVisible());
+    QCOMPARE(count->text(), QStringLiteral("共 0 张"));
+    f.setPage(Pictures(server, {"/a.jpg", "/b.jpg", "/a.jpg"}));
+    f.find<QLineEdit>("edtdaxiao")->setText(QStringLiteral("0"));
+    f.click("btn2");
+    QCOMPARE(count->text(), QStringLiteral("共 3 张"));
+    f.clickRow(1);
+    f.click("btn3");
+    QCOMPARE(count->text(), QStringLiteral("共 2 张"));
+}
+
+void WindowTest::dragGivesAddresses_data()
+{
+    QTest::addColumn<QStringList>("addresses");  // the selected rows
+    QTest::addColumn<QStringList>("urls");       // what the drag carries; none: no drag
+    QTest::newRow("web addresses in list order")
+        << QStringList{"http://h/1.jpg", "https://h/2.png?x=1&y=%20"}
+        << QStringList{"http://h/1.jpg", "https://h/2.png?x=1&y=%20"};
+    QTest::newRow("other schemes stay behind")
+        << QStringList{"javascript:alert(1)", "http://h/1.jpg", "file:///etc/passwd", "data:image/png;base64,AAAA",
+                       "ftp://h/2.jpg", "HTTPS://H/3.JPG"}
+        << QStringList{"http://h/1.jpg", "https://h/3.JPG"};
+    QTest::newRow("nothing to carry: no drag") << QStringList{"file:///etc/passwd", "not an address"} << QStringList{};
+    QTest::newRow("an address without a host") << QStringList{"http:///x.jpg", "http:/x.jpg"} << QStringList{};
+}
+
+void WindowTest::dragGivesAddresses()
+{
+    QFETCH(QStringList, addresses);
+    QFETCH(QStringList, urls);
+    Fixture f;
+    QStringList captions = Captions(int(addresses.size()) + 1);
+    QStringList rows = addresses;
+    rows.append(QStringLiteral("http://h/unselected.jpg"));
+    f.setRows(captions, rows);
+    QTableWidget* lv1 = f.list();
+    QVERIFY(lv1->dragEnabled());
+    QModelIndexList selected;
+    for (int row = 0; row < addresses.size(); ++row) {
+        lv1->selectionModel()->select(lv1->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        for (int column = 0; column < lv1->columnCount(); ++column)
+            selected.append(lv1->model()->index(row, column));
+    }
+    // What a drag of the selected rows takes along.
+    std::unique_ptr<QMimeData> data(lv1->model()->mimeData(selected));
+    if (urls.isEmpty()) {
+        QVERIFY(!data);
+        return;
+    }
+    QVERIFY(data);
+    QStringList carried;
+    for (const QUrl& url : data->urls())
+        carried.append(url.toString(QUrl::FullyEncoded));
+    QCOMPARE(carried, urls);
+    QCOMPARE(data->text(), urls.join(u'\n'));
 }
 
 void WindowTest::sortByCaption_data()
@@ -772,6 +1161,24 @@ void WindowTest::sortByCaption()
         QCOMPARE(f.column(1)[row], QStringLiteral("http://h/") + sorted[row]);
 }
 
+void WindowTest::sortKeepsTheSelection()
+{
+    Fixture f;
+    f.setRows({"第 03 张", "第 01 张", "第 04 张", "第 02 张"}, {"http://h/3", "http://h/1", "http://h/4", "http://h/2"});
+    QTableWidget* lv1 = f.list();
+    f.clickRow(0);
+    f.clickRow(3, Qt::ControlModifier);
+    QCOMPARE(f.selectedCaptions(), (QStringList{"第 03 张", "第 02 张"}));
+    auto* header = lv1->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(2) + 5, header->height() / 2));
+    QCOMPARE(f.column(0), (QStringList{"第 01 张", "第 02 张", "第 03 张", "第 04 张"}));
+    QCOMPARE(f.column(1), (QStringList{"http://h/1", "http://h/2", "http://h/3", "http://h/4"}));
+    QCOMPARE(f.selectedCaptions(), (QStringList{"第 02 张", "第 03 张"}));
+    // A delete after the sort takes the same pictures.
+    f.click("btn3");
+    QCOMPARE(f.column(1), (QStringList{"http://h/1", "http://h/4"}));
+}
+
 void WindowTest::rowClickShowsPicture()
 {
     Fixture f;
@@ -791,6 +1198,12 @@ void WindowTest::rowClickShowsPicture()
                         "charset=\"GB2312\"></head><body><img src=\"http://h/2.jpg\" width=\"350\"/></body></html>\r\n"));
     QCOMPARE(f.find<QTabWidget>("pgc1")->currentIndex(), 2);
     QVERIFY(f.wb2()->navigations.isEmpty());
+
+    // A click on the empty part with a row selected leaves the pane and its page alone.
+    const QByteArray page = ReadAll(preview);
+    QTest::mouseClick(f.list()->viewport(), Qt::LeftButton, {}, f.belowLastRow());
+    QCOMPARE(f.wb3()->navigations.size(), 1);
+    QCOMPARE(ReadAll(preview), page);
 }
 
 // ---- Previews ----
@@ -1071,5 +1484,409 @@ void WindowTest::itemCommandForgetsEarlierItem()
     QVERIFY(f.window->blockBuffer().isEmpty());
 }
 
-QTEST_MAIN(WindowTest)
+// ---- The hint line ----
+
+void WindowTest::hintLineIsPlainOneLine_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("markup stays text") << "<b>女装</b>-淘宝网" << "<b>女装</b>-淘宝网";
+    QTest::newRow("line breaks become blanks") << "女装\r\n连衣裙\n新款\r秋-淘宝网" << "女装 连衣裙 新款 秋-淘宝网";
+    QTest::newRow("other line separators too") << QStringLiteral("女装\u2028连衣裙\u2029-淘宝网") << "女装 连衣裙 -淘宝网";
+}
+
+void WindowTest::hintLineIsPlainOneLine()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, shown);
+    QCOMPARE(HintLineText(title), shown);
+    TestServer server;
+    server.serveBytes("/item.htm", EncodeAnsi(TaobaoPage(server.port(), title)).toStdString(), "text/html");
+    Fixture f;
+    f.find<QLineEdit>("edt1")->setText(server.url(QStringLiteral("/item.htm")));
+    f.click("btn16");
+    auto* hint = f.find<QLabel>("pnltishi");
+    QCOMPARE(hint->textFormat(), Qt::PlainText);
+    QCOMPARE(hint->text(), shown);
+    QVERIFY(!hint->wordWrap());
+    QCOMPARE(f.list()->rowCount(), 12);  // the title still names the marketplace
+}
+
+// ---- Cancel ----
+
+void WindowTest::cancelKeepsFinishedPictures_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Esc") << "Esc";
+    QTest::newRow("the cancel button") << "button";
+    QTest::newRow("a close request") << "close";
+}
+
+void WindowTest::cancelKeepsFinishedPictures()
+{
+    QFETCH(QString, how);
+    Hold hold;
+    TestServer server;
+    const auto releaseHeld = qScopeGuard([&hold] { hold.release(); });
+    const QByteArray done[3] = {QByteArray(20000, '1'), QByteArray(30000, '3'), QByteArray(40000, '5')};
+    server.serveBytes("/done1.jpg", done[0].toStdString());
+    server.serveBytes("/done3.jpg", done[1].toStdString());
+    server.serveBytes("/done5.jpg", done[2].toStdString());
+    hold.serve(server, "/held2.jpg", std::string(400000, '2'));
+    hold.serve(server, "/held4.jpg", std::string(400000, '4'));
+    server.serveBytes("/page.jpg", std::string(1000, 'p'));
+
+    Fixture f;
+    QTemporaryDir target;
+    f.dialogs.folder = target.path();
+    f.setRows(Captions(5), {server.url("/done1.jpg"), server.url("/held2.jpg"), server.url("/done3.jpg"),
+                            server.url("/held4.jpg"), server.url("/done5.jpg")});
+    f.setPage(Pictures(server, {"/page.jpg"}));
+    auto* cancel = f.find<QPushButton>("stat1Cancel");
+    QVERIFY(cancel->isHidden());
+
+    // Once the finished pictures stand on disk and the others are halfway, the user stops.
+    const auto savedFolder = [&target] {
+        const QStringList made = QDir(target.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        return made.size() == 1 ? target.filePath(made.front()) : QString();
+    };
+    bool stopped = false;
+    bool cancelShown = false;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, f.window.get(), [&] {
+        const QString folder = savedFolder();
+        if (stopped || folder.isEmpty() || hold.started() < 2)
+            return;
+        for (const char* name : {"1.jpg", "3.jpg", "5.jpg"}) {
+            if (!QFileInfo::exists(folder + u'/' + QLatin1String(name)))
+                return;
+        }
+        stopped = true;
+        cancelShown = cancel->isVisible();
+        // Any other input meanwhile is dropped: no harvest starts, the address box takes no key.
+        f.click("btn2");
+        QTest::keyClicks(f.find<QLineEdit>("edt1"), QStringLiteral("x"));
+        if (how == u"Esc")
+            QTest::keyClick(f.list(), Qt::Key_Escape);
+        else if (how == u"button")
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        else
+            f.window->close();
+    });
+    watch.start();
+    f.click("btn5");
+    watch.stop();
+
+    QVERIFY2(stopped, "the finished pictures were not on disk while the others were held");
+    QVERIFY(cancelShown);
+    QVERIFY(cancel->isHidden());
+    QCOMPARE(server.hits("/page.jpg"), 0);
+    QCOMPARE(f.find<QLineEdit>("edt1")->text(), QStringLiteral("https://www.taobao.com/"));
+
+    // What arrived whole stays, under its final name; nothing else stands in the folder.
+    const QDir saved(savedFolder());
+    QCOMPARE(saved.entryList(QDir::Files | QDir::Hidden, QDir::Name), (QStringList{"1.jpg", "3.jpg", "5.jpg"}));
+    QCOMPARE(ReadAll(saved.filePath("1.jpg")), done[0]);
+    QCOMPARE(ReadAll(saved.filePath("3.jpg")), done[1]);
+    QCOMPARE(ReadAll(saved.filePath("5.jpg")), done[2]);
+
+    if (how == u"close") {
+        // The window closes once the command has ended, without a box or an opened folder.
+        QVERIFY(!f.window->isVisible());
+        QVERIFY(f.dialogs.shown.isEmpty());
+        QVERIFY(f.shell.opened.isEmpty());
+        return;
+    }
+    QVERIFY(f.window->isVisible());
+    QCOMPARE(f.dialogs.shown.size(), 1);
+    QVERIFY2(f.dialogs.shown.front().text.startsWith(QStringLiteral("图片下载完成！")), qPrintable(f.dialogs.shown.front().text));
+    QVERIFY2(f.dialogs.shown.front().text.endsWith(QStringLiteral("\n已取消。")), qPrintable(f.dialogs.shown.front().text));
+    QCOMPARE(f.shell.opened.size(), 1);
+
+    // The next command starts afresh.
+    f.setRows({"第 1 张"}, {server.url("/done1.jpg")});
+    f.click("btn5");
+    QCOMPARE(f.dialogs.shown.size(), 2);
+    QCOMPARE(f.dialogs.shown.last().text, QStringLiteral("图片下载完成！"));
+}
+
+void WindowTest::progressThrottle_data()
+{
+    QTest::addColumn<QList<int>>("times");  // milliseconds at which each step comes
+    QTest::addColumn<QList<int>>("done");   // each step's count, of 100
+    QTest::addColumn<QList<int>>("shown");  // the counts let through as they came
+    QTest::addColumn<int>("flushed");       // what a flush then shows; -1: nothing
+    QTest::newRow("the first step shows at once") << QList<int>{1000} << QList<int>{1} << QList<int>{1} << -1;
+    QTest::newRow("steps within 50 ms are held") << QList<int>{0, 10, 49} << QList<int>{1, 2, 3} << QList<int>{1} << 3;
+    QTest::newRow("a step 50 ms on shows") << QList<int>{0, 10, 50} << QList<int>{1, 2, 3} << QList<int>{1, 3} << -1;
+    QTest::newRow("the last step always shows") << QList<int>{0, 1} << QList<int>{1, 100} << QList<int>{1, 100} << -1;
+    QTest::newRow("a step past the total is the last") << QList<int>{0, 1} << QList<int>{1, 101} << QList<int>{1, 101} << -1;
+    QTest::newRow("the interval counts from the last shown")
+        << QList<int>{0, 40, 60, 90, 110} << QList<int>{1, 2, 3, 4, 5} << QList<int>{1, 3, 5} << -1;
+    QList<int> times, done, shown;
+    for (int i = 0; i < 100; ++i) {
+        times.append(i * 10);
+        done.append(i + 1);
+        if (i % 5 == 0 || i == 99)
+            shown.append(i + 1);
+    }
+    QTest::newRow("a hundred steps in a second: 21 repaints") << times << done << shown << -1;
+}
+
+void WindowTest::progressThrottle()
+{
+    QFETCH(QList<int>, times);
+    QFETCH(QList<int>, done);
+    QFETCH(QList<int>, shown);
+    QFETCH(int, flushed);
+    qint64 now = 0;
+    ProgressThrottle throttle([&now] { return now; });
+    QList<int> seen;
+    for (qsizetype i = 0; i < times.size(); ++i) {
+        now = times[i];
+        if (const auto step = throttle.offer({done[i], 100})) {
+            QCOMPARE(step->total, 100);
+            seen.append(step->done);
+        }
+    }
+    QCOMPARE(seen, shown);
+    if (flushed >= 0)
+        QVERIFY(throttle.msUntilDue() >= 0 && throttle.msUntilDue() <= 50);
+    else
+        QCOMPARE(throttle.msUntilDue(), -1);
+    const auto rest = throttle.flush();
+    QCOMPARE(rest ? rest->done : -1, flushed);
+    QVERIFY(!throttle.flush());
+}
+
+// ---- Remembered choices ----
+
+void WindowTest::saveDialogStartsInLastFolder()
+{
+    QTemporaryDir target;
+    {
+        Fixture first;
+        first.find<QLineEdit>("edt1")->setText(QStringLiteral("http://127.0.0.1:1/typed"));
+        first.find<QLineEdit>("edtdaxiao")->setText(QStringLiteral("80"));
+        first.dialogs.folder = target.path();
+        first.click("btn5");
+        QCOMPARE(first.dialogs.folderStarts, QStringList{QString()});
+        first.window->close();
+    }
+    {
+        // After a restart the dialog starts there; the address and the fields start as always.
+        Fixture second(/*keepSettings=*/true);
+        second.click("btn5");  // cancelled
+        QCOMPARE(second.dialogs.folderStarts, QStringList{target.path()});
+        QCOMPARE(second.find<QLineEdit>("edt1")->text(), QStringLiteral("https://www.taobao.com/"));
+        QCOMPARE(second.find<QLineEdit>("edtdaxiao")->text(), QStringLiteral("50"));
+        second.window->close();
+    }
+    // A remembered folder that is gone is not offered.
+    const QString gone = target.path();
+    target.remove();
+    Fixture third(/*keepSettings=*/true);
+    third.click("btn5");
+    QCOMPARE(third.dialogs.folderStarts, QStringList{QString()});
+    Q_UNUSED(gone);
+}
+
+void WindowTest::windowPlaceRemembered()
+{
+    QRect placed;
+    {
+        Fixture first;
+        first.window->setGeometry(QRect(40, 60, 1250, 780));
+        placed = first.window->geometry();
+        first.window->close();
+    }
+    {
+        Fixture second(/*keepSettings=*/true);
+        QCOMPARE(second.window->geometry(), placed);
+        QVERIFY(!second.window->isMaximized());
+        second.window->showMaximized();
+        QTRY_VERIFY(second.window->isMaximized());
+        second.window->close();
+    }
+    {
+        Fixture third(/*keepSettings=*/true);
+        QVERIFY(third.window->isMaximized());
+        third.window->showNormal();
+        // A place off the screen (a screen since unplugged) comes back onto it.
+        third.window->setGeometry(QRect(-3000, -2000, 1194, 760));
+        third.window->close();
+    }
+    Fixture fourth(/*keepSettings=*/true);
+    const QRect available = fourth.window->screen()->availableGeometry();
+    QVERIFY2(available.contains(fourth.window->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+        .arg(fourth.window->frameGeometry().x()).arg(fourth.window->frameGeometry().y())
+        .arg(fourth.window->frameGeometry().width()).arg(fourth.window->frameGeometry().height())));
+}
+
+// ---- Any screen ----
+
+void WindowTest::openingPlacement_data()
+{
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<bool>("maximised");
+    // The design: 1194 x 760 with its menu; a frame of 8 on the sides and below, 32 above.
+    QTest::newRow("fits: centred") << QRect(0, 0, 1600, 1000) << QRect(203, 132, 1194, 760) << false;
+    QTest::newRow("fits exactly") << QRect(0, 0, 1210, 800) << QRect(8, 32, 1194, 760) << false;
+    QTest::newRow("a screen to the right of another") << QRect(1920, 0, 1920, 1080) << QRect(2283, 172, 1194, 760) << false;
+    QTest::newRow("150 % on 1600 x 1000: maximised") << QRect(0, 0, 1067, 667) << QRect(8, 32, 1051, 627) << true;
+    QTest::newRow("a laptop of 1366 x 768 with a panel above") << QRect(0, 27, 1366, 741) << QRect(8, 59, 1350, 701) << true;
+    QTest::newRow("one pixel too low") << QRect(0, 0, 1600, 799) << QRect(8, 32, 1584, 759) << true;
+}
+
+void WindowTest::openingPlacement()
+{
+    QFETCH(QRect, available);
+    QFETCH(QRect, geometry);
+    QFETCH(bool, maximised);
+    const WindowPlacement placement = OpeningPlacement(available, QSize(1194, 760), QMargins(8, 32, 8, 8));
+    QCOMPARE(placement.geometry, geometry);
+    QCOMPARE(placement.maximised, maximised);
+    QVERIFY(available.contains(placement.geometry.marginsAdded(QMargins(8, 32, 8, 8))));
+}
+
+void WindowTest::fitInside_data()
+{
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QRect>("fitted");
+    QTest::newRow("inside stays") << QRect(100, 100, 800, 600) << QRect(0, 0, 1600, 1000) << QRect(100, 100, 800, 600);
+    QTest::newRow("title bar above the screen comes down")
+        << QRect(-95, -52, 1194, 760) << QRect(0, 0, 1600, 1000) << QRect(8, 32, 1194, 760);
+    QTest::newRow("larger than the screen shrinks")
+        << QRect(0, 0, 1791, 1143) << QRect(0, 0, 1067, 667) << QRect(8, 32, 1051, 627);
+    QTest::newRow("off the bottom right of a second screen")
+        << QRect(3700, 1000, 1194, 760) << QRect(1920, 0, 1920, 1080) << QRect(2638, 312, 1194, 760);
+}
+
+void WindowTest::fitInside()
+{
+    QFETCH(QRect, geometry);
+    QFETCH(QRect, available);
+    QFETCH(QRect, fitted);
+    QCOMPARE(FitInside(geometry, available, QMargins(8, 32, 8, 8)), fitted);
+}
+
+void WindowTest::anyScreen()
+{
+    // Runs on the screen the test program was given: the design size where it fits, maximised
+    // where it does not; on every screen the whole window, its status bar included, is on it.
+    Fixture f;
+    Tfrmdudeda& w = *f.window;
+    QTRY_VERIFY(w.isVisible());
+    const QRect available = w.screen()->availableGeometry();
+    const QSize design = Tfrmdudeda::DesignClientSize() + QSize(0, w.menuBar()->height());
+    const bool fits = design.grownBy(kFrameRoom).width() <= available.width()
+        && design.grownBy(kFrameRoom).height() <= available.height();
+    if (fits) {
+        QVERIFY(!w.isMaximized());
+        QCOMPARE(w.size(), design);
+    } else {
+        QTRY_VERIFY(w.isMaximized());
+    }
+    QTRY_VERIFY2(available.contains(w.frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
+        .arg(w.frameGeometry().x()).arg(w.frameGeometry().y()).arg(w.frameGeometry().width())
+        .arg(w.frameGeometry().height()).arg(available.width()).arg(available.height())));
+    QVERIFY(w.minimumSizeHint().width() <= available.width());
+
+    // The status bar with the download count, and every panel of it, lies inside the window.
+    const QRect inside = w.rect();
+    QVERIFY(inside.contains(QRect(w.statusBar()->mapTo(&w, QPoint()), w.statusBar()->size())));
+    QVERIFY(inside.contains(QRect(f.find<QLabel>("stat1RowCount")->mapTo(&w, QPoint()), f.find<QLabel>("stat1RowCount")->size())));
+    // The tool panel scrolls to its last button when the window is lower than the panel.
+    auto* toolScroll = f.find<QScrollArea>("pnl6Scroll");
+    auto* save = f.find<QPushButton>("btn5");
+    toolScroll->ensureWidgetVisible(save);
+    const QRect saveInViewport(save->mapTo(toolScroll->viewport(), QPoint()), save->size());
+    QVERIFY(toolScroll->viewport()->rect().contains(saveInViewport));
+    QCOMPARE(toolScroll->verticalScrollBar()->maximum() > 0, toolScroll->viewport()->height() < 605);
+}
+
+void WindowTest::growsWithTheTabPane()
+{
+    Fixture f;
+    Tfrmdudeda& w = *f.window;
+    auto* tabs = f.find<QTabWidget>("pgc1");
+    auto* tools = f.find<QScrollArea>("pnl6Scroll");
+    auto* list = f.list();
+    f.find<QTabWidget>("pgc1")->setCurrentIndex(2);
+    const QSize tabsBefore = tabs->size();
+    const int listBefore = list->width();
+    w.resize(w.size() + QSize(300, 150));
+    QTRY_COMPARE(tabs->size(), tabsBefore + QSize(300, 150));
+    QCOMPARE(tools->width(), 234);
+    QCOMPARE(f.find<QWidget>("pnlliebiaotu")->width(), 400);
+    QCOMPARE(list->width(), listBefore + 300);
+    QCOMPARE(w.statusBar()->height(), 19);
+    QCOMPARE(f.find<QLabel>("pnltishi")->height(), 33);
+    QCOMPARE(f.find<QLineEdit>("edt1")->height(), 34);
+}
+
+void WindowTest::darkThemeStaysReadable()
+{
+    // A dark desktop theme: light text on dark panels.
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+    dark.setColor(QPalette::WindowText, QColor(0xe0, 0xe0, 0xe0));
+    dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+    dark.setColor(QPalette::AlternateBase, QColor(0x33, 0x33, 0x33));
+    dark.setColor(QPalette::Text, QColor(0xe0, 0xe0, 0xe0));
+    dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::ButtonText, QColor(0xe0, 0xe0, 0xe0));
+    dark.setColor(QPalette::Light, QColor(0x50, 0x50, 0x50));
+    dark.setColor(QPalette::Midlight, QColor(0x40, 0x40, 0x40));
+    dark.setColor(QPalette::Mid, QColor(0x30, 0x30, 0x30));
+    dark.setColor(QPalette::Dark, QColor(0x20, 0x20, 0x20));
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(dark);
+    const auto restore = qScopeGuard([&before] { QApplication::setPalette(before); });
+
+    Fixture f;
+    for (const char* name : {"pnl8", "edt1", "pnl11", "pnltishi", "lbl3", "lbl4", "lbl7", "lbl1", "lbl5", "pnl13",
+                             "lbl11", "lbl13", "stat1Panel2", "stat1RowCount"}) {
+        const QWidget* widget = f.find<QWidget>(name);
+        const QColor text = TextColour(widget);
+        const QColor background = BackgroundColour(widget);
+        QVERIFY2(Contrast(text, background) >= 3.0,
+                 qPrintable(QStringLiteral("%1: %2 on %3").arg(QLatin1String(name), text.name(), background.name())));
+    }
+}
+
+// The offscreen platform's one screen: 1600 x 1000 at scale 1, or what DUDEDA_TEST_SCREEN says
+// ("WIDTHxHEIGHT" or "WIDTHxHEIGHT@SCALE"), so that the window meets the screens users have.
+static void ConfigureOffscreenScreen(QTemporaryDir& folder)
+{
+    if (qgetenv("QT_QPA_PLATFORM") != "offscreen")
+        return;
+    const QString wanted = qEnvironmentVariable("DUDEDA_TEST_SCREEN", QStringLiteral("1600x1000"));
+    const QStringList sizeAndScale = wanted.split(u'@');
+    const QStringList size = sizeAndScale.front().split(u'x');
+    const double scale = sizeAndScale.size() > 1 ? sizeAndScale[1].toDouble() : 1.0;
+    const QByteArray config = QStringLiteral(
+        R"({"screens": [{"name": "test", "x": 0, "y": 0, "width": %1, "height": %2, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": %3}]})")
+        .arg(size.value(0).toInt()).arg(size.value(1).toInt()).arg(scale).toUtf8();
+    const QString path = folder.filePath(QStringLiteral("screen.json"));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(config) == config.size()) {
+        file.close();
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + path.toUtf8());
+    }
+}
+
+int main(int argc, char* argv[])
+{
+    QTemporaryDir screenFolder;
+    ConfigureOffscreenScreen(screenFolder);
+    QApplication app(argc, argv);
+    QTEST_SET_MAIN_SOURCE_PATH
+    WindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "test_window.moc"
