@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int kLoadTimeoutMs = 300'000;
+constexpr int kLoadTimeoutMs = 120'000;
 
 double MonotonicSeconds()
 {
@@ -142,10 +142,11 @@ HarvestFigures BenchWindow::harvest(bool trackMemory)
     // The box is answered at once: the gallery's time counts from the moment the box returns.
     double answeredAt = -1;
     double galleryAt = -1;
-    const QString preview = QDir::current().absoluteFilePath(QStringLiteral("Preview.html"));
     const QMetaObject::Connection connection = QObject::connect(
         view("wb2")->page(), &QWebEnginePage::loadFinished, window_.get(), [&](bool) {
-            if (galleryAt < 0 && view("wb2")->page()->url() == QUrl::fromLocalFile(preview)) {
+            // The gallery page, wherever the window keeps its scratch files.
+            const QUrl shown = view("wb2")->page()->url();
+            if (galleryAt < 0 && shown.isLocalFile() && shown.fileName() == QStringLiteral("Preview.html")) {
                 galleryAt = Seconds(clock);
                 figures.galleryMono = MonotonicSeconds();
             }
