@@ -14,28 +14,28 @@
 
 namespace {
 
-std::uint32_t Seed(const PictureSetSpec& spec, int index)
+std::uint32_t Seed(const PictureKind& kind, int index)
 {
-    return std::uint32_t(qHash(spec.name)) * 7919u + std::uint32_t(index) * 104729u + 17u;
+    return std::uint32_t(qHash(kind.name)) * 7919u + std::uint32_t(index) * 104729u + 17u;
 }
 
-QImage Scene(const PictureSetSpec& spec, int index, double grain)
+QImage Scene(const PictureKind& kind, int index, double grain)
 {
-    std::mt19937 random(Seed(spec, index));
+    std::mt19937 random(Seed(kind, index));
     const auto colour = [&random] { return QColor::fromHsv(int(random() % 360), 40 + int(random() % 200), 80 + int(random() % 170)); };
-    QImage image(spec.side, spec.side, QImage::Format_RGB32);
+    QImage image(kind.side, kind.side, QImage::Format_RGB32);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient backdrop(0, 0, spec.side, spec.side);
+    QLinearGradient backdrop(0, 0, kind.side, kind.side);
     backdrop.setColorAt(0, colour());
     backdrop.setColorAt(1, colour());
     painter.fillRect(image.rect(), backdrop);
     const int shapes = 6 + int(random() % 10);
     for (int s = 0; s < shapes; ++s) {
-        const int w = spec.side / 8 + int(random() % std::uint32_t(spec.side / 2));
-        const int h = spec.side / 8 + int(random() % std::uint32_t(spec.side / 2));
-        const int x = int(random() % std::uint32_t(spec.side)) - w / 2;
-        const int y = int(random() % std::uint32_t(spec.side)) - h / 2;
+        const int w = kind.side / 8 + int(random() % std::uint32_t(kind.side / 2));
+        const int h = kind.side / 8 + int(random() % std::uint32_t(kind.side / 2));
+        const int x = int(random() % std::uint32_t(kind.side)) - w / 2;
+        const int y = int(random() % std::uint32_t(kind.side)) - h / 2;
         QRadialGradient light(x + w / 3, y + h / 3, std::max(w, h));
         light.setColorAt(0, colour().lighter(140));
         light.setColorAt(1, colour().darker(130));
@@ -48,16 +48,16 @@ QImage Scene(const PictureSetSpec& spec, int index, double grain)
     }
     painter.setPen(colour().darker(250));
     QFont font;
-    font.setPixelSize(spec.side / 14);
+    font.setPixelSize(kind.side / 14);
     painter.setFont(font);
     painter.drawText(image.rect().adjusted(20, 20, -20, -20), Qt::AlignBottom | Qt::AlignLeft,
                      QStringLiteral("ITEM %1 · 新款 ¥%2").arg(index).arg(99 + int(random() % 900)));
     painter.end();
 
     // Fine texture, as fabric or skin under a real camera has: what gives a photo its size.
-    for (int y = 0; y < spec.side; ++y) {
+    for (int y = 0; y < kind.side; ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < spec.side; ++x) {
+        for (int x = 0; x < kind.side; ++x) {
             const int n = int((random() & 0xFF) - 128) * int(grain * 64) / 128 / 64;
             const QRgb p = line[x];
             line[x] = qRgb(std::clamp(qRed(p) + n, 0, 255), std::clamp(qGreen(p) + n, 0, 255), std::clamp(qBlue(p) + n, 0, 255));
@@ -78,39 +78,39 @@ QByteArray Encode(const QImage& image, int quality)
     return bytes;
 }
 
-bool InRange(const PictureSetSpec& spec, std::int64_t size)
+bool InRange(const PictureKind& kind, std::int64_t size)
 {
-    return size >= spec.minBytes && size <= spec.maxBytes;
+    return size >= kind.minBytes && size <= kind.maxBytes;
 }
 
 } // namespace
 
-PictureSetSpec ShopPictures(int count)
+PictureKind ShopPictures(int count)
 {
     return {QStringLiteral("shop"), count, 60 * 1024, 180 * 1024, 800};
 }
 
-PictureSetSpec LargePictures(int count)
+PictureKind LargePictures(int count)
 {
     return {QStringLiteral("large"), count, 3900 * 1024, 4200 * 1024, 2600};
 }
 
-std::int64_t TargetBytes(const PictureSetSpec& spec, int index)
+std::int64_t TargetBytes(const PictureKind& kind, int index)
 {
-    std::mt19937 random(Seed(spec, index) ^ 0x5bd1e995u);
-    const std::int64_t span = spec.maxBytes - spec.minBytes;
+    std::mt19937 random(Seed(kind, index) ^ 0x5bd1e995u);
+    const std::int64_t span = kind.maxBytes - kind.minBytes;
     // Keep 3 % inside either end, so that an encoding near the target stays in the range.
-    const std::int64_t low = spec.minBytes + span * 3 / 100 + spec.minBytes * 3 / 100;
-    const std::int64_t high = spec.maxBytes - spec.maxBytes * 3 / 100;
+    const std::int64_t low = kind.minBytes + span * 3 / 100 + kind.minBytes * 3 / 100;
+    const std::int64_t high = kind.maxBytes - kind.maxBytes * 3 / 100;
     return low + std::int64_t(random() % std::uint32_t(high - low + 1));
 }
 
-QByteArray MakePicture(const PictureSetSpec& spec, int index)
+QByteArray MakePicture(const PictureKind& kind, int index)
 {
-    const std::int64_t target = TargetBytes(spec, index);
+    const std::int64_t target = TargetBytes(kind, index);
     // More grain for larger targets, so that the quality search stays in its useful middle.
-    const double share = double(target - spec.minBytes) / double(std::max<std::int64_t>(1, spec.maxBytes - spec.minBytes));
-    const QImage image = Scene(spec, index, spec.side > 1000 ? 48.0 : 10.0 + 22.0 * share);
+    const double share = double(target - kind.minBytes) / double(std::max<std::int64_t>(1, kind.maxBytes - kind.minBytes));
+    const QImage image = Scene(kind, index, kind.side > 1000 ? 48.0 : 10.0 + 22.0 * share);
     int low = 20;
     int high = 100;
     QByteArray best = Encode(image, 85);
@@ -130,30 +130,30 @@ QByteArray MakePicture(const PictureSetSpec& spec, int index)
     return best;
 }
 
-QList<QByteArray> LoadOrMakePictures(const PictureSetSpec& spec, const QString& folder)
+QList<QByteArray> LoadOrMakePictures(const PictureKind& kind, const QString& folder)
 {
     QDir().mkpath(folder);
     QList<QByteArray> pictures;
-    pictures.reserve(spec.count);
+    pictures.reserve(kind.count);
     int made = 0;
-    for (int i = 0; i < spec.count; ++i) {
-        const QString path = QStringLiteral("%1/%2-%3.jpg").arg(folder, spec.name).arg(i);
+    for (int i = 0; i < kind.count; ++i) {
+        const QString path = QStringLiteral("%1/%2-%3.jpg").arg(folder, kind.name).arg(i);
         QFile file(path);
         if (file.open(QIODevice::ReadOnly)) {
             QByteArray bytes = file.readAll();
-            if (InRange(spec, bytes.size()) && bytes.startsWith("\xFF\xD8")) {
+            if (InRange(kind, bytes.size()) && bytes.startsWith("\xFF\xD8")) {
                 pictures.append(bytes);
                 continue;
             }
             file.close();
         }
-        const QByteArray bytes = MakePicture(spec, i);
+        const QByteArray bytes = MakePicture(kind, i);
         QFile out(path);
         if (out.open(QIODevice::WriteOnly))
             out.write(bytes);
         pictures.append(bytes);
         if (++made % 50 == 0) {
-            std::printf("  made %d %s pictures\n", made, qPrintable(spec.name));
+            std::printf("  made %d %s pictures\n", made, qPrintable(kind.name));
             std::fflush(stdout);
         }
     }
