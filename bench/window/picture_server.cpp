@@ -1,0 +1,117 @@
+#include "picture_server.h"
+
+#include "picture_set.h"
+
+#include <httplib.h>
+
+#include <QCoreApplication>
+
+#include <sys/prctl.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> ToStrings(const QList<QByteArray>& pictures)
+{
+    std::vector<std::string> strings;
+    strings.reserve(std::size_t(pictures.size()));
+    for (const QByteArray& bytes : pictures)
+        strings.emplace_back(bytes.constData(), std::size_t(bytes.size()));
+    return strings;
+}
+
+} // namespace
+
+QString ShopPageHtml(const QString& picturePrefix, int count)
+{
+    QString page = QStringLiteral(
+        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>店铺首页</title>"
+        "<style>body{margin:8px;font:14px sans-serif} .item{display:inline-block;margin:4px;width:200px}"
+        " .item img{width:200px;height:200px;display:block}</style></head><body><h1>本店新品</h1>\n");
+    for (int i = 0; i < count; ++i)
+        page += QStringLiteral("<div class=\"item\"><img src=\"%1%2.jpg\"><p>宝贝 %2</p></div>\n").arg(picturePrefix).arg(i);
+    page += QStringLiteral("</body></html>\n");
+    return page;
+}
+
+int ServeMain(const QString& pictureFolder, int shopPictures, int largePictures)
+{
+    // Ends with the benchmark that started it, however that ends.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    const std::vector<std::string> shop = ToStrings(LoadOrMakePictures(ShopPictures(shopPictures), pictureFolder));
+    const std::vector<std::string> large = ToStrings(LoadOrMakePictures(LargePictures(largePictures), pictureFolder));
+
+    httplib::Server server;
+    server.new_task_queue = [] { return new httplib::ThreadPool(64); };
+    server.set_keep_alive_max_count(100000);
+    server.set_tcp_nodelay(true);
+    const auto wait = [](const httplib::Request& request) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(request.matches[2].str())));
+    };
+    server.Get(R"(/r(\d+)/d(\d+)/page/(shop|large)/(\d+)\.html)", [wait](const httplib::Request& request, httplib::Response& response) {
+        wait(request);
+        const QString prefix = QStringLiteral("/r%1/d%2/pic/%3/")
+                                   .arg(QString::fromStdString(request.matches[1].str()),
+                                        QString::fromStdString(request.matches[2].str()),
+                                        QString::fromStdString(request.matches[3].str()));
+        response.set_header("Cache-Control", "max-age=3600");
+        response.set_content(ShopPageHtml(prefix, std::stoi(request.matches[4].str())).toStdString(), "text/html; charset=utf-8");
+    });
+    server.Get(R"(/r(\d+)/d(\d+)/pic/(shop|large)/(\d+)\.jpg)", [&, wait](const httplib::Request& request, httplib::Response& response) {
+        wait(request);
+        const std::vector<std::string>& set = request.matches[3].str() == "shop" ? shop : large;
+        const std::size_t index = std::stoul(request.matches[4].str());
+        if (set.empty()) {
+            response.status = 404;
+            return;
+        }
+        response.set_header("Cache-Control", "max-age=3600");
+        response.set_content(set[index % set.size()], "image/jpeg");
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    if (port <= 0)
+        return 1;
+    std::printf("port %d\n", port);
+    std::fflush(stdout);
+    server.listen_after_bind();
+    return 0;
+}
+
+PictureServer::PictureServer(const QString& program, const QString& pictureFolder, int shopPictures, int largePictures)
+{
+    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_.start(program, {QStringLiteral("--serve"), QStringLiteral("--pictures-dir"), pictureFolder,
+                             QStringLiteral("--shop-pictures"), QString::number(shopPictures),
+                             QStringLiteral("--large-pictures"), QString::number(largePictures)});
+    // Making the pictures the first time takes a while; reading them back, moments.
+    QByteArray output;
+    while (process_.waitForReadyRead(600'000)) {
+        output += process_.readAllStandardOutput();
+        for (const QByteArray& line : output.split('\n')) {
+            if (line.startsWith("port ")) {
+                port_ = line.mid(5).trimmed().toInt();
+                return;
+            }
+            if (line.startsWith("  made"))
+                std::printf("%s\n", line.constData());
+        }
+        output = output.mid(output.lastIndexOf('\n') + 1);
+    }
+}
+
+PictureServer::~PictureServer()
+{
+    process_.kill();
+    process_.waitForFinished(10'000);
+}
+
+QString PictureServer::url(const QString& path) const
+{
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(path);
+}

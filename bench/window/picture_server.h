@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+
+#include <sys/types.h>
+
+// The benchmark's web server on 127.0.0.1. It runs in a process of its own (this program started
+// again with --serve), so that neither its memory nor its CPU time counts as the window's.
+//
+// Addresses: /r<run>/d<delay>/page/<set>/<count>.html is a shop page showing <count> pictures
+// /r<run>/d<delay>/pic/<set>/<index>.jpg; every answer is held back <delay> ms and may be cached
+// for an hour. A new <run> number gives addresses that no cache has seen.
+
+// The markup of a shop page of that many pictures, each shown 200 x 200 as in a listing.
+QString ShopPageHtml(const QString& picturePrefix, int count);
+
+// Serves the pictures of the folder (made there first when missing) until this process is
+// killed; prints "port <n>" on stdout once it listens. Returns the process's exit code.
+int ServeMain(const QString& pictureFolder, int shopPictures, int largePictures);
+
+class PictureServer final {
+public:
+    // Starts the server process; port() is 0 when that failed.
+    PictureServer(const QString& program, const QString& pictureFolder, int shopPictures, int largePictures);
+    ~PictureServer();
+    PictureServer(const PictureServer&) = delete;
+    PictureServer& operator=(const PictureServer&) = delete;
+
+    int port() const { return port_; }
+    pid_t pid() const { return pid_t(process_.processId()); }
+    // The address of a path of the layout above.
+    QString url(const QString& path) const;
+
+private:
+    QProcess process_;
+    int port_ = 0;
+};
