@@ -8,6 +8,7 @@
 #include "curl_run.h"
 #include "picture_server.h"
 #include "process_stats.h"
+#include "scene_backend.h"
 #include "startup.h"
 
 #include "Unitdudeda.h"
@@ -278,6 +279,9 @@ int main(int argc, char* argv[])
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("bench_window"));
+    // The web panes drawn as the program draws them on this machine.
+    if (!serving)
+        ChooseSceneBackend();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Times the real window's harvest, memory and start-up."));
