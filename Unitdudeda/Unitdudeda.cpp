@@ -156,7 +156,13 @@ Tfrmdudeda::Tfrmdudeda(const WindowServices& services, QWidget* parent)
     FormCreate();
 }
 
-Tfrmdudeda::~Tfrmdudeda() = default;
+Tfrmdudeda::~Tfrmdudeda()
+{
+    // The list empties its model while the widgets below this window are destroyed, after this
+    // window's own part is gone: its row count must no longer reach a handler here.
+    disconnect(ui->lv1->model(), nullptr, this, nullptr);
+    disconnect(ui->lv1, nullptr, this, nullptr);
+}
 
 void Tfrmdudeda::setUpStatusBar()
 {
