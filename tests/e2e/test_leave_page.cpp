@@ -6,6 +6,7 @@
 #include "webengine_browser.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QAbstractButton>
@@ -70,8 +71,16 @@ void LeavePageTest::silentPaneLeavesAskingPage()
     browser.Navigate(server.url(QStringLiteral("/asking.html")));
     QVERIFY(WaitForLoad(browser.view()));
     QTRY_VERIFY(browser.view()->focusProxy() != nullptr);
-    QTest::mouseClick(browser.view()->focusProxy(), Qt::LeftButton, {}, QPoint(50, 50));
-    QTRY_COMPARE_WITH_TIMEOUT(browser.view()->title(), QStringLiteral("touched"), 20000);
+    // A click that comes before the page takes input is lost: click again until the page saw one.
+    QElapsedTimer clicking;
+    clicking.start();
+    const auto touched = [&browser] { return browser.view()->title() == QStringLiteral("touched"); };
+    while (!touched() && clicking.elapsed() < 20000) {
+        QTest::mouseClick(browser.view()->focusProxy(), Qt::LeftButton, {}, QPoint(50, 50));
+        if (QTest::qWaitFor(touched, 1000))
+            break;
+    }
+    QCOMPARE(browser.view()->title(), QStringLiteral("touched"));
 
     browser.Navigate(server.url(QStringLiteral("/next.html")));
     QTRY_COMPARE_WITH_TIMEOUT(browser.view()->url(), QUrl(server.url(QStringLiteral("/next.html"))), 20000);
