@@ -3,6 +3,7 @@
 #include "app_error.h"
 #include "browser.h"
 #include "colours.h"
+#include "command_results.h"
 #include "command_gate.h"
 #include "dialogs.h"
 #include "download.h"
@@ -636,11 +637,8 @@ void Tfrmdudeda::btn2Click()
 
     // The pictures as the page holds them now; a page that loses some meanwhile gives fewer.
     const QString page = wb1_->currentAddress();
-    QStringList addresses;
-    for (const ImageElement& picture : wb1_->images(ImageQuery{settings.lazyAddresses, settings.backgrounds})) {
-        const QString address = picture.name + picture.src;
-        addresses.append(settings.originals ? OriginalPictureAddress(address) : address);
-    }
+    const QStringList addresses = HarvestAddresses(
+        wb1_->images(ImageQuery{settings.lazyAddresses, settings.backgrounds}), settings.originals);
     if (addresses.isEmpty() && settings.backgrounds)
         return;
     const auto showProbes = [this](int done, int total) {
@@ -679,11 +677,8 @@ void Tfrmdudeda::btn2Click()
     fillList(captions, retained, sizeTexts, pixelTexts);
     ui->lbl1->setText(QString::number(retained.size()));
 
-    QString message = QStringLiteral("成功解析大于 ") + ui->edtdaxiao->text() + QStringLiteral(" KB, 的图片为 ")
-        + ui->lbl1->text() + QStringLiteral(" 张！");
-    if (failed > 0)
-        message += QStringLiteral("\n有 %1 张图片下载失败。").arg(failed);
-    ask({kInfoTitle, message, MessageBoxRequest::Buttons::OkCancel, MessageBoxRequest::Icon::None});
+    ask({kInfoTitle, HarvestMessage(ui->edtdaxiao->text(), int(retained.size()), int(failed)),
+         MessageBoxRequest::Buttons::OkCancel, MessageBoxRequest::Icon::None});
     WriteGalleryPage();
 }
 
@@ -731,13 +726,8 @@ void Tfrmdudeda::btn16Click()
     btn10Click();
     ui->pgc1->setCurrentWidget(ui->ts2);
 
-    QString message = QStringLiteral("恭喜采集到宝贝的主图及颜色主图！");
-    if (addresses.isEmpty()) {
-        message = mmo1_.isEmpty() ? QStringLiteral("未能获取宝贝页面，没有采集到主图及颜色图。")
-                                  : QStringLiteral("没有在宝贝页面中找到主图及颜色图。");
-    }
     // Qt has no application title apart from the windows' own: the box keeps its own title.
-    ask(InfoBox(message));
+    ask(InfoBox(ItemMessage(int(addresses.size()), !mmo1_.isEmpty())));
 }
 
 // ---- The picture list ----
@@ -897,27 +887,15 @@ void Tfrmdudeda::btn5Click()
         throw AppError(QStringLiteral("无法创建文件夹：%1").arg(QDir::toNativeSeparators(saveFolder)));
 
     // Every row is tried; its file takes the extension of the type its bytes show.
-    QList<SaveJob> jobs;
-    const QStringList addresses = listedAddresses();
-    for (qsizetype i = 0; i < addresses.size(); ++i)
-        jobs.append({addresses[i], saveFolder + u'/' + QString::number(i + 1)});
-    const QList<SavedPicture> saved = SavePictures(*services_.network, jobs, listSource_,
+    const QList<SavedPicture> saved = SavePictures(*services_.network, NumberedSaveJobs(listedAddresses(), saveFolder),
+                                                   listSource_,
                                                    [this](int done, int total) { showDownloadProgress(done, total); });
-    const bool webpToJpg = LoadHarvestSettings().webpToJpg;
-    qsizetype failed = 0;
-    qsizetype notPictures = 0;
-    for (const SavedPicture& picture : saved) {
-        failed += picture.status == SaveStatus::Failed ? 1 : 0;
-        notPictures += picture.status == SaveStatus::NotPicture ? 1 : 0;
-        if (webpToJpg && picture.status == SaveStatus::Saved && picture.path.endsWith(QStringLiteral(".webp")))
-            ConvertSavedWebp(picture.path);
+    if (LoadHarvestSettings().webpToJpg) {
+        for (const SavedPicture& picture : saved) {
+            if (picture.status == SaveStatus::Saved && picture.path.endsWith(QStringLiteral(".webp")))
+                ConvertSavedWebp(picture.path);
+        }
     }
-
-    QString message = QStringLiteral("图片下载完成！");
-    if (failed > 0)
-        message += QStringLiteral("\n有 %1 张图片未能保存。").arg(failed);
-    if (notPictures > 0)
-        message += QStringLiteral("\n有 %1 个地址不是图片，已跳过。").arg(notPictures);
-    ask(InfoBox(message));
+    ask(InfoBox(SaveMessage(saved)));
     services_.shell->open(QUrl::fromLocalFile(saveFolder));
 }

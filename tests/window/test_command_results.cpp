@@ -1,0 +1,67 @@
+// The addresses, file names and closing words that the window's commands compute from plain values.
+
+#include "command_results.h"
+
+#include <QTest>
+
+class CommandResultsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void harvestAddresses_data()
+    {
+        QTest::addColumn<QList<ImageElement>>("pictures");
+        QTest::addColumn<bool>("originals");
+        QTest::addColumn<QStringList>("addresses");
+        const QList<ImageElement> pictures{{QString(), QStringLiteral("http://h/a.jpg_50x50.jpg")},
+                                           {QStringLiteral("a"), QStringLiteral("b")}};
+        QTest::newRow("name directly before the source") << pictures << false
+                                                         << QStringList{"http://h/a.jpg_50x50.jpg", "ab"};
+        QTest::newRow("originals for renditions") << pictures << true << QStringList{"http://h/a.jpg", "ab"};
+        QTest::newRow("no pictures") << QList<ImageElement>() << true << QStringList();
+    }
+    void harvestAddresses()
+    {
+        QFETCH(QList<ImageElement>, pictures);
+        QFETCH(bool, originals);
+        QTEST(HarvestAddresses(pictures, originals), "addresses");
+    }
+
+    void messages_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("threshold as typed") << HarvestMessage("050", 0, 0) << QString("成功解析大于 050 KB, 的图片为 0 张！");
+        QTest::newRow("failed probes told") << HarvestMessage("50", 12, 3)
+                                            << QString("成功解析大于 50 KB, 的图片为 12 张！\n有 3 张图片下载失败。");
+        const SavedPicture saved{SaveStatus::Saved, "/f/1.jpg"};
+        const SavedPicture failed{SaveStatus::Failed, {}};
+        const SavedPicture text{SaveStatus::NotPicture, {}};
+        QTest::newRow("every picture saved") << SaveMessage({saved, saved}) << QString("图片下载完成！");
+        QTest::newRow("nothing to save") << SaveMessage({}) << QString("图片下载完成！");
+        QTest::newRow("one line per kind of problem")
+            << SaveMessage({failed, saved, text, failed})
+            << QString("图片下载完成！\n有 2 张图片未能保存。\n有 1 个地址不是图片，已跳过。");
+        QTest::newRow("item pictures found") << ItemMessage(3, true) << QString("恭喜采集到宝贝的主图及颜色主图！");
+        QTest::newRow("item page without pictures") << ItemMessage(0, true) << QString("没有在宝贝页面中找到主图及颜色图。");
+        QTest::newRow("item page not fetched") << ItemMessage(0, false)
+                                               << QString("未能获取宝贝页面，没有采集到主图及颜色图。");
+    }
+    void messages()
+    {
+        QFETCH(QString, message);
+        QTEST(message, "expected");
+    }
+
+    void saveJobsNumberedByPosition()
+    {
+        const QList<SaveJob> jobs = NumberedSaveJobs({"http://h/x.png", "http://h/y"}, "/chosen/KmImg20261216070000");
+        QCOMPARE(jobs.size(), 2);
+        QCOMPARE(jobs[0].address, QStringLiteral("http://h/x.png"));
+        QCOMPARE(jobs[0].basePath, QStringLiteral("/chosen/KmImg20261216070000/1"));
+        QCOMPARE(jobs[1].basePath, QStringLiteral("/chosen/KmImg20261216070000/2"));
+    }
+};
+
+QTEST_GUILESS_MAIN(CommandResultsTest)
+#include "test_command_results.moc"
