@@ -14,7 +14,6 @@
 #include "list_rules.h"
 #include "marketplace.h"
 #include "network.h"
-#include "original_address.h"
 #include "picture_info.h"
 #include "picture_list.h"
 #include "picture_menu.h"
