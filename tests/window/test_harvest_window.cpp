@@ -14,6 +14,7 @@
 #include "settings_dialog.h"
 #include "shop_page.h"
 #include "test_server.h"
+#include "window_fixture.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -57,37 +58,7 @@ void ClearSettings()
 const HarvestSettings kAllOn{true, true, true, true, 700, 0, true};
 
 // A fresh window in a fresh working folder, with fakes around it.
-struct Fixture {
-    QTemporaryDir work;
-    QTemporaryDir cache;
-    FakeDialogs dialogs;
-    FakeShell shell;
-    Network network{cache.path()};
-    std::unique_ptr<Tfrmdudeda> window;
-
-    Fixture()
-    {
-        QDir::setCurrent(work.path());
-        network.setTransferTimeoutMs(5000);
-        WindowServices services;
-        services.makeBrowser = [](const QString&, QWidget* parent) -> Browser* { return new FakeBrowser(parent); };
-        services.dialogs = &dialogs;
-        services.shell = &shell;
-        services.network = &network;
-        window = std::make_unique<Tfrmdudeda>(services);
-        window->show();
-    }
-
-    template <class T> T* find(const char* name) const
-    {
-        T* child = window->findChild<T*>(QString::fromLatin1(name));
-        if (!child)
-            qFatal("no control %s", name);
-        return child;
-    }
-    FakeBrowser* wb1() const { return static_cast<FakeBrowser*>(window->wb1()); }
-    FakeBrowser* wb2() const { return static_cast<FakeBrowser*>(window->wb2()); }
-    void click(const char* button) const { QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton); }
+struct Fixture : WindowFixture {
     QTableWidget* list() const { return find<QTableWidget>("lv1"); }
     QString path(const QString& name) const { return window->workingFolder() + u'/' + name; }
     QStringList column(int c) const
