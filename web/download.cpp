@@ -2,6 +2,7 @@
 
 #include "network.h"
 #include "part_file.h"
+#include "picture_header.h"
 #include "picture_type.h"
 #include "probe_reuse.h"
 
@@ -237,6 +238,7 @@ QList<PictureProbe> ProbePictures(Network& network, const QStringList& addresses
         std::int64_t bytes = 0;
         std::unique_ptr<QCryptographicHash> hash;
         bool streaming = false;  // its bytes go to the part file, all of them from the first
+        bool headKept = false;   // the probe's head holds all it is to hold
     };
     std::vector<Source> sources(static_cast<std::size_t>(count));
     // The distinct addresses by their last place in the list, last first: the probe file's
@@ -310,8 +312,8 @@ QList<PictureProbe> ProbePictures(Network& network, const QStringList& addresses
     handlers.data = [&](qsizetype fetched, QByteArrayView bytes) {
         Source& source = sources[std::size_t(fetchIndex[std::size_t(fetched)])];
         source.bytes += bytes.size();
-        if (source.probe.head.size() < kProbeHeadBytes)
-            source.probe.head.append(bytes.first(std::min(bytes.size(), kProbeHeadBytes - source.probe.head.size())));
+        if (!source.headKept)
+            source.headKept = KeepPictureHead(source.probe.head, bytes, kProbeHeadBytes);
         if (source.hash)
             source.hash->addData(bytes);
         if (source.streaming && partWhole)

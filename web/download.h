@@ -29,8 +29,9 @@ struct DownloadJob {
 QList<bool> DownloadFiles(Network& network, const QList<DownloadJob>& jobs, const FetchProgress& progress = {},
                           const QString& referer = {});
 
-// How many first bytes of a body a probe keeps: enough for Qt's image reader to find a JPEG's,
-// PNG's, GIF's or WebP's size behind a large EXIF block.
+// The most first bytes of a body that a probe keeps: enough for Qt's image reader to find a JPEG's,
+// PNG's, GIF's or WebP's size behind a large EXIF block. Of a JPEG or PNG whose header's length
+// its first bytes tell, the probe keeps only the header (KeepPictureHead).
 inline constexpr qsizetype kProbeHeadBytes = 256 * 1024;
 
 // What a size probe learnt of one address.

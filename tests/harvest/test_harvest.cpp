@@ -4,6 +4,8 @@
 
 #include "harvest_settings.h"
 #include "item_command.h"
+#include "download.h"
+#include "picture_header.h"
 #include "picture_info.h"
 #include "picture_selection.h"
 #include "pictures.h"
@@ -12,6 +14,7 @@
 #include "webp_to_jpeg.h"
 
 #include <QCheckBox>
+#include <QColorSpace>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -35,6 +38,8 @@ private slots:
 
     void pictureInfo_data();
     void pictureInfo();
+    void probeHeadKeepsWhatReadersRead_data();
+    void probeHeadKeepsWhatReadersRead();
     void pixelSizeText_data();
     void pixelSizeText();
 
@@ -107,6 +112,108 @@ void HarvestTest::pictureInfo()
     const PictureInfo info = ReadPictureInfo(head);
     QCOMPARE(info.size, size);
     QCOMPARE(info.format, format);
+}
+
+namespace {
+
+QByteArray Encoded(const QImage& image, const char* format, bool progressive = false)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(image);
+    return bytes;
+}
+
+QImage Pattern(int width, int height)
+{
+    return QImage::fromData(pictures::Png(width, height)).convertToFormat(QImage::Format_RGB32);
+}
+
+// A JPEG with the segment put right after its start-of-image marker.
+QByteArray JpegWithSegment(const QByteArray& jpeg, const QByteArray& segment)
+{
+    return jpeg.left(2) + segment + jpeg.mid(2);
+}
+
+// An APP1 block with a camera's orientation tag (6: turned a quarter clockwise).
+QByteArray ExifOrientationSegment()
+{
+    const QByteArray exif = QByteArray("Exif\0\0MM\0*\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\x06\0\0\0\0\0\0", 32);
+    const int length = int(exif.size()) + 2;
+    return QByteArray::fromHex("ffe1") + char(length >> 8) + char(length & 0xFF) + exif;
+}
+
+} // namespace
+
+// A probe keeps only the header of a JPEG or PNG, whatever pieces the body arrives in; the size
+// and type read from it are those read from the first 256 KiB, which a probe kept before.
+void HarvestTest::probeHeadKeepsWhatReadersRead_data()
+{
+    QTest::addColumn<QByteArray>("picture");
+    QTest::addColumn<bool>("headerKnown");
+
+    const QImage pattern = Pattern(1600, 1200);
+    const QByteArray jpeg = Encoded(pattern, "jpeg");
+    QTest::newRow("jpeg") << jpeg << true;
+    QTest::newRow("progressive jpeg") << Encoded(pattern, "jpeg", true) << true;
+    QImage described = pattern;
+    described.setText(QStringLiteral("Description"), QStringLiteral("连衣裙 主图"));
+    QTest::newRow("jpeg with a comment") << Encoded(described, "jpeg") << true;
+    QImage wideGamut = pattern;
+    wideGamut.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+    QTest::newRow("jpeg with a colour profile") << Encoded(wideGamut, "jpeg") << true;
+    QTest::newRow("jpeg turned by its camera block") << JpegWithSegment(jpeg, ExifOrientationSegment()) << true;
+    QTest::newRow("jpeg behind a 60 KB camera block") << pictures::JpegAfterBlock(900, 600, 60000) << true;
+    const QByteArray cameraBlock = pictures::JpegAfterBlock(1, 1, 60000).mid(2, 2 + 2 + 60000);
+    const QByteArray small = pictures::Jpeg(900, 600);
+    const QByteArray fiveBlocks = small.left(2) + cameraBlock.repeated(5) + small.mid(2);
+    QTest::newRow("jpeg header longer than a probe keeps") << fiveBlocks << true;
+    QTest::newRow("jpeg with fill bytes before a marker") << JpegWithSegment(jpeg, "\xFF\xFF") << true;
+    QTest::newRow("jpeg with stray bytes between segments")
+        << jpeg.left(2) + ExifOrientationSegment() + QByteArray("ab") + jpeg.mid(2) << false;
+    QTest::newRow("jpeg cut inside its header") << jpeg.left(300) << false;
+    QTest::newRow("small jpeg") << pictures::Jpeg(60, 60) << true;
+
+    QTest::newRow("png") << Encoded(pattern, "png") << true;
+    QTest::newRow("png with text") << Encoded(described, "png") << true;
+    QTest::newRow("png with a colour profile") << Encoded(wideGamut, "png") << true;
+    QTest::newRow("png with 16 bits a channel")
+        << Encoded(pattern.convertToFormat(QImage::Format_RGBA64), "png") << true;
+    QTest::newRow("png cut inside its header") << Encoded(pattern, "png").left(40) << false;
+
+    QTest::newRow("webp") << pictures::Webp(790, 320) << false;
+    QTest::newRow("animated gif") << pictures::Gif(60, 60, 3) << false;
+    QTest::newRow("text behind a picture's name") << QByteArray("<html>not found</html>") << false;
+}
+
+void HarvestTest::probeHeadKeepsWhatReadersRead()
+{
+    QFETCH(QByteArray, picture);
+    QFETCH(bool, headerKnown);
+
+    const std::optional<qsizetype> known = PictureHeaderLength(picture);
+    QCOMPARE(known.has_value(), headerKnown);
+    const QByteArray firstBytes = picture.left(kProbeHeadBytes);
+    const PictureInfo expected = ReadPictureInfo(firstBytes);
+    const QByteArray expectedHead = known ? picture.left(std::min(*known, kProbeHeadBytes)) : firstBytes;
+    if (known && *known < 200'000)
+        QVERIFY(expected.size.isValid());
+
+    for (const qsizetype piece : {qsizetype(1), qsizetype(7), qsizetype(4096), qsizetype(65536), picture.size()}) {
+        QByteArray head;
+        bool complete = false;
+        for (qsizetype at = 0; at < picture.size() && !complete; at += piece)
+            complete = KeepPictureHead(head, QByteArrayView(picture).sliced(at, std::min(piece, picture.size() - at)),
+                                       kProbeHeadBytes);
+        QCOMPARE(head, expectedHead);
+        QCOMPARE(ReadPictureInfo(head), expected);
+    }
+    // What a harvest keeps of an ordinary picture is a few kilobytes, not the picture.
+    if (QByteArray(QTest::currentDataTag()) == "jpeg" || QByteArray(QTest::currentDataTag()) == "png")
+        QVERIFY2(expectedHead.size() < 4096, QByteArray::number(expectedHead.size()).constData());
 }
 
 void HarvestTest::pixelSizeText_data()
