@@ -618,6 +618,13 @@ void Tfrmdudeda::wb1DownloadBegin()
 void Tfrmdudeda::wb1DownloadComplete()
 {
     wb1_->setSilent(true);
+    // The preview panes start their engine work once the first page stands, a moment after it is
+    // painted, rather than in the middle of the first harvest that shows the gallery.
+    if (!std::exchange(previewPanesWarmed_, true))
+        QTimer::singleShot(kPreviewWarmUpDelayMs, this, [this] {
+            wb2_->warmUp();
+            wb3_->warmUp();
+        });
 }
 
 // ---- The page harvest ----

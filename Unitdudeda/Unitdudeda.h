@@ -174,6 +174,8 @@ private:
     QString listSource_;
     PreviewReferer* previewReferer_ = nullptr;
     bool shownOnce_ = false;
+    bool previewPanesWarmed_ = false;
+    static constexpr int kPreviewWarmUpDelayMs = 300;
     int commandDepth_ = 0;       // handlers running now (a nested one waits for a download)
     bool cancelled_ = false;     // the running command was cancelled
     bool closePending_ = false;  // a close request came during a command

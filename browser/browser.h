@@ -73,6 +73,10 @@ public:
     // A silent browser shows no dialog of the page's own (alerts, prompts, script errors); it
     // leaves a page that asks before it is left, and answers an ordinary confirmation with no.
     virtual void setSilent(bool silent) = 0;
+    // Starts the engine's work for this pane ahead of its first page, so that the moment it is
+    // first shown, or given its first page, does not pay for it. A browser without such work does
+    // nothing.
+    virtual void warmUp() {}
 
 signals:
     void downloadBegin();

@@ -196,6 +196,14 @@ void WebEngineBrowser::setSilent(bool silent)
     page_->silent = silent;
 }
 
+void WebEngineBrowser::warmUp()
+{
+    // Asking the page anything makes the engine start the page's renderer process, which it would
+    // otherwise start the first time the pane is shown or loads. No page is loaded: the pane stays
+    // empty and its address stays unset.
+    page_->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld);
+}
+
 WebEngineBrowser* MakeWindowBrowser(const QString& name, QWidget* parent, QWebEngineProfile* profile)
 {
     WebEngineBrowser::Options options;

@@ -38,6 +38,7 @@ public:
     QString documentHtml() override;
     void scrollBy(int x, int y) override;
     void setSilent(bool silent) override;
+    void warmUp() override;
 
     QWebEngineView* view() const { return view_; }
 
