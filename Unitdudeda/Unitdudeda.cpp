@@ -49,6 +49,7 @@
 #include <QScrollArea>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <algorithm>
@@ -631,7 +632,11 @@ void Tfrmdudeda::wb1DownloadComplete()
 
 void Tfrmdudeda::btn2Click()
 {
-    ui->pgc1->setCurrentWidget(ui->ts2);
+    // The list's tab comes to the front whatever the page answers. The page is asked first, while
+    // its own tab is still shown: the engine puts a page whose pane is hidden in the background,
+    // where it answers later.
+    const auto showList = [this] { ui->pgc1->setCurrentWidget(ui->ts2); };
+    auto showListWhenLeaving = qScopeGuard(showList);
     if (!RequireHtmlDocument(*wb1_))
         return;  // nothing loaded yet: nothing to harvest
     ui->pb1->setValue(0);
@@ -645,6 +650,8 @@ void Tfrmdudeda::btn2Click()
     const QString page = wb1_->currentAddress();
     const QStringList addresses = HarvestAddresses(
         wb1_->images(ImageQuery{settings.lazyAddresses, settings.backgrounds}), settings.originals);
+    showListWhenLeaving.dismiss();
+    showList();
     if (addresses.isEmpty() && settings.backgrounds)
         return;
     const auto showProbes = [this](int done, int total) {
