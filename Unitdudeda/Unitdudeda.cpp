@@ -619,8 +619,9 @@ void Tfrmdudeda::wb1DownloadBegin()
 void Tfrmdudeda::wb1DownloadComplete()
 {
     wb1_->setSilent(true);
-    // The preview panes start their engine work once the first page stands, a moment after it is
-    // painted, rather than in the middle of the first harvest that shows the gallery.
+    // The preview panes, hidden at the start, start their engine work a second after the first
+    // page stands, when it has been painted, rather than in the middle of the first harvest that
+    // shows the gallery.
     if (!std::exchange(previewPanesWarmed_, true))
         QTimer::singleShot(kPreviewWarmUpDelayMs, this, [this] {
             wb2_->warmUp();

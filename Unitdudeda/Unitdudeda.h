@@ -175,7 +175,7 @@ private:
     PreviewReferer* previewReferer_ = nullptr;
     bool shownOnce_ = false;
     bool previewPanesWarmed_ = false;
-    static constexpr int kPreviewWarmUpDelayMs = 300;
+    static constexpr int kPreviewWarmUpDelayMs = 1000;
     int commandDepth_ = 0;       // handlers running now (a nested one waits for a download)
     bool cancelled_ = false;     // the running command was cancelled
     bool closePending_ = false;  // a close request came during a command
