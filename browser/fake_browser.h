@@ -43,6 +43,7 @@ public:
     QString documentHtml() override;
     void scrollBy(int x, int y) override;
     void setSilent(bool silent) override { silent_ = silent; }
+    void warmUp() override { ++warmUps; }
 
     std::optional<Document> document;       // nothing: no document loaded yet
     QStringList navigations;                // every address asked for, in order
@@ -50,6 +51,7 @@ public:
     std::function<void()> onImagesRead;     // runs before the pictures are handed out
     std::function<void()> onScroll;         // runs at the start of every scrollBy
     bool busy = false;                      // every question about the page throws PageNotResponding
+    int warmUps = 0;                        // how often warmUp was called
     bool silent() const { return silent_; }
 
 private:

@@ -177,8 +177,14 @@ void PagePicturesTest::pictureMenuOfPreviewPane()
     options.pictureMenu = true;
     WebEngineBrowser browser(&host, options);
     browser.widget()->resize(400, 300);
+    // Warmed up ahead of its first page, as the window does, the pane stays empty until then.
+    QSignalSpy began(&browser, &Browser::downloadBegin);
+    browser.warmUp();
     host.show();
     QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QCOMPARE(browser.currentAddress(), QString());
+    QCOMPARE(browser.documentKind(), Browser::DocumentKind::None);
+    QCOMPARE(began.size(), 0);
     QSignalSpy asked(&browser, &Browser::pictureMenuRequested);
     browser.Navigate(server_->url(QStringLiteral("/preview-like.html")));
     QVERIFY(WaitForLoad(browser.view()));

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -51,7 +52,8 @@ void BusyPageWindowTest::harvestOnBusyPageTellsTheUser()
     QCOMPARE(box.text, QStringLiteral("页面没有响应，请稍后再试。"));
     QCOMPARE(box.buttons, MessageBoxRequest::Buttons::Ok);
     QCOMPARE(box.icon, MessageBoxRequest::Icon::None);
-    // The list stays as it was.
+    // The list's tab comes to the front all the same; the list stays as it was.
+    QCOMPARE(f.find<QTabWidget>("pgc1")->currentWidget(), f.find<QWidget>("ts2"));
     QCOMPARE(lv1->rowCount(), 1);
     QCOMPARE(lv1->item(0, 1)->text(), QStringLiteral("http://127.0.0.1:1/kept.jpg"));
 }

@@ -269,6 +269,7 @@ private slots:
     void controlsStartWithTheirTexts();
     void windowLayoutAndState();
     void clockAndWorkingFolder();
+    void previewPanesWarmUpOnceAfterTheFirstPage();
 
     void openButtonAndEnter();
     void menus();
@@ -467,6 +468,24 @@ void WindowTest::windowLayoutAndState()
 
     // The home page opens at start.
     QCOMPARE(f.wb1()->navigations, QStringList{QStringLiteral("qrc:/pages/home.html")});
+}
+
+// The hidden preview panes start their engine work once, after the first page has loaded, so
+// that the first harvest does not wait for it.
+void WindowTest::previewPanesWarmUpOnceAfterTheFirstPage()
+{
+    Fixture f;
+    QCOMPARE(f.wb2()->warmUps, 0);
+    QCOMPARE(f.wb3()->warmUps, 0);
+    emit f.wb1()->downloadComplete();
+    emit f.wb1()->downloadComplete();
+    QTRY_COMPARE(f.wb2()->warmUps, 1);
+    QCOMPARE(f.wb3()->warmUps, 1);
+    QCOMPARE(f.wb1()->warmUps, 0);
+    emit f.wb1()->downloadComplete();
+    QTest::qWait(1500);  // longer than the warm-up's delay: nothing more comes
+    QCOMPARE(f.wb2()->warmUps, 1);
+    QCOMPARE(f.wb3()->warmUps, 1);
 }
 
 void WindowTest::clockAndWorkingFolder()
