@@ -1,6 +1,7 @@
 // Tests of the item page scraper's text operations: marker extraction, the address scanner, the
 // picture address extraction and the marketplaces' markers.
 
+#include "char_masks.h"
 #include "embedded_lists.h"
 #include "html_tags.h"
 #include "item_pictures.h"
@@ -24,6 +25,9 @@ private slots:
     void extractPictureAddresses_data();
     void extractPictureAddresses();
     void textOperationsAgreeWithTheirRules();
+    void charMasks_data();
+    void charMasks();
+    void textOperationsAgreeAcrossBlocks();
 
     void marketplaceOfTitle_data();
     void marketplaceOfTitle();
@@ -250,6 +254,86 @@ void TestScrape::textOperationsAgreeWithTheirRules()
              reference::GetBetween(repeated, QStringLiteral("AAAAAAAAAAAAAAAAAAAB"), QStringLiteral(">")));
     QCOMPARE(GetBetween(repeated, QStringLiteral("aaaab<"), QStringLiteral("X>")), QStringLiteral(""));
     QCOMPARE(GetBetween(repeated, QStringLiteral("aaaab<"), QStringLiteral(">")), QStringLiteral("x"));
+}
+
+void TestScrape::charMasks_data()
+{
+    QTest::addColumn<QString>("units");  // 72 units: one block and the overshoot after it
+    QTest::addColumn<QString>("wanted");
+    QTest::addColumn<quint64>("mask");
+
+    const auto units = [](std::initializer_list<std::pair<int, char16_t>> placed) {
+        QString text(72, u'x');
+        for (const auto& [at, unit] : placed)
+            text[at] = QChar(unit);
+        return text;
+    };
+    QTest::newRow("first and last unit of the block")
+        << units({{0, u'/'}, {63, u'/'}}) << "/" << ((quint64(1) << 63) | 1);
+    QTest::newRow("units after the block are not counted") << units({{64, u'/'}, {71, u'/'}}) << "/" << quint64(0);
+    QTest::newRow("each character its own mask") << units({{3, u'"'}, {40, u'/'}}) << "\"/" << (quint64(1) << 3);
+    QTest::newRow("a unit whose low byte is a slash is no slash")
+        << units({{5, u'\u012F'}, {6, u'\u2F2F'}, {7, u'\uFF0F'}, {8, u'/'}}) << "/" << (quint64(1) << 8);
+    QTest::newRow("a unit from U+8000 on is no slash")
+        << units({{20, u'\u802F'}, {21, u'\uFF2F'}, {22, u'\u8000'}}) << "/" << quint64(0);
+    QTest::newRow("a unit above Latin-1 is not the highest wanted character")
+        << units({{9, u'\u0100'}, {10, u'\u7FFF'}, {11, u'\u00FE'}}) << QStringLiteral("\u00FE") << (quint64(1) << 11);
+    QTest::newRow("a unit from U+8000 on is not the lowest wanted character")
+        << units({{30, u'\u8001'}, {31, u'\u0001'}}) << QStringLiteral("\u0001") << (quint64(1) << 31);
+}
+
+// The block masks see each unit as a whole, whatever its bytes.
+void TestScrape::charMasks()
+{
+    QFETCH(QString, units);
+    QFETCH(QString, wanted);
+    QFETCH(quint64, mask);
+
+    const auto* block = reinterpret_cast<const char16_t*>(units.utf16());
+    QCOMPARE(charmasks::Matches<1>(block, {wanted[0].unicode()})[0], mask);
+    if (wanted == u"\"/") {
+        const auto both = charmasks::Matches<2>(block, {u'"', u'/'});
+        QCOMPARE(both[0], mask);
+        QCOMPARE(both[1], quint64(1) << 40);
+    }
+}
+
+// The block-wise passes agree with the rules wherever a run, a quote, a "jpg", a CR LF or a style
+// fragment meets the edge of a 64-unit block, and on long texts with units that share a byte with
+// the characters that matter.
+void TestScrape::textOperationsAgreeAcrossBlocks()
+{
+    const auto check = [](const QString& block) {
+        QCOMPARE(ScanAddresses(block), reference::ScanAddresses(block));
+        const ExtractedAddresses extracted = ExtractPictureAddresses(block);
+        const reference::Extracted expected = reference::ExtractPictureAddresses(block);
+        QCOMPARE(extracted.cleanedBlock, expected.cleanedBlock);
+        QCOMPARE(extracted.lineText, expected.lineText);
+        QCOMPARE(extracted.addresses, expected.addresses);
+    };
+    const QStringList marks{"//", "\"", "x//abcdefghijklmnopqrstuvwxyz.jpg\"", "jpg", "\r\n", ") center no-repeat;",
+                            "//abcdefghijklmnopqrstuvw\r\nxyz"};
+    for (const QString& mark : marks) {
+        for (int at = 0; at < 140; ++at) {
+            check(QString(at, u'a') + mark);
+            check(QString(at, u'/') + mark + QString(at % 9, u'b'));
+            check("a//" + QString(at, u'c') + mark + QString(70, u'd') + mark);
+            check("a//" + QString(at, u'e') + mark + "\"" + QString(at, u'f') + mark);
+        }
+    }
+
+    const QStringList pieces{"/", "//", "\"", "jpg", "j", "pg", ") center no-repeat;", "\r\n", "\r", "\n",
+                             "abcdefghijklmnopqrstu", "x", QStringLiteral("\u012F"), QStringLiteral("\u802F"),
+                             QStringLiteral("\u0122"), QStringLiteral("\u2F2F"), QStringLiteral("\u016A"),
+                             QStringLiteral("\u00FF")};
+    QRandomGenerator random(20240229);
+    for (int round = 0; round < 1500; ++round) {
+        QString block;
+        const int count = random.bounded(400);
+        for (int i = 0; i < count; ++i)
+            block += pieces[random.bounded(int(pieces.size()))];
+        check(block);
+    }
 }
 
 void TestScrape::marketplaceOfTitle_data()

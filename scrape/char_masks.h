@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QStringView>
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// Block-wise character search for the scraper's one-pass text functions: the text is taken 64 code
+// units at a time and each wanted character gives a 64-bit mask, so that runs, quotes and line
+// marks are found by bit arithmetic instead of one call or one branch per character.
+
+namespace charmasks {
+
+// Characters per block: one bit each in a 64-bit mask.
+inline constexpr qsizetype kBlock = 64;
+
+// For each of the wanted characters, the mask of the 64 code units at p that equal it (bit i for
+// p[i]). The wanted characters lie between U+0001 and U+00FE. With SSE2 the code units are narrowed
+// with unsigned saturation, which maps every unit above U+00FF to 0xFF and every unit from U+8000
+// on to 0x00, so a unit outside Latin-1 never passes for a wanted character.
+template <std::size_t K>
+inline std::array<quint64, K> Matches(const char16_t* p, const std::array<char16_t, K>& wanted)
+{
+    std::array<quint64, K> masks{};
+#if defined(__SSE2__)
+    __m128i bytes[4];
+    for (int k = 0; k < 4; ++k) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k + 8));
+        bytes[k] = _mm_packus_epi16(low, high);
+    }
+    for (std::size_t c = 0; c < K; ++c) {
+        const __m128i character = _mm_set1_epi8(char(wanted[c]));
+        quint64 mask = 0;
+        for (int k = 0; k < 4; ++k)
+            mask |= quint64(quint16(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes[k], character)))) << (16 * k);
+        masks[c] = mask;
+    }
+#else
+    for (int i = 0; i < kBlock; ++i) {
+        for (std::size_t c = 0; c < K; ++c)
+            masks[c] |= quint64(p[i] == wanted[c]) << i;
+    }
+#endif
+    return masks;
+}
+
+// The mask of the first count bits (count from 0 to 64).
+inline quint64 LowBits(qsizetype count)
+{
+    return count >= kBlock ? ~quint64(0) : (quint64(1) << count) - 1;
+}
+
+// A block of text to read masks and copies from: the text itself where at least one block and an
+// overshoot of 8 more units follow the position, else a copy padded with U+0000, so that reads
+// never leave the text.
+class BlockReader final {
+public:
+    static constexpr qsizetype kOvershoot = 8;
+
+    explicit BlockReader(QStringView text) : text_(text) {}
+
+    // The units from position at, valid for kBlock + kOvershoot units; valid() of them are text.
+    const char16_t* at(qsizetype at)
+    {
+        valid_ = std::min(kBlock, text_.size() - at);
+        if (at + kBlock + kOvershoot <= text_.size())
+            return text_.utf16() + at;
+        padded_.fill(0);
+        std::copy(text_.utf16() + at, text_.utf16() + text_.size(), padded_.begin());
+        return padded_.data();
+    }
+    qsizetype valid() const { return valid_; }
+
+private:
+    QStringView text_;
+    qsizetype valid_ = 0;
+    std::array<char16_t, kBlock + kOvershoot> padded_{};
+};
+
+// Copies count units (count at most kBlock) in steps of eight: up to seven units more are read
+// and written, so both sides need that much room after the copy.
+inline void CopyOvershooting(char16_t* to, const char16_t* from, qsizetype count)
+{
+    for (qsizetype k = 0; k < count; k += 8) {
+#if defined(__SSE2__)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k)));
+#else
+        std::copy(from + k, from + k + 8, to + k);
+#endif
+    }
+}
+
+} // namespace charmasks
