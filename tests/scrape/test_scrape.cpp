@@ -7,6 +7,7 @@
 #include "item_pictures.h"
 #include "marketplace.h"
 #include "original_address.h"
+#include "reference_item_pictures.h"
 #include "reference_text.h"
 #include "scrape.h"
 
@@ -52,6 +53,7 @@ private slots:
     void itemPageShapes();
     void fixedMarkerPagesKeepTheirRows_data();
     void fixedMarkerPagesKeepTheirRows();
+    void itemReaderAgreesWithItsTwoPassForm();
 };
 
 void TestScrape::getBetween_data()
@@ -984,6 +986,58 @@ void TestScrape::fixedMarkerPagesKeepTheirRows()
     const ItemPictures pictures = ReadItemPictures(page, market);
     QCOMPARE(pictures.mainPictures, mainPictures);
     QCOMPARE(pictures.colourPictures, colourPictures);
+}
+
+// The one-pass item reader, its tag reader and the originals agree with the two-pass forms they
+// replaced on markup made of the pieces that matter to them, many of them across 64-unit blocks.
+void TestScrape::itemReaderAgreesWithItsTwoPassForm()
+{
+    const QStringList pieces{
+        "<ul id=J_UlThumb>", "<UL ID=\" j_ulthumb \" class=x>", "<ul id='&#74;_UlThumb'>", "<ul id=J_UlThumbs>", "</ul>",
+        "</UL >", "<script>", "</script>", "<SCRIPT type=x>", "</scripts>", "<dl class=\"tm-img-prop J_Prop_Color\">",
+        "<dl class=J_Prop_Color>", "<DL CLASS='a\ttm-img-prop'>", "<dl id=J_UlThumb class=J_Prop_Color>", "</dl>",
+        "<img src=\"//img.alicdn.com/imgextra/i1/aaaaaaaa.jpg_60x60.jpg\">", "<img data-src='//img.alicdn.com/i2/bbbbbbbbb.png_4.jpg'>",
+        "<img data-ks-lazyload=//img.alicdn.com/i7/ggggggggg.gif src=//x/y>", "<img src=\"data:image/gif;base64,R0l\">",
+        "<i style=\"background:url(//img.alicdn.com/i3/cccccccc.jpg)\">", "<a style=\"BACKGROUND:URL(&quot;//img.alicdn.com/i8/hhhhhhhhh.jpg&quot;)\">",
+        "<b style='background:&#117;rl(//img.alicdn.com/i9/iiiiiiiii.webp_1.jpg)'>", "<!--", "-->", "<!DOCTYPE html>", "<?x?>",
+        "<", ">", "/>", "\"", "'", "=", " ", "\n", "<a href=\"x>\">", "<a b=c>", "<title>", "</title>", "<textarea>",
+        "</textarea x>", "<style>", "</style/>", "&quot;", "&#x2F;", "&amp;", "text", "/", "_", "<div", "id=J_UlThumb",
+        "class=J_Prop_Color", "<dl", "url(", ")", "auctionImages:['//img.alicdn.com/i4/ddddddddd.jpg',",
+        "\"propertyPics\":{\"default\":[\"//img.alicdn.com/i5/eeeeeeeee.jpg\"],", "';1:2;':['//img.alicdn.com/i6/ffffffff.jpg']}",
+        "]", "}", "https://img.alicdn.com/i10/jjjjjjjjj.jpg_.webp?x=1#y", QStringLiteral("\u012F"), QStringLiteral("\u803C"),
+        QStringLiteral("淘宝")};
+    QRandomGenerator random(20250101);
+    for (int round = 0; round < 3000; ++round) {
+        QString page;
+        const int count = random.bounded(round % 10 == 0 ? 300 : 40);
+        for (int i = 0; i < count; ++i)
+            page += pieces[random.bounded(int(pieces.size()))];
+        for (const Marketplace* market : {&Taobao(), &Tmall()}) {
+            const ItemPictures pictures = ReadItemPictures(page, *market);
+            const ItemPictures expected = reference::ReadItemPictures(page, *market);
+            QCOMPARE(pictures.mainPictures, expected.mainPictures);
+            QCOMPARE(pictures.colourPictures, expected.colourPictures);
+        }
+        HtmlTagReader reader(page);
+        reference::HtmlTagReader expectedReader(page);
+        HtmlTag tag;
+        reference::HtmlTag expectedTag;
+        bool more = true;
+        while (more) {
+            more = reader.next(tag);
+            QCOMPARE(more, expectedReader.next(expectedTag));
+            if (!more)
+                break;
+            QCOMPARE(tag.name, expectedTag.name);
+            QCOMPARE(tag.closing, expectedTag.closing);
+            QCOMPARE(tag.attributes, expectedTag.attributes);
+            QCOMPARE(tag.attribute(u"id"), expectedTag.attribute(u"id"));
+        }
+        QCOMPARE(OriginalPictureAddress(page), reference::OriginalPictureAddress(page));
+        const QString piece = pieces[random.bounded(int(pieces.size()))] + pieces[random.bounded(int(pieces.size()))];
+        QCOMPARE(ItemPictureRow(piece), reference::ItemPictureRow(piece));
+        QCOMPARE(OriginalPictureAddress(piece), reference::OriginalPictureAddress(piece));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestScrape)
