@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 
 #if defined(__SSE2__)
@@ -94,6 +95,30 @@ inline void CopyOvershooting(char16_t* to, const char16_t* from, qsizetype count
         std::copy(from + k, from + k + 8, to + k);
 #endif
     }
+}
+
+// The first position at or after from where the unit stands in the text; -1 for none. Inline, for
+// the many short searches of a reader, where a library call would cost more than the search.
+inline qsizetype IndexOf(QStringView text, qsizetype from, char16_t unit)
+{
+    const char16_t* units = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype i = from;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi16(short(unit));
+    for (; i + 16 <= n; i += 16) {
+        const __m128i low = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i)), wanted);
+        const __m128i high = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i + 8)), wanted);
+        const unsigned found = unsigned(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
+        if (found)
+            return i + std::countr_zero(found);
+    }
+#endif
+    for (; i < n; ++i) {
+        if (units[i] == unit)
+            return i;
+    }
+    return -1;
 }
 
 } // namespace charmasks

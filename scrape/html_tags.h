@@ -18,6 +18,9 @@ struct HtmlTag {
     // The value of the first attribute of that name (given in lower case), with character
     // references decoded; empty when absent.
     QString attribute(QStringView lowerName) const;
+    // The value of the first attribute of that name (given in lower case) as written, character
+    // references and all; nullptr when absent.
+    const QStringView* rawAttribute(QStringView lowerName) const;
 };
 
 // Reads the tags of a page from left to right in one pass, whatever the attribute order, blanks,
@@ -37,6 +40,10 @@ private:
     QStringView text_;
     qsizetype at_ = 0;
 };
+
+// An attribute value as written with its character references decoded: the value itself where it
+// holds none, else a view of the decoded copy kept in storage.
+QStringView DecodedValue(QStringView raw, QString& storage);
 
 // Whether the text equals the lower-case word when the letters A to Z are folded.
 bool EqualsFolded(QStringView text, QStringView lowerWord);
