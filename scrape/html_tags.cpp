@@ -109,10 +109,6 @@ QString FoldedCopy(QStringView text)
 
 } // namespace
 
-bool HtmlTag::isNamed(QStringView lowerName) const
-{
-    return EqualsFolded(name, lowerName);
-}
 
 const QStringView* HtmlTag::rawAttribute(QStringView lowerName) const
 {
@@ -140,16 +136,6 @@ QString HtmlTag::attribute(QStringView lowerName) const
     return {};
 }
 
-bool EqualsFolded(QStringView text, QStringView lowerWord)
-{
-    if (text.size() != lowerWord.size())
-        return false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (FoldAscii(text[i].unicode()) != lowerWord[i].unicode())
-            return false;
-    }
-    return true;
-}
 
 bool HasClassToken(QStringView classList, QStringView name)
 {
@@ -221,7 +207,7 @@ bool HtmlTagReader::next(HtmlTag& tag)
         }
 
         tag.closing = closing;
-        tag.attributes.resize(0);
+        tag.attributes.clear();
         const qsizetype nameStart = i;
         while (i < n && !IsEnd(text[i], kBlank | kSlash | kGreater))
             ++i;
@@ -264,7 +250,8 @@ bool HtmlTagReader::next(HtmlTag& tag)
         }
         at_ = i < n ? i + 1 : n;
 
-        if (!closing) {
+        // Only names of five to eight letters can open raw text.
+        if (!closing && tag.name.size() >= 5 && tag.name.size() <= 8) {
             static constexpr std::u16string_view kRawText[] = {u"script", u"style", u"title", u"textarea"};
             for (const std::u16string_view raw : kRawText) {
                 if (tag.isNamed(raw)) {

@@ -4,6 +4,7 @@
 // renditions and the embedded lists, two passes over the page with a string for every value. The
 // tests, the fuzz target and the text benchmark compare the program's reader with it.
 
+#include "embedded_lists.h"
 #include "item_pictures.h"
 #include "marketplace.h"
 

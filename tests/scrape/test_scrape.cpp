@@ -1030,7 +1030,7 @@ void TestScrape::itemReaderAgreesWithItsTwoPassForm()
                 break;
             QCOMPARE(tag.name, expectedTag.name);
             QCOMPARE(tag.closing, expectedTag.closing);
-            QCOMPARE(tag.attributes, expectedTag.attributes);
+            QCOMPARE(QList(tag.attributes.begin(), tag.attributes.end()), expectedTag.attributes);
             QCOMPARE(tag.attribute(u"id"), expectedTag.attribute(u"id"));
         }
         QCOMPARE(OriginalPictureAddress(page), reference::OriginalPictureAddress(page));
