@@ -121,4 +121,31 @@ inline qsizetype IndexOf(QStringView text, qsizetype from, char16_t unit)
     return -1;
 }
 
+// The first position at or after from where the word stands in the text; -1 for none. Candidates
+// are the positions where the word's first and last units stand at the right distance, found a
+// block at a time and each checked in place, so the time is linear in the text for a word of a
+// given length. The word's first and last units lie between U+0001 and U+00FE.
+inline qsizetype IndexOfWord(QStringView text, QStringView word, qsizetype from)
+{
+    const qsizetype m = word.size();
+    if (m < 2 || from < 0 || from > text.size() - m)
+        return m == 0 || from < 0 || from > text.size() - m ? -1 : text.indexOf(word, from);
+    const QStringView firsts = text.sliced(from, text.size() - from - (m - 1));
+    const QStringView lasts = text.sliced(from + m - 1);
+    BlockReader firstReader(firsts);
+    BlockReader lastReader(lasts);
+    const std::array<char16_t, 1> first{word.front().unicode()};
+    const std::array<char16_t, 1> last{word.back().unicode()};
+    for (qsizetype at = 0; at < firsts.size(); at += kBlock) {
+        quint64 candidates = Matches<1>(firstReader.at(at), first)[0] & Matches<1>(lastReader.at(at), last)[0]
+            & LowBits(firstReader.valid());
+        for (; candidates; candidates &= candidates - 1) {
+            const qsizetype found = from + at + std::countr_zero(candidates);
+            if (text.sliced(found, m) == word)
+                return found;
+        }
+    }
+    return -1;
+}
+
 } // namespace charmasks

@@ -121,7 +121,7 @@ const QStringView* HtmlTag::rawAttribute(QStringView lowerName) const
 
 QStringView DecodedValue(QStringView raw, QString& storage)
 {
-    if (!raw.contains(u'&'))
+    if (charmasks::IndexOf(raw, 0, u'&') < 0)
         return raw;
     storage = DecodeAttributeValue(raw);
     return storage;

@@ -1,5 +1,6 @@
 #include "item_pictures.h"
 
+#include "char_masks.h"
 #include "embedded_lists.h"
 #include "html_tags.h"
 #include "marketplace.h"
@@ -73,7 +74,7 @@ QString RowOf(QStringView address)
             break;
         }
     }
-    const qsizetype slash = rest.indexOf(u'/');
+    const qsizetype slash = charmasks::IndexOf(rest, 0, u'/');
     if (slash < 0)
         return {};
     const QStringView host = rest.first(slash);
@@ -112,8 +113,8 @@ QStringView ElementAddress(const HtmlTag& tag, QString& storage)
     bool hasUrl = false;
     for (const auto& [name, value] : tag.attributes) {
         hasUrl = hasUrl
-            || (EqualsFolded(name, u"style")
-                && (value.contains(QStringView(u"url"), Qt::CaseInsensitive) || value.contains(u'&')));
+            || (EqualsFolded(name, u"style") && value.size() >= 3
+                && (value.contains(QStringView(u"url"), Qt::CaseInsensitive) || charmasks::IndexOf(value, 0, u'&') >= 0));
     }
     if (!hasUrl)
         return {};

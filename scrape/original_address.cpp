@@ -11,6 +11,14 @@ namespace {
 template <std::size_t K>
 qsizetype FirstOf(QStringView text, qsizetype from, const std::array<char16_t, K>& units)
 {
+    if (text.size() - from < 2 * charmasks::kBlock) {
+        // A usual address: shorter than the setting up of blocks.
+        for (qsizetype i = from; i < text.size(); ++i) {
+            if (std::find(units.begin(), units.end(), text[i].unicode()) != units.end())
+                return i;
+        }
+        return text.size();
+    }
     charmasks::BlockReader reader(text);
     for (qsizetype at = from; at < text.size(); at += charmasks::kBlock) {
         quint64 found = 0;
@@ -26,6 +34,13 @@ qsizetype FirstOf(QStringView text, qsizetype from, const std::array<char16_t, K
 // The last position from from to before to that holds the unit; -1 for none.
 qsizetype LastOf(QStringView text, qsizetype from, qsizetype to, char16_t unit)
 {
+    if (to - from < 2 * charmasks::kBlock) {
+        for (qsizetype i = to - 1; i >= from; --i) {
+            if (text[i] == unit)
+                return i;
+        }
+        return -1;
+    }
     const QStringView part = text.first(to);
     charmasks::BlockReader reader(part);
     for (qsizetype at = to - charmasks::kBlock; at > from - charmasks::kBlock; at -= charmasks::kBlock) {
