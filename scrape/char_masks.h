@@ -104,6 +104,8 @@ inline qsizetype IndexOf(QStringView text, qsizetype from, char16_t unit)
     const char16_t* units = text.utf16();
     const qsizetype n = text.size();
     qsizetype i = from;
+    if (i < n && units[i] == unit)
+        return i;  // markup often has the next "<" right away
 #if defined(__SSE2__)
     const __m128i wanted = _mm_set1_epi16(short(unit));
     for (; i + 16 <= n; i += 16) {
