@@ -29,6 +29,54 @@ qsizetype CopySelected(char16_t* out, const char16_t* block, quint64 selected)
     return written;
 }
 
+constexpr std::u16string_view kFragment = u") center no-repeat;";
+constexpr auto kFragmentLength = qsizetype(kFragment.size());
+
+bool FragmentAt(QStringView text, qsizetype at)
+{
+    return at + kFragmentLength <= text.size() && text[at + 1] == u' '
+        && text.sliced(at, kFragmentLength) == QStringView(kFragment);
+}
+
+// Finds the style fragments from left to right. While ")" is rare, as on real pages, the search
+// jumps from one to the next; once the checks have cost about a pass of blocks, the rest is
+// searched a block at a time for a ")" that a blank follows.
+class FragmentFinder final {
+public:
+    explicit FragmentFinder(QStringView text) : text_(text), reader_(text), budget_(text.size() / kBlock + 16) {}
+
+    // The first fragment at or after from; -1 for none.
+    qsizetype next(qsizetype from)
+    {
+        while (budget_ > 0) {
+            const qsizetype paren = charmasks::IndexOf(text_, from, u')');
+            if (paren < 0)
+                return -1;
+            if (FragmentAt(text_, paren))
+                return paren;
+            --budget_;
+            from = paren + 1;
+        }
+        for (qsizetype at = from; at < text_.size(); at += kBlock) {
+            const char16_t* units = reader_.at(at);
+            const auto [parens, blanks] = charmasks::Matches<2>(units, {u')', u' '});
+            quint64 candidates = parens & ((blanks >> 1) | (quint64(units[kBlock] == u' ') << 63))
+                & charmasks::LowBits(reader_.valid());
+            for (; candidates; candidates &= candidates - 1) {
+                const qsizetype found = at + std::countr_zero(candidates);
+                if (FragmentAt(text_, found))
+                    return found;
+            }
+        }
+        return -1;
+    }
+
+private:
+    QStringView text_;
+    BlockReader reader_;
+    qsizetype budget_;
+};
+
 } // namespace
 
 qsizetype CopyAddressRuns(QStringView text, char16_t* out)
@@ -64,36 +112,21 @@ qsizetype CopyAddressRuns(QStringView text, char16_t* out)
 
 QString WithoutStyleFragments(const QString& block)
 {
-    static constexpr std::u16string_view kFragment = u") center no-repeat;";
-    const auto length = qsizetype(kFragment.size());
     const QStringView text(block);
     const qsizetype n = text.size();
-    QString cleaned;
-    char16_t* out = nullptr;
+    FragmentFinder finder(text);
+    qsizetype found = finder.next(0);
+    if (found < 0)
+        return block;
+    QString cleaned(n, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(cleaned.data());
     qsizetype written = 0;
     qsizetype from = 0;
-    BlockReader reader(text);
-    for (qsizetype at = 0; at + length <= n; at += kBlock) {
-        const char16_t* units = reader.at(at);
-        const auto [parens, blanks] = charmasks::Matches<2>(units, {u')', u' '});
-        quint64 candidates = parens & ((blanks >> 1) | (quint64(units[kBlock] == u' ') << 63))
-            & charmasks::LowBits(reader.valid());
-        while (candidates) {
-            const qsizetype found = at + std::countr_zero(candidates);
-            candidates &= candidates - 1;
-            if (found < from || found + length > n || text.sliced(found, length) != QStringView(kFragment))
-                continue;
-            if (!out) {
-                cleaned.resize(n);
-                out = reinterpret_cast<char16_t*>(cleaned.data());
-            }
-            std::copy(text.utf16() + from, text.utf16() + found, out + written);
-            written += found - from;
-            from = found + length;
-        }
+    for (; found >= 0; found = finder.next(from)) {
+        std::copy(text.utf16() + from, text.utf16() + found, out + written);
+        written += found - from;
+        from = found + kFragmentLength;
     }
-    if (!out)
-        return block;
     std::copy(text.utf16() + from, text.utf16() + n, out + written);
     cleaned.truncate(written + n - from);
     return cleaned;
