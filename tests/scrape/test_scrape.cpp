@@ -324,6 +324,13 @@ void TestScrape::textOperationsAgreeAcrossBlocks()
         }
     }
 
+    // Many a ")" that opens no fragment makes the fragment search go over to blocks.
+    for (int at = 0; at < 140; ++at) {
+        const QString crowded = QString(QStringLiteral(")x")).repeated(300);
+        check(crowded + QString(at, u'a') + "x//ab) center no-repeat;/cd) center no-repeat;\"" + crowded
+              + ") center no-repeat;) center no-repeat;");
+    }
+
     const QStringList pieces{"/", "//", "\"", "jpg", "j", "pg", ") center no-repeat;", "\r\n", "\r", "\n",
                              "abcdefghijklmnopqrstu", "x", QStringLiteral("\u012F"), QStringLiteral("\u802F"),
                              QStringLiteral("\u0122"), QStringLiteral("\u2F2F"), QStringLiteral("\u016A"),
@@ -1034,9 +1041,36 @@ void TestScrape::itemReaderAgreesWithItsTwoPassForm()
             QCOMPARE(tag.attribute(u"id"), expectedTag.attribute(u"id"));
         }
         QCOMPARE(OriginalPictureAddress(page), reference::OriginalPictureAddress(page));
+        QCOMPARE(EmbeddedStringArray(page, u"auctionImages"), reference::EmbeddedStringArray(page, u"auctionImages"));
         const QString piece = pieces[random.bounded(int(pieces.size()))] + pieces[random.bounded(int(pieces.size()))];
         QCOMPARE(ItemPictureRow(piece), reference::ItemPictureRow(piece));
         QCOMPARE(OriginalPictureAddress(piece), reference::OriginalPictureAddress(piece));
+    }
+
+    // Long addresses: the last "/" and the first "?" or "#" of the path wherever they meet the
+    // edge of a block.
+    for (int at = 0; at < 200; ++at) {
+        // An earlier segment holds a rendition's mark too: only the last segment counts.
+        const QString segment = QString(at, u'a') + ".png_9/x.jpg_60.jpg" + QString(140 - at % 70, u'b');
+        for (const QString& address : {"//h/" + segment, "https://h" + QString(at, u'h') + "/" + segment + "?q/.png_1#f",
+                                       segment + "#/a.gif_2", "/" + QString(at, u'/') + segment}) {
+            QCOMPARE(OriginalPictureAddress(address), reference::OriginalPictureAddress(address));
+        }
+    }
+
+    // The keys of the embedded lists wherever they meet the edge of a block, after look-alikes
+    // that share their first and last letters.
+    for (int at = 0; at < 140; ++at) {
+        const QString page = QString(at, u'a') + "aImages propertyPics:pS auctionImages auctionImages : ['//img.alicdn.com/"
+            "i4/ddddddddd.jpg'] \"propertyPics\" : {\"default\":['//img.alicdn.com/i5/eeeeeeeee.jpg']}"
+            + QString(at % 7, u's');
+        QCOMPARE(EmbeddedStringArray(page, u"auctionImages"), reference::EmbeddedStringArray(page, u"auctionImages"));
+        QCOMPARE(EmbeddedPropertyPictures(page).defaultPictures,
+                 reference::EmbeddedPropertyPictures(page).defaultPictures);
+        for (const Marketplace* market : {&Taobao(), &Tmall()}) {
+            QCOMPARE(ReadItemPictures(page, *market).mainPictures,
+                     reference::ReadItemPictures(page, *market).mainPictures);
+        }
     }
 }
 
