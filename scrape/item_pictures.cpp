@@ -74,6 +74,9 @@ QString RowOf(QStringView address)
             break;
         }
     }
+    // The original is never longer than "//" + rest: a shorter one is never a row.
+    if (rest.size() + 1 < kShortestPiece)
+        return {};
     const qsizetype slash = charmasks::IndexOf(rest, 0, u'/');
     if (slash < 0)
         return {};
