@@ -7,7 +7,9 @@
 #include <bit>
 #include <cstddef>
 
-#if defined(__SSE2__)
+// DUDEDA_PORTABLE_SCAN builds the plain loops on x86-64 too, to test them where SSE2 is present.
+#if defined(__SSE2__) && !defined(DUDEDA_PORTABLE_SCAN)
+#define DUDEDA_SSE2_SCAN 1
 #include <emmintrin.h>
 #endif
 
@@ -28,7 +30,7 @@ template <std::size_t K>
 inline std::array<quint64, K> Matches(const char16_t* p, const std::array<char16_t, K>& wanted)
 {
     std::array<quint64, K> masks{};
-#if defined(__SSE2__)
+#if defined(DUDEDA_SSE2_SCAN)
     __m128i bytes[4];
     for (int k = 0; k < 4; ++k) {
         const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
@@ -89,7 +91,7 @@ private:
 inline void CopyOvershooting(char16_t* to, const char16_t* from, qsizetype count)
 {
     for (qsizetype k = 0; k < count; k += 8) {
-#if defined(__SSE2__)
+#if defined(DUDEDA_SSE2_SCAN)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k)));
 #else
         std::copy(from + k, from + k + 8, to + k);
@@ -106,7 +108,7 @@ inline qsizetype IndexOf(QStringView text, qsizetype from, char16_t unit)
     qsizetype i = from;
     if (i < n && units[i] == unit)
         return i;  // markup often has the next "<" right away
-#if defined(__SSE2__)
+#if defined(DUDEDA_SSE2_SCAN)
     const __m128i wanted = _mm_set1_epi16(short(unit));
     for (; i + 16 <= n; i += 16) {
         const __m128i low = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i)), wanted);
