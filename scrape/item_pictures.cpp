@@ -112,7 +112,8 @@ QStringView ElementAddress(const HtmlTag& tag, QString& storage)
         }
     }
     // Most elements have no picture in their style: they are passed over before anything is copied
-    // (a style written with character references is always decoded and read).
+    // (a style written with character references is always decoded and read; one of fewer than
+    // three units decodes to no picture either).
     bool hasUrl = false;
     for (const auto& [name, value] : tag.attributes) {
         hasUrl = hasUrl
