@@ -132,8 +132,10 @@ inline qsizetype IndexOf(QStringView text, qsizetype from, char16_t unit)
 inline qsizetype IndexOfWord(QStringView text, QStringView word, qsizetype from)
 {
     const qsizetype m = word.size();
-    if (m < 2 || from < 0 || from > text.size() - m)
-        return m == 0 || from < 0 || from > text.size() - m ? -1 : text.indexOf(word, from);
+    if (m == 0 || from < 0 || from > text.size() - m)
+        return -1;
+    if (m == 1)
+        return text.indexOf(word, from);
     const QStringView firsts = text.sliced(from, text.size() - from - (m - 1));
     const QStringView lasts = text.sliced(from + m - 1);
     BlockReader firstReader(firsts);
