@@ -109,7 +109,6 @@ QString FoldedCopy(QStringView text)
 
 } // namespace
 
-
 const QStringView* HtmlTag::rawAttribute(QStringView lowerName) const
 {
     for (const auto& [attributeName, value] : attributes) {
@@ -135,7 +134,6 @@ QString HtmlTag::attribute(QStringView lowerName) const
     }
     return {};
 }
-
 
 bool HasClassToken(QStringView classList, QStringView name)
 {

@@ -59,7 +59,5 @@ private:
 // holds none, else a view of the decoded copy kept in storage.
 QStringView DecodedValue(QStringView raw, QString& storage);
 
-
-
 // Whether a blank-separated list of class names holds the name, letters A to Z folded.
 bool HasClassToken(QStringView classList, QStringView name);

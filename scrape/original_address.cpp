@@ -53,7 +53,6 @@ qsizetype LastOf(QStringView text, qsizetype from, qsizetype to, char16_t unit)
     return -1;
 }
 
-
 // Where the path of an address begins: after "//host" when the address names a host (with or
 // without a scheme before the double slash), else at its start.
 qsizetype PathStart(QStringView address)
