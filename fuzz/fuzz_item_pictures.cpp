@@ -1,11 +1,12 @@
 // The marketplace of a page and the tolerant item reader: every row is a plain http address of a
-// host and a path, already an original, and the reader gives the same rows for either marketplace
-// and each run.
+// host and a path, already an original, the reader gives the same rows for either marketplace and
+// each run, and the same rows as its two-pass form.
 
 #include "fuzz_input.h"
 #include "item_pictures.h"
 #include "marketplace.h"
 #include "original_address.h"
+#include "reference_item_pictures.h"
 
 #include <QRegularExpression>
 #include <QUrl>
@@ -43,6 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CheckRows(pictures.colourPictures);
         const ItemPictures again = ReadItemPictures(texts[2], *each);
         FUZZ_CHECK(again.mainPictures == pictures.mainPictures && again.colourPictures == pictures.colourPictures);
+        const ItemPictures expected = reference::ReadItemPictures(texts[2], *each);
+        FUZZ_CHECK(expected.mainPictures == pictures.mainPictures && expected.colourPictures == pictures.colourPictures);
     }
     return 0;
 }

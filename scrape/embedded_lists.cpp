@@ -1,5 +1,7 @@
 #include "embedded_lists.h"
 
+#include "char_masks.h"
+
 namespace {
 
 bool IsBlank(QChar c)
@@ -105,13 +107,22 @@ QStringList ReadStringArray(QStringView text, qsizetype at, qsizetype* end = nul
     return strings;
 }
 
+// The next occurrence of a key: a block-wise search where the key's ends allow it.
+qsizetype FindKey(QStringView page, QStringView key, qsizetype from)
+{
+    const auto usable = [](QChar c) { return c.unicode() >= 1 && c.unicode() <= 0xFE; };
+    if (key.size() >= 2 && usable(key.front()) && usable(key.back()))
+        return charmasks::IndexOfWord(page, key, from);
+    return page.indexOf(key, from);
+}
+
 // The position of the opening character (which must be open) of the value that follows the first
 // occurrence of the key written as a name; -1 when there is none.
 qsizetype ValueAfterKey(QStringView page, QStringView key, QChar open)
 {
     if (key.isEmpty())
         return -1;
-    for (qsizetype found = page.indexOf(key); found >= 0; found = page.indexOf(key, found + key.size())) {
+    for (qsizetype found = FindKey(page, key, 0); found >= 0; found = FindKey(page, key, found + key.size())) {
         if (found > 0 && IsNameCharacter(page[found - 1]))
             continue;
         qsizetype i = found + key.size();

@@ -1,5 +1,10 @@
 #include "html_tags.h"
 
+#include "char_masks.h"
+
+#include <array>
+#include <string_view>
+
 namespace {
 
 char16_t FoldAscii(char16_t c)
@@ -10,6 +15,24 @@ char16_t FoldAscii(char16_t c)
 bool IsBlank(QChar c)
 {
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
+}
+
+// The characters that end names and values in a tag, looked up in one step per character.
+enum Ends : quint8 { kBlank = 1, kSlash = 2, kGreater = 4, kEquals = 8 };
+
+constexpr std::array<quint8, 128> kEnds = [] {
+    std::array<quint8, 128> ends{};
+    for (const char c : {' ', '\t', '\n', '\r', '\f'})
+        ends[std::size_t(c)] = kBlank;
+    ends['/'] = kSlash;
+    ends['>'] = kGreater;
+    ends['='] = kEquals;
+    return ends;
+}();
+
+bool IsEnd(char16_t c, quint8 ends)
+{
+    return c < 128 && (kEnds[c] & ends);
 }
 
 bool IsAsciiLetter(QChar c)
@@ -86,9 +109,21 @@ QString FoldedCopy(QStringView text)
 
 } // namespace
 
-bool HtmlTag::isNamed(QStringView lowerName) const
+const QStringView* HtmlTag::rawAttribute(QStringView lowerName) const
 {
-    return EqualsFolded(name, lowerName);
+    for (const auto& [attributeName, value] : attributes) {
+        if (EqualsFolded(attributeName, lowerName))
+            return &value;
+    }
+    return nullptr;
+}
+
+QStringView DecodedValue(QStringView raw, QString& storage)
+{
+    if (charmasks::IndexOf(raw, 0, u'&') < 0)
+        return raw;
+    storage = DecodeAttributeValue(raw);
+    return storage;
 }
 
 QString HtmlTag::attribute(QStringView lowerName) const
@@ -98,17 +133,6 @@ QString HtmlTag::attribute(QStringView lowerName) const
             return DecodeAttributeValue(value);
     }
     return {};
-}
-
-bool EqualsFolded(QStringView text, QStringView lowerWord)
-{
-    if (text.size() != lowerWord.size())
-        return false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (FoldAscii(text[i].unicode()) != lowerWord[i].unicode())
-            return false;
-    }
-    return true;
 }
 
 bool HasClassToken(QStringView classList, QStringView name)
@@ -135,7 +159,7 @@ void HtmlTagReader::skipRawText(QStringView name)
     // To the next "</name" that a blank, "/" or ">" ends; the end tag itself is read as a tag.
     const qsizetype n = text_.size();
     while (at_ < n) {
-        const qsizetype lt = text_.indexOf(u'<', at_);
+        const qsizetype lt = charmasks::IndexOf(text_, at_, u'<');
         if (lt < 0) {
             at_ = n;
             return;
@@ -153,66 +177,67 @@ void HtmlTagReader::skipRawText(QStringView name)
 bool HtmlTagReader::next(HtmlTag& tag)
 {
     const qsizetype n = text_.size();
+    const char16_t* text = text_.utf16();
     while (at_ < n) {
-        const qsizetype lt = text_.indexOf(u'<', at_);
+        const qsizetype lt = charmasks::IndexOf(text_, at_, u'<');
         if (lt < 0 || lt + 1 >= n) {
             at_ = n;
             return false;
         }
         qsizetype i = lt + 1;
-        const QChar first = text_[i];
-        if (first == u'!' && text_.sliced(i).startsWith(u"!--")) {
-            const qsizetype close = text_.indexOf(u"-->", i + 3);
+        const char16_t first = text[i];
+        if (first == u'!' && text_.sliced(i).startsWith(QStringView(u"!--", 3))) {
+            const qsizetype close = text_.indexOf(QStringView(u"-->", 3), i + 3);
             at_ = close < 0 ? n : close + 3;
             continue;
         }
         if (first == u'!' || first == u'?') {
-            const qsizetype close = text_.indexOf(u'>', i);
+            const qsizetype close = charmasks::IndexOf(text_, i, u'>');
             at_ = close < 0 ? n : close + 1;
             continue;
         }
         const bool closing = first == u'/';
         if (closing)
             ++i;
-        if (i >= n || !IsAsciiLetter(text_[i])) {
+        if (i >= n || !IsAsciiLetter(text[i])) {
             at_ = lt + 1;  // a "<" that opens no tag is text
             continue;
         }
 
         tag.closing = closing;
-        tag.attributes.resize(0);
+        tag.attributes.clear();
         const qsizetype nameStart = i;
-        while (i < n && !IsBlank(text_[i]) && text_[i] != u'/' && text_[i] != u'>')
+        while (i < n && !IsEnd(text[i], kBlank | kSlash | kGreater))
             ++i;
         tag.name = text_.sliced(nameStart, i - nameStart);
 
         // Attributes, up to the ">" that no quoted value holds.
         while (i < n) {
-            while (i < n && (IsBlank(text_[i]) || text_[i] == u'/'))
+            while (i < n && IsEnd(text[i], kBlank | kSlash))
                 ++i;
-            if (i >= n || text_[i] == u'>')
+            if (i >= n || text[i] == u'>')
                 break;
             const qsizetype attributeStart = i;
             ++i;  // a name may begin with "=" and holds at least one character
-            while (i < n && !IsBlank(text_[i]) && text_[i] != u'/' && text_[i] != u'>' && text_[i] != u'=')
+            while (i < n && !IsEnd(text[i], kBlank | kSlash | kGreater | kEquals))
                 ++i;
             const QStringView attributeName = text_.sliced(attributeStart, i - attributeStart);
             qsizetype j = i;
-            while (j < n && IsBlank(text_[j]))
+            while (j < n && IsEnd(text[j], kBlank))
                 ++j;
             QStringView value;
-            if (j < n && text_[j] == u'=') {
+            if (j < n && text[j] == u'=') {
                 ++j;
-                while (j < n && IsBlank(text_[j]))
+                while (j < n && IsEnd(text[j], kBlank))
                     ++j;
-                if (j < n && (text_[j] == u'"' || text_[j] == u'\'')) {
-                    const qsizetype close = text_.indexOf(text_[j], j + 1);
+                if (j < n && (text[j] == u'"' || text[j] == u'\'')) {
+                    const qsizetype close = charmasks::IndexOf(text_, j + 1, text[j]);
                     const qsizetype end = close < 0 ? n : close;
                     value = text_.sliced(j + 1, end - j - 1);
                     i = close < 0 ? n : close + 1;
                 } else {
                     const qsizetype valueStart = j;
-                    while (j < n && !IsBlank(text_[j]) && text_[j] != u'>')
+                    while (j < n && !IsEnd(text[j], kBlank | kGreater))
                         ++j;
                     value = text_.sliced(valueStart, j - valueStart);
                     i = j;
@@ -223,8 +248,10 @@ bool HtmlTagReader::next(HtmlTag& tag)
         }
         at_ = i < n ? i + 1 : n;
 
-        if (!closing) {
-            for (const QStringView raw : {u"script", u"style", u"title", u"textarea"}) {
+        // Only names of five to eight letters can open raw text.
+        if (!closing && tag.name.size() >= 5 && tag.name.size() <= 8) {
+            static constexpr std::u16string_view kRawText[] = {u"script", u"style", u"title", u"textarea"};
+            for (const std::u16string_view raw : kRawText) {
                 if (tag.isNamed(raw)) {
                     skipRawText(raw);
                     break;

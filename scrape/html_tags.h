@@ -1,23 +1,40 @@
 #pragma once
 
-#include <QList>
+#include <QVarLengthArray>
 #include <QString>
 #include <QStringView>
 
 #include <utility>
+
+// Whether the text equals the lower-case word when the letters A to Z are folded.
+inline bool EqualsFolded(QStringView text, QStringView lowerWord)
+{
+    if (text.size() != lowerWord.size())
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if ((c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c) != lowerWord[i].unicode())
+            return false;
+    }
+    return true;
+}
 
 // One tag of a page's markup as a forgiving reader sees it: views into the page's text, valid while
 // the text lives.
 struct HtmlTag {
     QStringView name;  // as written; compare with isNamed
     bool closing = false;
-    QList<std::pair<QStringView, QStringView>> attributes;  // names and values as written
+    // Names and values as written; room for the usual few without a heap allocation.
+    QVarLengthArray<std::pair<QStringView, QStringView>, 16> attributes;
 
     // Whether the tag's name is the lower-case word, letters A to Z folded.
-    bool isNamed(QStringView lowerName) const;
+    bool isNamed(QStringView lowerName) const { return EqualsFolded(name, lowerName); }
     // The value of the first attribute of that name (given in lower case), with character
     // references decoded; empty when absent.
     QString attribute(QStringView lowerName) const;
+    // The value of the first attribute of that name (given in lower case) as written, character
+    // references and all; nullptr when absent.
+    const QStringView* rawAttribute(QStringView lowerName) const;
 };
 
 // Reads the tags of a page from left to right in one pass, whatever the attribute order, blanks,
@@ -38,8 +55,9 @@ private:
     qsizetype at_ = 0;
 };
 
-// Whether the text equals the lower-case word when the letters A to Z are folded.
-bool EqualsFolded(QStringView text, QStringView lowerWord);
+// An attribute value as written with its character references decoded: the value itself where it
+// holds none, else a view of the decoded copy kept in storage.
+QStringView DecodedValue(QStringView raw, QString& storage);
 
 // Whether a blank-separated list of class names holds the name, letters A to Z folded.
 bool HasClassToken(QStringView classList, QStringView name);

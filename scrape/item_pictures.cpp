@@ -1,11 +1,14 @@
 #include "item_pictures.h"
 
+#include "char_masks.h"
 #include "embedded_lists.h"
 #include "html_tags.h"
 #include "marketplace.h"
 #include "original_address.h"
 
 #include <QUrl>
+
+#include <string_view>
 
 namespace {
 
@@ -51,81 +54,114 @@ bool IsValidPath(QStringView path)
     return true;
 }
 
-// The address of an element inside a block, as the page writes it; empty for none.
-QString ElementAddress(const HtmlTag& tag)
+// ItemPictureRow for a view, which makes a string only for an address that is kept.
+QString RowOf(QStringView address)
+{
+    const QStringView text = address.trimmed();
+    qsizetype at = -1;
+    if (text.startsWith(u"//"))
+        at = 2;
+    else if (text.startsWith(u"http://", Qt::CaseInsensitive))
+        at = 7;
+    else if (text.startsWith(u"https://", Qt::CaseInsensitive))
+        at = 8;
+    if (at < 0)
+        return {};
+    QStringView rest = text.sliced(at);
+    for (qsizetype i = 0; i < rest.size(); ++i) {
+        if (rest[i] == u'?' || rest[i] == u'#') {
+            rest = rest.first(i);
+            break;
+        }
+    }
+    // The original is never longer than "//" + rest: a shorter one is never a row.
+    if (rest.size() + 1 < kShortestPiece)
+        return {};
+    const qsizetype slash = charmasks::IndexOf(rest, 0, u'/');
+    if (slash < 0)
+        return {};
+    const QStringView host = rest.first(slash);
+    const QStringView path = rest.sliced(slash);
+    if (!IsValidHost(host) || path.size() < 2 || !IsValidPath(path))
+        return {};
+    // Every accepted form has "//" just before the host, so "//" + rest is a view of the text.
+    const QStringView slashed = text.sliced(at - 2, rest.size() + 2);
+    const auto [cut, after] = CutForOriginal(slashed);
+    const qsizetype originalSize = cut + slashed.size() - after;
+    if (originalSize - 1 < kShortestPiece)
+        return {};
+    QString row;
+    row.reserve(5 + originalSize);
+    row.append(QStringView(u"http:")).append(slashed.first(cut)).append(slashed.sliced(after));
+    return row;
+}
+
+// The address of an element inside a block, as the page writes it; empty for none. The view
+// points into the page or into storage.
+QStringView ElementAddress(const HtmlTag& tag, QString& storage)
 {
     if (tag.isNamed(u"img")) {
-        for (const QStringView name : {u"data-src", u"data-ks-lazyload", u"src"}) {
-            const QString value = tag.attribute(name).trimmed();
-            if (!value.isEmpty() && !value.startsWith(QStringLiteral("data:"), Qt::CaseInsensitive))
+        static constexpr std::u16string_view kPictureAttributes[] = {u"data-src", u"data-ks-lazyload", u"src"};
+        for (const std::u16string_view name : kPictureAttributes) {
+            const QStringView* raw = tag.rawAttribute(name);
+            if (!raw)
+                continue;
+            const QStringView value = DecodedValue(*raw, storage).trimmed();
+            if (!value.isEmpty() && !value.startsWith(QStringView(u"data:"), Qt::CaseInsensitive))
                 return value;
         }
     }
     // Most elements have no picture in their style: they are passed over before anything is copied
-    // (a style written with character references is always decoded and read).
+    // (a style written with character references is always decoded and read; one of fewer than
+    // three units decodes to no picture either).
     bool hasUrl = false;
     for (const auto& [name, value] : tag.attributes) {
         hasUrl = hasUrl
-            || (EqualsFolded(name, u"style") && (value.contains(u"url", Qt::CaseInsensitive) || value.contains(u'&')));
+            || (EqualsFolded(name, u"style") && value.size() >= 3
+                && (value.contains(QStringView(u"url"), Qt::CaseInsensitive) || charmasks::IndexOf(value, 0, u'&') >= 0));
     }
     if (!hasUrl)
         return {};
-    const QString style = tag.attribute(u"style");
-    const qsizetype background = style.indexOf(QStringLiteral("background"), 0, Qt::CaseInsensitive);
+    const QStringView style = DecodedValue(*tag.rawAttribute(u"style"), storage);
+    const qsizetype background = style.indexOf(QStringView(u"background"), 0, Qt::CaseInsensitive);
     if (background < 0)
         return {};
-    const qsizetype url = style.indexOf(QStringLiteral("url("), background, Qt::CaseInsensitive);
+    const qsizetype url = style.indexOf(QStringView(u"url("), background, Qt::CaseInsensitive);
     if (url < 0)
         return {};
     const qsizetype close = style.indexOf(u')', url + 4);
-    QString inside = style.mid(url + 4, close < 0 ? -1 : close - url - 4).trimmed();
+    QStringView inside = style.sliced(url + 4, close < 0 ? style.size() - url - 4 : close - url - 4).trimmed();
     if (inside.size() >= 2 && (inside.front() == u'"' || inside.front() == u'\'') && inside.back() == inside.front())
-        inside = inside.mid(1, inside.size() - 2).trimmed();
+        inside = inside.sliced(1, inside.size() - 2).trimmed();
     return inside;
 }
 
-// The rows of the elements from the reader's position to the end tag named end (or, when
-// endsAtScript, a <script> start tag); nothing when neither comes.
-QStringList BlockRows(HtmlTagReader& reader, QStringView end, bool endsAtScript)
+void AppendRow(QStringList& rows, const HtmlTag& tag)
 {
+    QString storage;
+    QString row = RowOf(ElementAddress(tag, storage));
+    if (!row.isEmpty())
+        rows.append(std::move(row));
+}
+
+bool IsStripStart(const HtmlTag& tag)
+{
+    const QStringView* id = tag.rawAttribute(u"id");
+    if (!id)
+        return false;
+    QString storage;
+    return EqualsFolded(DecodedValue(*id, storage).trimmed(), u"j_ulthumb");
+}
+
+// One of the two blocks of an item page as the tags go by: from its start tag to its end.
+struct Block {
+    enum class State { Looking, Inside, Closed };
+    State state = State::Looking;
     QStringList rows;
-    HtmlTag tag;
-    while (reader.next(tag)) {
-        if (tag.closing) {
-            if (tag.isNamed(end))
-                return rows;
-            continue;
-        }
-        if (endsAtScript && tag.isNamed(u"script"))
-            return rows;
-        const QString row = ItemPictureRow(ElementAddress(tag));
-        if (!row.isEmpty())
-            rows.append(row);
-    }
-    return {};
-}
 
-QStringList StripRows(const QString& page, const Marketplace& market)
-{
-    HtmlTagReader reader(page);
-    HtmlTag tag;
-    while (reader.next(tag)) {
-        if (!tag.closing && EqualsFolded(QStringView(tag.attribute(u"id")).trimmed(), u"j_ulthumb"))
-            return BlockRows(reader, u"ul", market.stripEndsAtScript);
-    }
-    return {};
-}
-
-QStringList ColourRows(const QString& page, const Marketplace& market)
-{
-    HtmlTagReader reader(page);
-    HtmlTag tag;
-    while (reader.next(tag)) {
-        if (!tag.closing && tag.isNamed(u"dl") && HasClassToken(tag.attribute(u"class"), market.colourClass))
-            return BlockRows(reader, u"dl", false);
-    }
-    return {};
-}
+    // The rows of a block that was closed; nothing for one never found or never closed.
+    QStringList closedRows() const { return state == State::Closed ? rows : QStringList(); }
+};
 
 QStringList Rows(const QStringList& addresses)
 {
@@ -147,34 +183,7 @@ bool IsHostOf(const QString& host, const QString& domain)
 
 QString ItemPictureRow(const QString& address)
 {
-    const QStringView text = QStringView(address).trimmed();
-    qsizetype at = -1;
-    if (text.startsWith(u"//"))
-        at = 2;
-    else if (text.startsWith(u"http://", Qt::CaseInsensitive))
-        at = 7;
-    else if (text.startsWith(u"https://", Qt::CaseInsensitive))
-        at = 8;
-    if (at < 0)
-        return {};
-    QStringView rest = text.sliced(at);
-    for (qsizetype i = 0; i < rest.size(); ++i) {
-        if (rest[i] == u'?' || rest[i] == u'#') {
-            rest = rest.first(i);
-            break;
-        }
-    }
-    const qsizetype slash = rest.indexOf(u'/');
-    if (slash < 0)
-        return {};
-    const QStringView host = rest.first(slash);
-    const QStringView path = rest.sliced(slash);
-    if (!IsValidHost(host) || path.size() < 2 || !IsValidPath(path))
-        return {};
-    const QString original = OriginalPictureAddress(QStringLiteral("//") + rest.toString());
-    if (original.size() - 1 < kShortestPiece)
-        return {};
-    return QStringLiteral("http:") + original;
+    return RowOf(address);
 }
 
 const Marketplace* MarketplaceOfPage(const QString& title, const QString& address)
@@ -196,9 +205,36 @@ const Marketplace* MarketplaceOfPage(const QString& title, const QString& addres
 
 ItemPictures ReadItemPictures(const QString& page, const Marketplace& market)
 {
+    // Both blocks follow the same tags in one pass, each as a pass of its own from the start of the
+    // page would see them; the pass ends when both are closed.
+    using State = Block::State;
+    Block strip;
+    Block colour;
+    HtmlTagReader reader(page);
+    HtmlTag tag;
+    while ((strip.state != State::Closed || colour.state != State::Closed) && reader.next(tag)) {
+        if (strip.state == State::Inside) {
+            if (tag.closing ? tag.isNamed(u"ul") : market.stripEndsAtScript && tag.isNamed(u"script"))
+                strip.state = State::Closed;
+            else if (!tag.closing)
+                AppendRow(strip.rows, tag);
+        } else if (strip.state == State::Looking && !tag.closing && IsStripStart(tag)) {
+            strip.state = State::Inside;
+        }
+        if (colour.state == State::Inside) {
+            if (tag.closing && tag.isNamed(u"dl"))
+                colour.state = State::Closed;
+            else if (!tag.closing)
+                AppendRow(colour.rows, tag);
+        } else if (colour.state == State::Looking && !tag.closing && tag.isNamed(u"dl")
+                   && HasClassToken(tag.attribute(u"class"), market.colourClass)) {
+            colour.state = State::Inside;
+        }
+    }
+
     ItemPictures pictures;
-    pictures.mainPictures = StripRows(page, market);
-    pictures.colourPictures = ColourRows(page, market);
+    pictures.mainPictures = strip.closedRows();
+    pictures.colourPictures = colour.closedRows();
     if (pictures.mainPictures.isEmpty() || pictures.colourPictures.isEmpty()) {
         const PropertyPictures property = EmbeddedPropertyPictures(page);
         if (pictures.mainPictures.isEmpty()) {

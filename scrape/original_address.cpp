@@ -1,8 +1,57 @@
 #include "original_address.h"
 
+#include "char_masks.h"
+
 #include <array>
+#include <bit>
 
 namespace {
+
+// The first position at or after from that holds one of the units; the text's size for none.
+template <std::size_t K>
+qsizetype FirstOf(QStringView text, qsizetype from, const std::array<char16_t, K>& units)
+{
+    if (text.size() - from < 2 * charmasks::kBlock) {
+        // A usual address: shorter than the setting up of blocks.
+        for (qsizetype i = from; i < text.size(); ++i) {
+            if (std::find(units.begin(), units.end(), text[i].unicode()) != units.end())
+                return i;
+        }
+        return text.size();
+    }
+    charmasks::BlockReader reader(text);
+    for (qsizetype at = from; at < text.size(); at += charmasks::kBlock) {
+        quint64 found = 0;
+        for (const quint64 mask : charmasks::Matches<K>(reader.at(at), units))
+            found |= mask;
+        found &= charmasks::LowBits(reader.valid());
+        if (found)
+            return at + std::countr_zero(found);
+    }
+    return text.size();
+}
+
+// The last position from from to before to that holds the unit; -1 for none.
+qsizetype LastOf(QStringView text, qsizetype from, qsizetype to, char16_t unit)
+{
+    if (to - from < 2 * charmasks::kBlock) {
+        for (qsizetype i = to - 1; i >= from; --i) {
+            if (text[i] == unit)
+                return i;
+        }
+        return -1;
+    }
+    const QStringView part = text.first(to);
+    charmasks::BlockReader reader(part);
+    for (qsizetype at = to - charmasks::kBlock; at > from - charmasks::kBlock; at -= charmasks::kBlock) {
+        // The first block may begin before from; the units before from are not looked at.
+        const qsizetype start = std::max(at, from);
+        const quint64 found = charmasks::Matches<1>(reader.at(start), {unit})[0] & charmasks::LowBits(reader.valid());
+        if (found)
+            return start + 63 - std::countl_zero(found);
+    }
+    return -1;
+}
 
 // Where the path of an address begins: after "//host" when the address names a host (with or
 // without a scheme before the double slash), else at its start.
@@ -26,12 +75,7 @@ qsizetype PathStart(QStringView address)
         slashes = 0;
     if (slashes < 0)
         return 0;
-    for (qsizetype j = slashes + 2; j < n; ++j) {
-        const QChar c = address[j];
-        if (c == u'/' || c == u'?' || c == u'#')
-            return j;
-    }
-    return n;
+    return FirstOf<3>(address, slashes + 2, {u'/', u'?', u'#'});
 }
 
 bool IsAsciiLetterFolded(QChar c, char16_t lower)
@@ -59,24 +103,27 @@ qsizetype ExtensionBeforeUnderscore(QStringView text, qsizetype at)
 
 } // namespace
 
+OriginalCut CutForOriginal(QStringView address)
+{
+    const qsizetype n = address.size();
+    const qsizetype pathStart = PathStart(address);
+    // The path ends at the first "?" or "#"; its last segment begins after its last "/".
+    const qsizetype pathEnd = FirstOf<2>(address, pathStart, {u'?', u'#'});
+    const qsizetype lastSlash = LastOf(address, pathStart, pathEnd, u'/');
+    const qsizetype segmentStart = lastSlash < 0 ? pathStart : lastSlash + 1;
+    const QStringView segment = address.sliced(segmentStart, pathEnd - segmentStart);
+    for (qsizetype dot = segment.indexOf(u'.'); dot >= 0; dot = segment.indexOf(u'.', dot + 1)) {
+        if (const qsizetype length = ExtensionBeforeUnderscore(segment, dot + 1))
+            return {segmentStart + dot + 1 + length, pathEnd};
+    }
+    return {n, n};
+}
+
 QString OriginalPictureAddress(const QString& address)
 {
     const QStringView view(address);
-    const qsizetype pathStart = PathStart(view);
-    qsizetype pathEnd = view.size();
-    for (const QChar mark : {QChar(u'?'), QChar(u'#')}) {
-        const qsizetype at = view.indexOf(mark, pathStart);
-        if (at >= 0 && at < pathEnd)
-            pathEnd = at;
-    }
-    const QStringView path = view.sliced(pathStart, pathEnd - pathStart);
-    const qsizetype segmentStart = pathStart + path.lastIndexOf(u'/') + 1;
-    const QStringView segment = view.sliced(segmentStart, pathEnd - segmentStart);
-    for (qsizetype dot = segment.indexOf(u'.'); dot >= 0; dot = segment.indexOf(u'.', dot + 1)) {
-        if (const qsizetype length = ExtensionBeforeUnderscore(segment, dot + 1)) {
-            const qsizetype cut = segmentStart + dot + 1 + length;
-            return view.first(cut).toString() + view.sliced(pathEnd).toString();
-        }
-    }
-    return address;
+    const auto [cut, rest] = CutForOriginal(view);
+    if (cut == rest)
+        return address;
+    return view.first(cut).toString() + view.sliced(rest).toString();
 }

@@ -13,3 +13,11 @@
 //   "a.jpgx_"), or an underscore only in the host or in an earlier segment.
 // Runs in one pass over the address.
 QString OriginalPictureAddress(const QString& address);
+
+// Where OriginalPictureAddress cuts an address: the original is its first cut units followed by
+// its units from rest on; cut and rest are both its size when it comes back unchanged.
+struct OriginalCut {
+    qsizetype cut;
+    qsizetype rest;
+};
+OriginalCut CutForOriginal(QStringView address);

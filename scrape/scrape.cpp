@@ -1,5 +1,7 @@
 #include "scrape.h"
 
+#include "address_runs.h"
+
 #include <QList>
 
 #include <algorithm>
@@ -72,21 +74,6 @@ QString FoldedCopy(const QString& text)
     return folded;
 }
 
-// Every occurrence of the word, from left to right without overlap, followed by the tail.
-QString ReplacedAll(QStringView text, QStringView word, QStringView replacement)
-{
-    QString out;
-    out.reserve(text.size());
-    qsizetype from = 0;
-    for (qsizetype found = text.indexOf(word); found >= 0; found = text.indexOf(word, from)) {
-        out.append(text.sliced(from, found - from));
-        out.append(replacement);
-        from = found + word.size();
-    }
-    out.append(text.sliced(from));
-    return out;
-}
-
 } // namespace
 
 QString GetBetween(const QString& text, const QString& startMarker, const QString& endMarker)
@@ -105,79 +92,24 @@ QString GetBetween(const QString& text, const QString& startMarker, const QStrin
 
 QString ScanAddresses(const QString& text)
 {
-    // The start state looks at the first character alone; then the text alternates between
-    // stretches that are scanned for a double slash and runs that are copied up to a double quote.
-    // The output is never longer than the text, so it is written into room made once.
-    const QStringView view(text);
-    const qsizetype n = view.size();
-    QString output;
-    if (n == 0)
-        return output;
-    output.resize(n);
-    QChar* out = output.data();
-    qsizetype written = 0;
-    qsizetype i = 1;
-    bool copying = view[0] == u'/';
-    while (i < n) {
-        if (copying) {
-            const qsizetype quote = view.indexOf(u'"', i);
-            const qsizetype end = quote < 0 ? n : quote;
-            std::copy(view.data() + i, view.data() + end, out + written);
-            written += end - i;
-            i = end + 1;
-            copying = false;
-        } else {
-            // A double slash whose first slash stands at i or later: the run starts at its second.
-            qsizetype slash = view.indexOf(u'/', i);
-            while (slash >= 0 && slash + 1 < n && view[slash + 1] != u'/')
-                slash = view.indexOf(u'/', slash + 2);
-            if (slash < 0 || slash + 1 >= n)
-                break;
-            i = slash + 1;
-            copying = true;
-        }
-    }
-    output.truncate(written);
+    if (text.isEmpty())
+        return {};
+    QString output(text.size() + kOutputSlack, Qt::Uninitialized);
+    output.truncate(CopyAddressRuns(text, reinterpret_cast<char16_t*>(output.data())));
     return output;
 }
 
 ExtractedAddresses ExtractPictureAddresses(const QString& block)
 {
     ExtractedAddresses result;
-    result.cleanedBlock = ReplacedAll(block, u") center no-repeat;", u"");
-    const QString scanned = ScanAddresses(result.cleanedBlock);
+    result.cleanedBlock = WithoutStyleFragments(block);
+    QString scanned(result.cleanedBlock.size() + kOutputSlack, Qt::Uninitialized);
+    scanned.truncate(CopyAddressRuns(result.cleanedBlock, reinterpret_cast<char16_t*>(scanned.data())));
 
-    // CR LF after every "jpg": the mark cannot overlap itself, so an occurrence is any "jpg" that
-    // ends at the character just copied. At most one pair per three characters is added.
+    // At most one CR LF per three units is added.
     const qsizetype n = scanned.size();
-    result.lineText.resize(n + 2 * (n / 3));
-    const QChar* in = scanned.constData();
-    QChar* out = result.lineText.data();
-    qsizetype written = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        out[written++] = in[i];
-        if (in[i] == u'g' && i >= 2 && in[i - 1] == u'p' && in[i - 2] == u'j') {
-            out[written++] = u'\r';
-            out[written++] = u'\n';
-        }
-    }
-    result.lineText.truncate(written);
-
-    // Lines end at each CR LF from left to right; the piece after a final CR LF is empty and never
-    // retained.
-    const QChar* lines = result.lineText.constData();
-    qsizetype lineStart = 0;
-    const auto endLine = [&](qsizetype end) {
-        if (end - lineStart > 20)
-            result.addresses.append(QString(lines + lineStart, end - lineStart));
-    };
-    for (qsizetype i = 0; i + 1 < written; ++i) {
-        if (lines[i] == u'\r' && lines[i + 1] == u'\n') {
-            endLine(i);
-            lineStart = i + 2;
-            ++i;
-        }
-    }
-    endLine(written);
+    result.lineText.resize(n + 2 * (n / 3) + kOutputSlack);
+    result.lineText.truncate(
+        BreakAfterPictureEnds(scanned, reinterpret_cast<char16_t*>(result.lineText.data()), result.addresses));
     return result;
 }

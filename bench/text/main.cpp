@@ -4,6 +4,7 @@
 #include "item_pictures.h"
 #include "marketplace.h"
 #include "original_address.h"
+#include "reference_item_pictures.h"
 #include "reference_text.h"
 #include "scrape.h"
 
@@ -115,6 +116,10 @@ int main(int argc, char** argv)
         const QString absent = QStringLiteral("</nothing-here>");
         const double baseline = Time([&] { return text.indexOf(absent); });
         std::printf("%-16s %-28s %10.2f %8s\n", page.name, "QString::indexOf (absent)", baseline, "1.00");
+        // A second yardstick, not the one of the ratios: one pass of the vectorised search for a
+        // single unit, about as fast as the page can be read.
+        const double oneUnit = Time([&] { return text.indexOf(QChar(u'~')); });
+        std::printf("%-16s %-28s %10.2f %8.2f\n", page.name, "QString::indexOf (one unit)", oneUnit, oneUnit / baseline);
 
         struct Operation {
             const char* name;
@@ -138,6 +143,9 @@ int main(int argc, char** argv)
                                   }});
             operations.push_back({"reference Extract...", [&] {
                                       return reference::ExtractPictureAddresses(text).addresses.size();
+                                  }});
+            operations.push_back({"reference ReadItem... (Tmall)", [&] {
+                                      return reference::ReadItemPictures(text, Tmall()).mainPictures.size();
                                   }});
         }
         for (const Operation& operation : operations) {

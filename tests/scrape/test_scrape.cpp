@@ -1,11 +1,13 @@
 // Tests of the item page scraper's text operations: marker extraction, the address scanner, the
 // picture address extraction and the marketplaces' markers.
 
+#include "char_masks.h"
 #include "embedded_lists.h"
 #include "html_tags.h"
 #include "item_pictures.h"
 #include "marketplace.h"
 #include "original_address.h"
+#include "reference_item_pictures.h"
 #include "reference_text.h"
 #include "scrape.h"
 
@@ -24,6 +26,9 @@ private slots:
     void extractPictureAddresses_data();
     void extractPictureAddresses();
     void textOperationsAgreeWithTheirRules();
+    void charMasks_data();
+    void charMasks();
+    void textOperationsAgreeAcrossBlocks();
 
     void marketplaceOfTitle_data();
     void marketplaceOfTitle();
@@ -48,6 +53,7 @@ private slots:
     void itemPageShapes();
     void fixedMarkerPagesKeepTheirRows_data();
     void fixedMarkerPagesKeepTheirRows();
+    void itemReaderAgreesWithItsTwoPassForm();
 };
 
 void TestScrape::getBetween_data()
@@ -250,6 +256,93 @@ void TestScrape::textOperationsAgreeWithTheirRules()
              reference::GetBetween(repeated, QStringLiteral("AAAAAAAAAAAAAAAAAAAB"), QStringLiteral(">")));
     QCOMPARE(GetBetween(repeated, QStringLiteral("aaaab<"), QStringLiteral("X>")), QStringLiteral(""));
     QCOMPARE(GetBetween(repeated, QStringLiteral("aaaab<"), QStringLiteral(">")), QStringLiteral("x"));
+}
+
+void TestScrape::charMasks_data()
+{
+    QTest::addColumn<QString>("units");  // 72 units: one block and the overshoot after it
+    QTest::addColumn<QString>("wanted");
+    QTest::addColumn<quint64>("mask");
+
+    const auto units = [](std::initializer_list<std::pair<int, char16_t>> placed) {
+        QString text(72, u'x');
+        for (const auto& [at, unit] : placed)
+            text[at] = QChar(unit);
+        return text;
+    };
+    QTest::newRow("first and last unit of the block")
+        << units({{0, u'/'}, {63, u'/'}}) << "/" << ((quint64(1) << 63) | 1);
+    QTest::newRow("units after the block are not counted") << units({{64, u'/'}, {71, u'/'}}) << "/" << quint64(0);
+    QTest::newRow("each character its own mask") << units({{3, u'"'}, {40, u'/'}}) << "\"/" << (quint64(1) << 3);
+    QTest::newRow("a unit whose low byte is a slash is no slash")
+        << units({{5, u'\u012F'}, {6, u'\u2F2F'}, {7, u'\uFF0F'}, {8, u'/'}}) << "/" << (quint64(1) << 8);
+    QTest::newRow("a unit from U+8000 on is no slash")
+        << units({{20, u'\u802F'}, {21, u'\uFF2F'}, {22, u'\u8000'}}) << "/" << quint64(0);
+    QTest::newRow("a unit above Latin-1 is not the highest wanted character")
+        << units({{9, u'\u0100'}, {10, u'\u7FFF'}, {11, u'\u00FE'}}) << QStringLiteral("\u00FE") << (quint64(1) << 11);
+    QTest::newRow("a unit from U+8000 on is not the lowest wanted character")
+        << units({{30, u'\u8001'}, {31, u'\u0001'}}) << QStringLiteral("\u0001") << (quint64(1) << 31);
+}
+
+// The block masks see each unit as a whole, whatever its bytes.
+void TestScrape::charMasks()
+{
+    QFETCH(QString, units);
+    QFETCH(QString, wanted);
+    QFETCH(quint64, mask);
+
+    const auto* block = reinterpret_cast<const char16_t*>(units.utf16());
+    QCOMPARE(charmasks::Matches<1>(block, {wanted[0].unicode()})[0], mask);
+    if (wanted == u"\"/") {
+        const auto both = charmasks::Matches<2>(block, {u'"', u'/'});
+        QCOMPARE(both[0], mask);
+        QCOMPARE(both[1], quint64(1) << 40);
+    }
+}
+
+// The block-wise passes agree with the rules wherever a run, a quote, a "jpg", a CR LF or a style
+// fragment meets the edge of a 64-unit block, and on long texts with units that share a byte with
+// the characters that matter.
+void TestScrape::textOperationsAgreeAcrossBlocks()
+{
+    const auto check = [](const QString& block) {
+        QCOMPARE(ScanAddresses(block), reference::ScanAddresses(block));
+        const ExtractedAddresses extracted = ExtractPictureAddresses(block);
+        const reference::Extracted expected = reference::ExtractPictureAddresses(block);
+        QCOMPARE(extracted.cleanedBlock, expected.cleanedBlock);
+        QCOMPARE(extracted.lineText, expected.lineText);
+        QCOMPARE(extracted.addresses, expected.addresses);
+    };
+    const QStringList marks{"//", "\"", "x//abcdefghijklmnopqrstuvwxyz.jpg\"", "jpg", "\r\n", ") center no-repeat;",
+                            "//abcdefghijklmnopqrstuvw\r\nxyz"};
+    for (const QString& mark : marks) {
+        for (int at = 0; at < 140; ++at) {
+            check(QString(at, u'a') + mark);
+            check(QString(at, u'/') + mark + QString(at % 9, u'b'));
+            check("a//" + QString(at, u'c') + mark + QString(70, u'd') + mark);
+            check("a//" + QString(at, u'e') + mark + "\"" + QString(at, u'f') + mark);
+        }
+    }
+
+    // Many a ")" that opens no fragment makes the fragment search go over to blocks.
+    for (int at = 0; at < 140; ++at) {
+        const QString crowded = QString(QStringLiteral(")x")).repeated(300);
+        check(crowded + QString(at, u'a') + "x//ab) center no-repeat;/cd) center no-repeat;\"" + crowded
+              + ") center no-repeat;) center no-repeat;");
+    }
+
+    const QStringList pieces{"/", "//", "\"", "jpg", "j", "pg", ") center no-repeat;", "\r\n", "\r", "\n",
+                             "abcdefghijklmnopqrstu", "x", QStringLiteral("\u012F"), QStringLiteral("\u802F"),
+                             QStringLiteral("\u0122"), QStringLiteral("\u2F2F"), QStringLiteral("\u016A"),
+                             QStringLiteral("\u00FF")};
+    QRandomGenerator random(20240229);
+    for (int round = 0; round < 1500; ++round) {
+        QString block;
+        const int count = random.bounded(400);
+        for (int i = 0; i < count; ++i)
+            block += pieces[random.bounded(int(pieces.size()))];
+        check(block);
+    }
 }
 
 void TestScrape::marketplaceOfTitle_data()
@@ -900,6 +993,85 @@ void TestScrape::fixedMarkerPagesKeepTheirRows()
     const ItemPictures pictures = ReadItemPictures(page, market);
     QCOMPARE(pictures.mainPictures, mainPictures);
     QCOMPARE(pictures.colourPictures, colourPictures);
+}
+
+// The one-pass item reader, its tag reader and the originals agree with the two-pass forms they
+// replaced on markup made of the pieces that matter to them, many of them across 64-unit blocks.
+void TestScrape::itemReaderAgreesWithItsTwoPassForm()
+{
+    const QStringList pieces{
+        "<ul id=J_UlThumb>", "<UL ID=\" j_ulthumb \" class=x>", "<ul id='&#74;_UlThumb'>", "<ul id=J_UlThumbs>", "</ul>",
+        "</UL >", "<script>", "</script>", "<SCRIPT type=x>", "</scripts>", "<dl class=\"tm-img-prop J_Prop_Color\">",
+        "<dl class=J_Prop_Color>", "<DL CLASS='a\ttm-img-prop'>", "<dl id=J_UlThumb class=J_Prop_Color>", "</dl>",
+        "<img src=\"//img.alicdn.com/imgextra/i1/aaaaaaaa.jpg_60x60.jpg\">", "<img data-src='//img.alicdn.com/i2/bbbbbbbbb.png_4.jpg'>",
+        "<img data-ks-lazyload=//img.alicdn.com/i7/ggggggggg.gif src=//x/y>", "<img src=\"data:image/gif;base64,R0l\">",
+        "<i style=\"background:url(//img.alicdn.com/i3/cccccccc.jpg)\">", "<a style=\"BACKGROUND:URL(&quot;//img.alicdn.com/i8/hhhhhhhhh.jpg&quot;)\">",
+        "<b style='background:&#117;rl(//img.alicdn.com/i9/iiiiiiiii.webp_1.jpg)'>", "<!--", "-->", "<!DOCTYPE html>", "<?x?>",
+        "<", ">", "/>", "\"", "'", "=", " ", "\n", "<a href=\"x>\">", "<a b=c>", "<title>", "</title>", "<textarea>",
+        "</textarea x>", "<style>", "</style/>", "&quot;", "&#x2F;", "&amp;", "text", "/", "_", "<div", "id=J_UlThumb",
+        "class=J_Prop_Color", "<dl", "url(", ")", "auctionImages:['//img.alicdn.com/i4/ddddddddd.jpg',",
+        "\"propertyPics\":{\"default\":[\"//img.alicdn.com/i5/eeeeeeeee.jpg\"],", "';1:2;':['//img.alicdn.com/i6/ffffffff.jpg']}",
+        "]", "}", "https://img.alicdn.com/i10/jjjjjjjjj.jpg_.webp?x=1#y", QStringLiteral("\u012F"), QStringLiteral("\u803C"),
+        QStringLiteral("淘宝")};
+    QRandomGenerator random(20250101);
+    for (int round = 0; round < 3000; ++round) {
+        QString page;
+        const int count = random.bounded(round % 10 == 0 ? 300 : 40);
+        for (int i = 0; i < count; ++i)
+            page += pieces[random.bounded(int(pieces.size()))];
+        for (const Marketplace* market : {&Taobao(), &Tmall()}) {
+            const ItemPictures pictures = ReadItemPictures(page, *market);
+            const ItemPictures expected = reference::ReadItemPictures(page, *market);
+            QCOMPARE(pictures.mainPictures, expected.mainPictures);
+            QCOMPARE(pictures.colourPictures, expected.colourPictures);
+        }
+        HtmlTagReader reader(page);
+        reference::HtmlTagReader expectedReader(page);
+        HtmlTag tag;
+        reference::HtmlTag expectedTag;
+        bool more = true;
+        while (more) {
+            more = reader.next(tag);
+            QCOMPARE(more, expectedReader.next(expectedTag));
+            if (!more)
+                break;
+            QCOMPARE(tag.name, expectedTag.name);
+            QCOMPARE(tag.closing, expectedTag.closing);
+            QCOMPARE(QList(tag.attributes.begin(), tag.attributes.end()), expectedTag.attributes);
+            QCOMPARE(tag.attribute(u"id"), expectedTag.attribute(u"id"));
+        }
+        QCOMPARE(OriginalPictureAddress(page), reference::OriginalPictureAddress(page));
+        QCOMPARE(EmbeddedStringArray(page, u"auctionImages"), reference::EmbeddedStringArray(page, u"auctionImages"));
+        const QString piece = pieces[random.bounded(int(pieces.size()))] + pieces[random.bounded(int(pieces.size()))];
+        QCOMPARE(ItemPictureRow(piece), reference::ItemPictureRow(piece));
+        QCOMPARE(OriginalPictureAddress(piece), reference::OriginalPictureAddress(piece));
+    }
+
+    // Long addresses: the last "/" and the first "?" or "#" of the path wherever they meet the
+    // edge of a block.
+    for (int at = 0; at < 200; ++at) {
+        // An earlier segment holds a rendition's mark too: only the last segment counts.
+        const QString segment = QString(at, u'a') + ".png_9/x.jpg_60.jpg" + QString(140 - at % 70, u'b');
+        for (const QString& address : {"//h/" + segment, "https://h" + QString(at, u'h') + "/" + segment + "?q/.png_1#f",
+                                       segment + "#/a.gif_2", "/" + QString(at, u'/') + segment}) {
+            QCOMPARE(OriginalPictureAddress(address), reference::OriginalPictureAddress(address));
+        }
+    }
+
+    // The keys of the embedded lists wherever they meet the edge of a block, after look-alikes
+    // that share their first and last letters.
+    for (int at = 0; at < 140; ++at) {
+        const QString page = QString(at, u'a') + "aImages propertyPics:pS auctionImages auctionImages : ['//img.alicdn.com/"
+            "i4/ddddddddd.jpg'] \"propertyPics\" : {\"default\":['//img.alicdn.com/i5/eeeeeeeee.jpg']}"
+            + QString(at % 7, u's');
+        QCOMPARE(EmbeddedStringArray(page, u"auctionImages"), reference::EmbeddedStringArray(page, u"auctionImages"));
+        QCOMPARE(EmbeddedPropertyPictures(page).defaultPictures,
+                 reference::EmbeddedPropertyPictures(page).defaultPictures);
+        for (const Marketplace* market : {&Taobao(), &Tmall()}) {
+            QCOMPARE(ReadItemPictures(page, *market).mainPictures,
+                     reference::ReadItemPictures(page, *market).mainPictures);
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestScrape)
