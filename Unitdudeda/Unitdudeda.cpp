@@ -10,14 +10,11 @@
 #include "harvest_settings.h"
 #include "held_shell.h"
 #include "item_command.h"
-#include "item_pictures.h"
+#include "list_rows.h"
 #include "list_rules.h"
-#include "marketplace.h"
 #include "network.h"
-#include "picture_info.h"
 #include "picture_list.h"
 #include "picture_menu.h"
-#include "picture_selection.h"
 #include "preview_pages.h"
 #include "preview_referer.h"
 #include "probe_reuse.h"
@@ -27,7 +24,6 @@
 #include "screen_fit.h"
 #include "settings_dialog.h"
 #include "shell.h"
-#include "size_text.h"
 #include "str_to_int.h"
 #include "text_file.h"
 #include "throttled_progress.h"
@@ -662,36 +658,16 @@ void Tfrmdudeda::btn2Click()
     };
     const QList<PictureProbe> probes =
         ProbePictures(*services_.network, addresses, {probePath(), page, settings.dedupe}, showProbes);
-
-    QList<ProbedPicture> probed;
-    qsizetype failed = 0;
-    for (qsizetype i = 0; i < addresses.size(); ++i) {
-        probed.append({addresses[i], probes[i].size, ReadPictureInfo(probes[i].head).size, probes[i].digest});
-        failed += probes[i].size < 0 ? 1 : 0;
-    }
-    QStringList retained;
-    if (!addresses.isEmpty()) {
-        const std::int64_t thresholdBytes = std::int64_t(StrToInt(ui->edtdaxiao->text())) * 1024;
-        for (const qsizetype i : SelectPictures(probed, thresholdBytes, settings))
-            retained.append(addresses[i]);
-    }
+    const HarvestChoice choice = ChooseHarvestedPictures(addresses, probes, ui->edtdaxiao->text(), settings);
 
     ui->lv1->setRowCount(0);
     setListSource(page);
-    const QList<PictureProbe> rows = ProbePictures(*services_.network, retained, {probePath(), page},
+    const QList<PictureProbe> rows = ProbePictures(*services_.network, choice.retained, {probePath(), page},
                                                    [this](int done, int total) { showDownloadProgress(done, total); });
-    QStringList captions;
-    QStringList sizeTexts;
-    QStringList pixelTexts;
-    for (qsizetype k = 0; k < retained.size(); ++k) {
-        captions.append(HarvestCaption(int(k + 1)));
-        sizeTexts.append(FormatSizeText(rows[k].size));
-        pixelTexts.append(PixelSizeText(ReadPictureInfo(rows[k].head).size));
-    }
-    fillList(captions, retained, sizeTexts, pixelTexts);
-    ui->lbl1->setText(QString::number(retained.size()));
+    ui->lv1->fill(HarvestRows(choice.retained, rows));
+    ui->lbl1->setText(QString::number(choice.retained.size()));
 
-    ask({kInfoTitle, HarvestMessage(ui->edtdaxiao->text(), int(retained.size()), int(failed)),
+    ask({kInfoTitle, HarvestMessage(ui->edtdaxiao->text(), int(choice.retained.size()), choice.failedProbes),
          MessageBoxRequest::Buttons::OkCancel, MessageBoxRequest::Icon::None});
     WriteGalleryPage();
 }
@@ -702,79 +678,44 @@ void Tfrmdudeda::btn16Click()
 {
     const QString address = ui->edt1->text();
     mmo1_ = GetWebPage(*services_.network, address);
-    const QString title = GetBetween(mmo1_, QStringLiteral("<title>"), QStringLiteral("</title>"));
-    setHint(title);
+    const ItemPage fetched = ReadItemPage(mmo1_, address);
+    setHint(fetched.title);
 
     // The buffers hold the blocks that the marketplace's markers cut out, as they always have. A
     // page of neither marketplace leaves no blocks: an earlier item's pictures never come back.
-    const Marketplace* market = MarketplaceOfPage(title, address);
-    mmo3_.clear();
-    if (market) {
-        mmo3_ = GetBetween(mmo1_, market->stripStart, market->stripEnd);
-        mmo3_ += GetBetween(mmo1_, market->colourStart, market->colourEnd);
-    }
-    const ExtractedAddresses extracted = ExtractPictureAddresses(mmo3_);
+    const ExtractedAddresses extracted = ExtractPictureAddresses(MarkedBlocks(mmo1_, fetched.market));
     mmo3_ = extracted.cleanedBlock;
     mmo4_ = extracted.lineText;
 
-    ItemPictures pictures = market ? ReadItemPictures(mmo1_, *market) : ItemPictures{};
+    ItemPictures pictures = fetched.pictures;
     if (pictures.mainPictures.isEmpty() && pictures.colourPictures.isEmpty()
         && ShowsSameItemPage(wb1_->currentAddress(), address)) {
         // A marketplace often answers a fetch without the user's login with a login page, while
         // the browsing pane shows the item to the logged-in user: read the pane's document.
-        const QString shown = wb1_->documentHtml();
-        const QString shownTitle = GetBetween(shown, QStringLiteral("<title>"), QStringLiteral("</title>"));
-        if (const Marketplace* shownMarket = MarketplaceOfPage(shownTitle, wb1_->currentAddress())) {
-            pictures = ReadItemPictures(shown, *shownMarket);
-            setHint(shownTitle + QStringLiteral("（已读取浏览窗口中打开的宝贝页面）"));
+        const ItemPage shown = ReadItemPage(wb1_->documentHtml(), wb1_->currentAddress());
+        if (shown.market) {
+            pictures = shown.pictures;
+            setHint(shown.title + QStringLiteral("（已读取浏览窗口中打开的宝贝页面）"));
         }
     }
 
-    const QStringList addresses = pictures.mainPictures + pictures.colourPictures;
-    QStringList captions;
-    for (qsizetype k = 0; k < addresses.size(); ++k)
-        captions.append(ItemCaption(int(k + 1)));
-    fillList(captions, addresses, QStringList(addresses.size(), QStringLiteral("主图")));
+    const ListRows rows = ItemRows(pictures);
+    ui->lv1->fill(rows);
     setListSource(address);
 
     btn10Click();
     ui->pgc1->setCurrentWidget(ui->ts2);
 
     // Qt has no application title apart from the windows' own: the box keeps its own title.
-    ask(InfoBox(ItemMessage(int(addresses.size()), !mmo1_.isEmpty())));
+    ask(InfoBox(ItemMessage(int(rows.addresses.size()), !mmo1_.isEmpty())));
 }
 
 // ---- The picture list ----
-
-void Tfrmdudeda::fillList(const QStringList& captions, const QStringList& addresses, const QStringList& sizeTexts,
-                          const QStringList& pixelTexts)
-{
-    ui->lv1->clearSelection();
-    ui->lv1->setRowCount(0);
-    ui->lv1->setRowCount(int(captions.size()));
-    for (int row = 0; row < captions.size(); ++row) {
-        const QString texts[4] = {captions[row], addresses[row], sizeTexts[row], pixelTexts.value(row)};
-        for (int column = 0; column < 4; ++column) {
-            // A cell too narrow for its text shows the whole of it when the mouse rests on it.
-            auto* cell = new QTableWidgetItem(texts[column]);
-            cell->setToolTip(texts[column]);
-            ui->lv1->setItem(row, column, cell);
-        }
-    }
-}
 
 void Tfrmdudeda::setListSource(const QString& page)
 {
     listSource_ = page;
     previewReferer_->setPage(page);
-}
-
-QStringList Tfrmdudeda::listedAddresses() const
-{
-    QStringList addresses;
-    for (int row = 0; row < ui->lv1->rowCount(); ++row)
-        addresses.append(ui->lv1->item(row, 1)->text());
-    return addresses;
 }
 
 void Tfrmdudeda::btn3Click()
@@ -793,28 +734,7 @@ void Tfrmdudeda::btn3Click()
 
 void Tfrmdudeda::lv1ColumnClick(int)
 {
-    // The rows move whole, every column with them; the rows selected before stay selected.
-    PictureList& list = *ui->lv1;
-    const int columns = list.columnCount();
-    const QList<int> selectedBefore = list.selectedRowNumbers();
-    QStringList captions;
-    QList<QList<QTableWidgetItem*>> rows;
-    for (int row = 0; row < list.rowCount(); ++row) {
-        captions.append(list.item(row, 0) ? list.item(row, 0)->text() : QString());
-        QList<QTableWidgetItem*> items;
-        for (int column = 0; column < columns; ++column)
-            items.append(list.takeItem(row, column));
-        rows.append(items);
-    }
-    const QList<int> order = SortedRowOrder(captions);
-    QList<int> selectedAfter;
-    for (int position = 0; position < order.size(); ++position) {
-        for (int column = 0; column < columns; ++column)
-            list.setItem(position, column, rows[order[position]][column]);
-        if (selectedBefore.contains(order[position]))
-            selectedAfter.append(position);
-    }
-    list.selectRowNumbers(selectedAfter);
+    ui->lv1->sortByCaption();
 }
 
 void Tfrmdudeda::lv1Click()
@@ -863,22 +783,19 @@ void Tfrmdudeda::btn9Click()
 
 void Tfrmdudeda::WriteGalleryPage()
 {
-    const QStringList addresses = listedAddresses();
+    const QStringList addresses = ui->lv1->addresses();
     const QList<std::int64_t> sizes = ProbeSizes(*services_.network, addresses, probePath(),
                                                  [this](int done, int total) { showDownloadProgress(done, total); },
                                                  listSource_);
-    QList<preview::GalleryRow> rows;
-    for (qsizetype i = 0; i < addresses.size(); ++i)
-        rows.append({addresses[i], FormatSizeText(sizes[i])});
     const QString path = previewPath();
-    WriteAnsiLines(path, preview::GalleryPageLines(rows, ui->edt3->text()));
+    WriteAnsiLines(path, preview::GalleryPageLines(GalleryRows(addresses, sizes), ui->edt3->text()));
     wb2_->Navigate(path);
 }
 
 void Tfrmdudeda::WriteFullSizePage()
 {
     const QString path = previewPath();
-    WriteAnsiLines(path, preview::FullSizePageLines(listedAddresses()));
+    WriteAnsiLines(path, preview::FullSizePageLines(ui->lv1->addresses()));
     wb2_->Navigate(path);
 }
 
@@ -901,15 +818,11 @@ void Tfrmdudeda::btn5Click()
         throw AppError(QStringLiteral("无法创建文件夹：%1").arg(QDir::toNativeSeparators(saveFolder)));
 
     // Every row is tried; its file takes the extension of the type its bytes show.
-    const QList<SavedPicture> saved = SavePictures(*services_.network, NumberedSaveJobs(listedAddresses(), saveFolder),
+    const QList<SavedPicture> saved = SavePictures(*services_.network, NumberedSaveJobs(ui->lv1->addresses(), saveFolder),
                                                    listSource_,
                                                    [this](int done, int total) { showDownloadProgress(done, total); });
-    if (LoadHarvestSettings().webpToJpg) {
-        for (const SavedPicture& picture : saved) {
-            if (picture.status == SaveStatus::Saved && picture.path.endsWith(QStringLiteral(".webp")))
-                ConvertSavedWebp(picture.path);
-        }
-    }
+    if (LoadHarvestSettings().webpToJpg)
+        ConvertSavedWebps(saved);
     ask(InfoBox(SaveMessage(saved)));
     services_.shell->open(QUrl::fromLocalFile(saveFolder));
 }

@@ -143,9 +143,6 @@ private:
     void setHint(const QString& text);
     bool ask(const MessageBoxRequest& request);
     void showDownloadProgress(int done, int total);
-    QStringList listedAddresses() const;
-    void fillList(const QStringList& captions, const QStringList& addresses, const QStringList& sizeTexts,
-                  const QStringList& pixelTexts = {});
     void setListSource(const QString& page);
     QString probePath() const;
     QString previewPath() const;

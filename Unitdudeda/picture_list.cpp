@@ -38,6 +38,55 @@ void PictureList::selectNothing()
     setCurrentIndex(QModelIndex());
 }
 
+void PictureList::fill(const ListRows& rows)
+{
+    clearSelection();
+    setRowCount(0);
+    setRowCount(int(rows.captions.size()));
+    for (int row = 0; row < rows.captions.size(); ++row) {
+        const QString texts[4] = {rows.captions[row], rows.addresses[row], rows.sizeTexts[row],
+                                  rows.pixelTexts.value(row)};
+        for (int column = 0; column < 4; ++column) {
+            // A cell too narrow for its text shows the whole of it when the mouse rests on it.
+            auto* cell = new QTableWidgetItem(texts[column]);
+            cell->setToolTip(texts[column]);
+            setItem(row, column, cell);
+        }
+    }
+}
+
+QStringList PictureList::addresses() const
+{
+    QStringList listed;
+    for (int row = 0; row < rowCount(); ++row)
+        listed.append(item(row, kAddressColumn)->text());
+    return listed;
+}
+
+void PictureList::sortByCaption()
+{
+    const int columns = columnCount();
+    const QList<int> selectedBefore = selectedRowNumbers();
+    QStringList captions;
+    QList<QList<QTableWidgetItem*>> rows;
+    for (int row = 0; row < rowCount(); ++row) {
+        captions.append(item(row, 0) ? item(row, 0)->text() : QString());
+        QList<QTableWidgetItem*> items;
+        for (int column = 0; column < columns; ++column)
+            items.append(takeItem(row, column));
+        rows.append(items);
+    }
+    const QList<int> order = SortedRowOrder(captions);
+    QList<int> selectedAfter;
+    for (int position = 0; position < order.size(); ++position) {
+        for (int column = 0; column < columns; ++column)
+            setItem(position, column, rows[order[position]][column]);
+        if (selectedBefore.contains(order[position]))
+            selectedAfter.append(position);
+    }
+    selectRowNumbers(selectedAfter);
+}
+
 void PictureList::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "list_rows.h"
+
 #include <QList>
 #include <QTableWidget>
 
@@ -20,6 +22,14 @@ public:
     void selectRowNumbers(const QList<int>& rows);
     // No row selected and no current row.
     void selectNothing();
+
+    // Replaces every row with these, nothing selected; each cell shows its whole text as its tip.
+    void fill(const ListRows& rows);
+    // The listed addresses, top to bottom.
+    QStringList addresses() const;
+    // Orders the rows by their captions (SortedRowOrder), each moving whole; the rows selected
+    // before stay selected.
+    void sortByCaption();
 
 signals:
     void currentRowMovedByKey(int row);

@@ -1,5 +1,8 @@
 #include "item_command.h"
 
+#include "marketplace.h"
+#include "scrape.h"
+
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -16,4 +19,22 @@ bool ShowsSameItemPage(const QString& shown, const QString& typed)
     const auto path = [](const QUrl& url) { return url.path().isEmpty() ? QStringLiteral("/") : url.path(); };
     return a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && path(a) == path(b)
         && QUrlQuery(a).queryItemValue(QStringLiteral("id")) == QUrlQuery(b).queryItemValue(QStringLiteral("id"));
+}
+
+ItemPage ReadItemPage(const QString& html, const QString& address)
+{
+    ItemPage page;
+    page.title = GetBetween(html, QStringLiteral("<title>"), QStringLiteral("</title>"));
+    page.market = MarketplaceOfPage(page.title, address);
+    if (page.market)
+        page.pictures = ReadItemPictures(html, *page.market);
+    return page;
+}
+
+QString MarkedBlocks(const QString& html, const Marketplace* market)
+{
+    if (!market)
+        return {};
+    return GetBetween(html, market->stripStart, market->stripEnd)
+        + GetBetween(html, market->colourStart, market->colourEnd);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "item_pictures.h"
+
 #include <QString>
 
 // Whether the browsing pane, showing the address shown, holds the item page of the address the
@@ -7,3 +9,17 @@
 // "id"), for http and https alike. Item pages of a marketplace share one path and differ by that
 // number alone, so the path would tell two items apart no better than the host.
 bool ShowsSameItemPage(const QString& shown, const QString& typed);
+
+// What the item command reads from an item page's markup, fetched from or shown at the address:
+// the title, the marketplace that the title or the address names (none for another page), and
+// the item's pictures (none without a marketplace).
+struct ItemPage {
+    QString title;
+    const Marketplace* market = nullptr;
+    ItemPictures pictures;
+};
+ItemPage ReadItemPage(const QString& html, const QString& address);
+
+// The blocks that the marketplace's markers cut out of the page, the strip's then the colour
+// block's; empty for a page of no marketplace.
+QString MarkedBlocks(const QString& html, const Marketplace* market);

@@ -56,3 +56,11 @@ QString ConvertSavedWebp(const QString& webpPath)
         QFile::remove(webpPath);
     return jpegPath;
 }
+
+void ConvertSavedWebps(const QList<SavedPicture>& saved)
+{
+    for (const SavedPicture& picture : saved) {
+        if (picture.status == SaveStatus::Saved && picture.path.endsWith(QStringLiteral(".webp")))
+            ConvertSavedWebp(picture.path);
+    }
+}

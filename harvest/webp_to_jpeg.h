@@ -1,6 +1,9 @@
 #pragma once
 
+#include "download.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -13,3 +16,6 @@ std::optional<QByteArray> WebpToJpeg(const QByteArray& webp);
 // name is replaced) and returns the JPEG's path. When the picture cannot be converted, or the
 // JPEG cannot be written, the WebP file stays and its own path comes back.
 QString ConvertSavedWebp(const QString& webpPath);
+
+// Converts every WebP among the saved pictures (ConvertSavedWebp); the others stay as they are.
+void ConvertSavedWebps(const QList<SavedPicture>& saved);

@@ -4,6 +4,8 @@
 
 #include "harvest_settings.h"
 #include "item_command.h"
+#include "marketplace.h"
+#include "scrape.h"
 #include "download.h"
 #include "picture_header.h"
 #include "picture_info.h"
@@ -57,12 +59,14 @@ private slots:
     void webpToJpegLeavesOthers_data();
     void webpToJpegLeavesOthers();
     void convertSavedWebp();
+    void convertOnlySavedWebps();
 
     void refererValue_data();
     void refererValue();
 
     void sameItemPage_data();
     void sameItemPage();
+    void readItemPage();
 
 private:
     QTemporaryDir settingsFolder_;
@@ -454,6 +458,25 @@ void HarvestTest::convertSavedWebp()
     QCOMPARE(ConvertSavedWebp(dir.filePath(QStringLiteral("missing.webp"))), dir.filePath(QStringLiteral("missing.webp")));
 }
 
+// Only pictures saved as WebP are converted; failures and other types stay as they are.
+void HarvestTest::convertOnlySavedWebps()
+{
+    QTemporaryDir dir;
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write(QStringLiteral("1.webp"), pictures::Webp(40, 30));
+    write(QStringLiteral("2.png"), pictures::Png(20, 20));
+    write(QStringLiteral("3.webp"), pictures::Webp(10, 10));
+    ConvertSavedWebps({{SaveStatus::Saved, dir.filePath(QStringLiteral("1.webp"))},
+                       {SaveStatus::Saved, dir.filePath(QStringLiteral("2.png"))},
+                       {SaveStatus::NotPicture, dir.filePath(QStringLiteral("3.webp"))}});
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
+             (QStringList{QStringLiteral("1.jpg"), QStringLiteral("2.png"), QStringLiteral("3.webp")}));
+}
+
 // ---- The preview panes' Referer ----
 
 void HarvestTest::refererValue_data()
@@ -512,6 +535,28 @@ void HarvestTest::sameItemPage()
     QFETCH(QString, typed);
     QFETCH(bool, same);
     QCOMPARE(ShowsSameItemPage(shown, typed), same);
+}
+
+// The item command's reading of a page: its title, the marketplace the title or the address names,
+// the pictures by that marketplace's rules, and the marked blocks for the buffers.
+void HarvestTest::readItemPage()
+{
+    const QString strip = QStringLiteral("<li><img src=\"//img.alicdn.com/i1/a.jpg_60x60.jpg\"></li>");
+    const QString html = QStringLiteral("<html><head><title>连衣裙-淘宝网</title></head><body><ul ") + Taobao().stripStart
+        + strip + QStringLiteral("</ul>") + Taobao().stripEnd + QStringLiteral("</script></body></html>");
+    const ItemPage page = ReadItemPage(html, QStringLiteral("https://item.taobao.com/item.htm?id=1"));
+    QCOMPARE(page.title, QStringLiteral("连衣裙-淘宝网"));
+    QCOMPARE(page.market, &Taobao());
+    QVERIFY(!page.pictures.mainPictures.isEmpty());
+    QCOMPARE(page.pictures.mainPictures, ReadItemPictures(html, Taobao()).mainPictures);
+    QCOMPARE(MarkedBlocks(html, page.market), GetBetween(html, Taobao().stripStart, Taobao().stripEnd));
+
+    // A page of no marketplace: no pictures and no blocks, though the markup has the markers.
+    const QString other = QString(html).replace(QStringLiteral("淘宝网"), QStringLiteral("别的网"));
+    const ItemPage elsewhere = ReadItemPage(other, QStringLiteral("http://127.0.0.1/item.htm?id=1"));
+    QCOMPARE(elsewhere.market, nullptr);
+    QVERIFY(elsewhere.pictures.mainPictures.isEmpty() && elsewhere.pictures.colourPictures.isEmpty());
+    QCOMPARE(MarkedBlocks(other, elsewhere.market), QString());
 }
 
 QTEST_MAIN(HarvestTest)

@@ -1,0 +1,57 @@
+#include "list_rows.h"
+
+#include "picture_info.h"
+#include "picture_selection.h"
+#include "size_text.h"
+#include "str_to_int.h"
+#include "window_texts.h"
+
+HarvestChoice ChooseHarvestedPictures(const QStringList& addresses, const QList<PictureProbe>& probes,
+                                      const QString& thresholdText, const HarvestSettings& settings)
+{
+    HarvestChoice choice;
+    QList<ProbedPicture> probed;
+    for (qsizetype i = 0; i < addresses.size(); ++i) {
+        probed.append({addresses[i], probes[i].size, ReadPictureInfo(probes[i].head).size, probes[i].digest});
+        choice.failedProbes += probes[i].size < 0 ? 1 : 0;
+    }
+    // The threshold is read only when there is something to choose from, as the list has always
+    // done: a bad threshold with no pictures is no error.
+    if (addresses.isEmpty())
+        return choice;
+    const std::int64_t thresholdBytes = std::int64_t(StrToInt(thresholdText)) * 1024;
+    for (const qsizetype i : SelectPictures(probed, thresholdBytes, settings))
+        choice.retained.append(addresses[i]);
+    return choice;
+}
+
+ListRows HarvestRows(const QStringList& retained, const QList<PictureProbe>& probes)
+{
+    ListRows rows;
+    rows.addresses = retained;
+    for (qsizetype k = 0; k < retained.size(); ++k) {
+        rows.captions.append(HarvestCaption(int(k + 1)));
+        rows.sizeTexts.append(FormatSizeText(probes[k].size));
+        rows.pixelTexts.append(PixelSizeText(ReadPictureInfo(probes[k].head).size));
+    }
+    return rows;
+}
+
+ListRows ItemRows(const ItemPictures& pictures)
+{
+    ListRows rows;
+    rows.addresses = pictures.mainPictures + pictures.colourPictures;
+    for (qsizetype k = 0; k < rows.addresses.size(); ++k) {
+        rows.captions.append(ItemCaption(int(k + 1)));
+        rows.sizeTexts.append(QStringLiteral("主图"));
+    }
+    return rows;
+}
+
+QList<preview::GalleryRow> GalleryRows(const QStringList& addresses, const QList<std::int64_t>& sizes)
+{
+    QList<preview::GalleryRow> rows;
+    for (qsizetype i = 0; i < addresses.size(); ++i)
+        rows.append({addresses[i], FormatSizeText(sizes[i])});
+    return rows;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "download.h"
+#include "harvest_settings.h"
+#include "item_pictures.h"
+#include "preview_pages.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+// The rows that a command puts into the picture list, one text a column.
+struct ListRows {
+    QStringList captions;
+    QStringList addresses;
+    QStringList sizeTexts;
+    QStringList pixelTexts;  // empty where a command leaves that column empty
+};
+
+// What a harvest keeps of the pictures it probed: the addresses, in the page's order, that the
+// threshold (as typed, in KB) and the settings let through, and how many probes failed.
+struct HarvestChoice {
+    QStringList retained;
+    int failedProbes = 0;
+};
+HarvestChoice ChooseHarvestedPictures(const QStringList& addresses, const QList<PictureProbe>& probes,
+                                      const QString& thresholdText, const HarvestSettings& settings);
+
+// The harvest's rows: numbered captions, and each picture's size text and pixel size as its
+// probe tells them.
+ListRows HarvestRows(const QStringList& retained, const QList<PictureProbe>& probes);
+
+// The item command's rows: the main pictures, then the colour pictures, numbered, each "主图".
+ListRows ItemRows(const ItemPictures& pictures);
+
+// The gallery's boxes: each listed address with the size text of its probed size.
+QList<preview::GalleryRow> GalleryRows(const QStringList& addresses, const QList<std::int64_t>& sizes);

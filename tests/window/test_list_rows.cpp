@@ -1,0 +1,118 @@
+// The rows the commands put into the picture list, and the list's own handling of them.
+
+#include "app_error.h"
+#include "list_rows.h"
+#include "picture_list.h"
+#include "pictures.h"
+
+#include <QTest>
+
+namespace {
+
+PictureProbe Probe(std::int64_t size, const QByteArray& head = {})
+{
+    return {size, head, {}};
+}
+
+} // namespace
+
+class ListRowsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void chooseHarvestedPictures_data()
+    {
+        QTest::addColumn<QStringList>("addresses");
+        QTest::addColumn<QList<PictureProbe>>("probes");
+        QTest::addColumn<QString>("threshold");
+        QTest::addColumn<int>("minWidth");
+        QTest::addColumn<QStringList>("retained");
+        QTest::addColumn<int>("failed");
+
+        const QStringList abc{"http://h/a.jpg", "http://h/b.jpg", "http://h/c.jpg"};
+        QTest::newRow("strictly larger than the threshold, in page order, failures counted")
+            << abc << QList<PictureProbe>{Probe(2048), Probe(-1), Probe(1025)} << QStringLiteral("1") << 0
+            << QStringList{"http://h/a.jpg", "http://h/c.jpg"} << 1;
+        QTest::newRow("a picture of exactly the threshold stays out")
+            << abc << QList<PictureProbe>{Probe(1024), Probe(1024), Probe(1024)} << QStringLiteral("1") << 0
+            << QStringList() << 0;
+        QTest::newRow("the width read from the head")
+            << abc.mid(0, 2) << QList<PictureProbe>{Probe(9000, pictures::Jpeg(750, 10)), Probe(9000, pictures::Jpeg(60, 60))}
+            << QStringLiteral("0") << 700 << QStringList{"http://h/a.jpg"} << 0;
+        QTest::newRow("nothing probed: the threshold is not read")
+            << QStringList() << QList<PictureProbe>() << QStringLiteral("not a number") << 0 << QStringList() << 0;
+    }
+    void chooseHarvestedPictures()
+    {
+        QFETCH(QStringList, addresses);
+        QFETCH(QList<PictureProbe>, probes);
+        QFETCH(QString, threshold);
+        QFETCH(int, minWidth);
+        HarvestSettings settings;
+        settings.minWidth = minWidth;
+        const HarvestChoice choice = ChooseHarvestedPictures(addresses, probes, threshold, settings);
+        QTEST(choice.retained, "retained");
+        QTEST(choice.failedProbes, "failed");
+    }
+
+    void badThresholdIsAnError()
+    {
+        QVERIFY_THROWS_EXCEPTION(AppError, ChooseHarvestedPictures({"http://h/a.jpg"}, {Probe(10)},
+                                                                   QStringLiteral("12kb"), HarvestSettings{}));
+    }
+
+    void harvestAndItemRows()
+    {
+        const ListRows harvest = HarvestRows({"http://h/a.jpg", "http://h/b.jpg"},
+                                             {Probe(1536, pictures::Jpeg(750, 1100)), Probe(-1)});
+        QCOMPARE(harvest.captions, (QStringList{"第 01 张", "第 02 张"}));
+        QCOMPARE(harvest.addresses, (QStringList{"http://h/a.jpg", "http://h/b.jpg"}));
+        QCOMPARE(harvest.sizeTexts, (QStringList{"2K", "-1B"}));
+        QCOMPARE(harvest.pixelTexts, (QStringList{"750×1100", QString()}));
+
+        const ListRows item = ItemRows({{"http://h/m1.jpg", "http://h/m2.jpg"}, {"http://h/red.jpg"}});
+        QCOMPARE(item.captions, (QStringList{"第 1 张", "第 2 张", "第 3 张"}));
+        QCOMPARE(item.addresses, (QStringList{"http://h/m1.jpg", "http://h/m2.jpg", "http://h/red.jpg"}));
+        QCOMPARE(item.sizeTexts, (QStringList{"主图", "主图", "主图"}));
+        QVERIFY(item.pixelTexts.isEmpty());
+        QVERIFY(ItemRows({}).captions.isEmpty());
+
+        const QList<preview::GalleryRow> gallery = GalleryRows({"http://h/a.jpg", "http://h/b.jpg"}, {10, 2048});
+        QCOMPARE(gallery.size(), 2);
+        QCOMPARE(gallery[0].address, QStringLiteral("http://h/a.jpg"));
+        QCOMPARE(gallery[0].sizeText, QStringLiteral("10B"));
+        QCOMPARE(gallery[1].sizeText, QStringLiteral("2K"));
+    }
+
+    // Filling replaces every row and the selection; each cell carries its text as its tip.
+    void listFillsAndReadsBack()
+    {
+        PictureList list;
+        list.setColumnCount(4);
+        list.fill(HarvestRows({"http://h/a.jpg"}, {Probe(10)}));
+        list.selectRow(0);
+        list.fill(ItemRows({{"http://h/m1.jpg", "http://h/m2.jpg"}, {}}));
+        QCOMPARE(list.rowCount(), 2);
+        QCOMPARE(list.addresses(), (QStringList{"http://h/m1.jpg", "http://h/m2.jpg"}));
+        QVERIFY(list.selectedRowNumbers().isEmpty());
+        QCOMPARE(list.item(1, 0)->text(), QStringLiteral("第 2 张"));
+        QCOMPARE(list.item(1, 1)->toolTip(), QStringLiteral("http://h/m2.jpg"));
+        QCOMPARE(list.item(1, 3)->text(), QString());
+    }
+
+    // Rows move whole by caption; the rows selected before stay selected wherever they land.
+    void sortKeepsRowsWholeAndSelected()
+    {
+        PictureList list;
+        list.setColumnCount(4);
+        list.fill({{"第 3 张", "第 1 张", "第 2 张"}, {"c", "a", "b"}, {"3K", "1K", "2K"}, {}});
+        list.selectRowNumbers({0, 2});
+        list.sortByCaption();
+        QCOMPARE(list.addresses(), (QStringList{"a", "b", "c"}));
+        QCOMPARE(list.item(2, 2)->text(), QStringLiteral("3K"));
+        QCOMPARE(list.selectedRowNumbers(), (QList<int>{1, 2}));
+    }
+};
+
+QTEST_MAIN(ListRowsTest)
+#include "test_list_rows.moc"
