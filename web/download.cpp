@@ -1,5 +1,6 @@
 #include "download.h"
 
+#include "distinct_addresses.h"
 #include "network.h"
 #include "part_file.h"
 #include "picture_header.h"
@@ -24,26 +25,6 @@ FetchOptions DownloadOptions(const Network& network, const QString& referer = {}
 {
     return FetchOptions{network.downloadUserAgent(), /*errorStatusFails=*/true, referer};
 }
-
-// The distinct addresses of a list, each with the positions where it stands, in ascending order.
-struct DistinctAddresses {
-    QStringList addresses;
-    QList<QList<int>> positions;
-
-    explicit DistinctAddresses(const QStringList& list)
-    {
-        QHash<QString, qsizetype> indexOf;
-        for (int i = 0; i < list.size(); ++i) {
-            auto it = indexOf.constFind(list[i]);
-            if (it == indexOf.constEnd()) {
-                it = indexOf.insert(list[i], addresses.size());
-                addresses.append(list[i]);
-                positions.append(QList<int>());
-            }
-            positions[*it].append(i);
-        }
-    }
-};
 
 QString FolderOf(const QString& path)
 {

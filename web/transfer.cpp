@@ -1,6 +1,7 @@
 #include "transfer.h"
 
 #include "data_url.h"
+#include "distinct_addresses.h"
 #include "network.h"
 #include "referer.h"
 #include "wait.h"
@@ -267,20 +268,10 @@ QList<FetchResult> FetchAll(Network& network, const QStringList& addresses, cons
     const int total = int(addresses.size());
     QList<FetchResult> results(total);
     // Each distinct address once; the positions that take its result.
-    QStringList distinct;
-    QList<QList<int>> positions;
-    QHash<QString, qsizetype> indexOf;
-    for (int i = 0; i < total; ++i) {
-        auto it = indexOf.constFind(addresses[i]);
-        if (it == indexOf.constEnd()) {
-            it = indexOf.insert(addresses[i], distinct.size());
-            distinct.append(addresses[i]);
-            positions.append(QList<int>());
-        }
-        positions[*it].append(i);
-    }
+    const DistinctAddresses distinct(addresses);
+    const QList<QList<int>>& positions = distinct.positions;
 
-    QList<FetchResult> fetched(distinct.size());
+    QList<FetchResult> fetched(distinct.addresses.size());
     int done = 0;
     StreamHandlers handlers;
     handlers.data = [&](qsizetype index, QByteArrayView bytes) {
@@ -298,6 +289,6 @@ QList<FetchResult> FetchAll(Network& network, const QStringList& addresses, cons
         if (progress)
             progress(done, total);
     };
-    StreamAll(network, distinct, options, handlers);
+    StreamAll(network, distinct.addresses, options, handlers);
     return results;
 }

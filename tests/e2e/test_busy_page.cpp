@@ -5,7 +5,7 @@
 #include "browser.h"
 #include "e2e_support.h"
 #include "fakes.h"
-#include "network.h"
+#include "real_window_services.h"
 #include "test_server.h"
 #include "webengine_browser.h"
 
@@ -104,20 +104,11 @@ void BusyPageTest::busyPageInTheRealWindow()
     TestServer server;
     ServeBusyPage(server);
     QWebEngineProfile profile;
-    QTemporaryDir work, cache;
+    QTemporaryDir work;
     QDir::setCurrent(work.path());
-    FakeDialogs dialogs;
-    FakeShell shell;
-    Network network(cache.path());
-    WindowServices services;
-    services.dialogs = &dialogs;
-    services.shell = &shell;
-    services.network = &network;
-    services.makeBrowser = [&profile](const QString& name, QWidget* parent) -> Browser* {
-        return MakeWindowBrowser(name, parent, &profile);
-    };
+    RealWindowServices real(&profile);
     {
-        Tfrmdudeda window(services);
+        Tfrmdudeda window(real.services);
         window.show();
         window.findChild<QLineEdit*>(QStringLiteral("edt1"))->setText(server.url(QStringLiteral("/busy.html")));
         QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("btn1")), Qt::LeftButton);
@@ -127,12 +118,12 @@ void BusyPageTest::busyPageInTheRealWindow()
         auto* tmr1 = window.findChild<QTimer*>(QStringLiteral("tmr1"));
         QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("btn15")), Qt::LeftButton);
         QVERIFY(tmr1->isActive());
-        QVERIFY(dialogs.shown.isEmpty());
+        QVERIFY(real.dialogs.shown.isEmpty());
 
         // The harvest says that the page does not answer, in the informational box.
         QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("btn2")), Qt::LeftButton);
-        QCOMPARE(dialogs.shown.size(), 1);
-        const MessageBoxRequest box = dialogs.shown.front();
+        QCOMPARE(real.dialogs.shown.size(), 1);
+        const MessageBoxRequest box = real.dialogs.shown.front();
         QCOMPARE(box.title, QStringLiteral("提示信息"));
         QCOMPARE(box.text, QStringLiteral("页面没有响应，请稍后再试。"));
         QCOMPARE(box.buttons, MessageBoxRequest::Buttons::Ok);

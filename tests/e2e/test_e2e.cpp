@@ -3,7 +3,7 @@
 
 #include "Unitdudeda.h"
 #include "fakes.h"
-#include "network.h"
+#include "real_window_services.h"
 #include "test_server.h"
 #include "webengine_browser.h"
 
@@ -148,19 +148,10 @@ void EndToEndTest::harvestInTheRealWindow()
 
     // The window's run folder and remembered choices go to the tests' own folders, not the user's.
     QStandardPaths::setTestModeEnabled(true);
-    QTemporaryDir work, cache;
+    QTemporaryDir work;
     QDir::setCurrent(work.path());
-    FakeDialogs dialogs;
-    FakeShell shell;
-    Network network(cache.path());
-    WindowServices services;
-    services.dialogs = &dialogs;
-    services.shell = &shell;
-    services.network = &network;
-    services.makeBrowser = [](const QString& name, QWidget* parent) -> Browser* {
-        return MakeWindowBrowser(name, parent, nullptr);
-    };
-    Tfrmdudeda window(services);
+    RealWindowServices real;
+    Tfrmdudeda window(real.services);
     window.show();
     auto* wb1 = static_cast<WebEngineBrowser*>(window.wb1());
     auto* wb2 = static_cast<WebEngineBrowser*>(window.wb2());
@@ -182,8 +173,8 @@ void EndToEndTest::harvestInTheRealWindow()
     QCOMPARE(lv1->item(0, 2)->text(), QStringLiteral("59K"));
     QCOMPARE(lv1->item(1, 1)->text(), server.url(QStringLiteral("/large2.gif")));
     QCOMPARE(lv1->item(1, 2)->text(), QStringLiteral("78K"));
-    QCOMPARE(dialogs.shown.size(), 1);
-    QCOMPARE(dialogs.shown.front().text, QStringLiteral("成功解析大于 50 KB, 的图片为 2 张！"));
+    QCOMPARE(real.dialogs.shown.size(), 1);
+    QCOMPARE(real.dialogs.shown.front().text, QStringLiteral("成功解析大于 50 KB, 的图片为 2 张！"));
 
     // The gallery stands in the preview pane, its pictures loaded from the server.
     QCOMPARE(window.findChild<QTabWidget*>(QStringLiteral("pgc1"))->currentIndex(), 1);

@@ -4,7 +4,7 @@
 
 #include "Unitdudeda.h"
 #include "fakes.h"
-#include "network.h"
+#include "real_window_services.h"
 #include "pictures.h"
 #include "test_server.h"
 #include "webengine_browser.h"
@@ -88,20 +88,11 @@ void HarvestWebEngineTest::previewPanesSendTheListsPage()
         response.set_content(pictures::Png(40, 30).toStdString(), "image/png");
     });
 
-    QTemporaryDir work, cache;
+    QTemporaryDir work;
     QDir::setCurrent(work.path());
-    FakeDialogs dialogs;
-    FakeShell shell;
-    Network network(cache.path());
     QWebEngineProfile profile;  // off the record
-    WindowServices services;
-    services.dialogs = &dialogs;
-    services.shell = &shell;
-    services.network = &network;
-    services.makeBrowser = [&profile](const QString& name, QWidget* parent) -> Browser* {
-        return MakeWindowBrowser(name, parent, &profile);
-    };
-    Tfrmdudeda window(services);
+    RealWindowServices real(&profile);
+    Tfrmdudeda window(real.services);
     window.show();
     auto* wb1 = static_cast<WebEngineBrowser*>(window.wb1());
     auto* wb2 = static_cast<WebEngineBrowser*>(window.wb2());
@@ -117,7 +108,7 @@ void HarvestWebEngineTest::previewPanesSendTheListsPage()
     QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("btn2")), Qt::LeftButton);
     auto* lv1 = window.findChild<QTableWidget*>(QStringLiteral("lv1"));
     QStringList told;
-    for (const MessageBoxRequest& box : dialogs.shown)
+    for (const MessageBoxRequest& box : real.dialogs.shown)
         told.append(box.text);
     QVERIFY2(lv1->rowCount() == 1, qPrintable(told.join(u'|')));
     QCOMPARE(lv1->item(0, 3)->text(), QStringLiteral("40×30"));

@@ -13,6 +13,7 @@
 #include "network.h"
 #include "pictures.h"
 #include "test_server.h"
+#include "window_fixture.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -58,43 +59,11 @@ void WriteFile(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
-// A fresh window in a fresh working folder, with fakes around it.
-struct Fixture {
-    QTemporaryDir work;
-    QTemporaryDir cache;
-    FakeDialogs dialogs;
-    FakeShell shell;
-    Network network{cache.path()};
-    std::unique_ptr<Tfrmdudeda> window;
+// The shared window fixture, on a first run unless asked to keep what an earlier window of the
+// test remembered, with the list's helpers of these tests.
+struct Fixture : WindowFixture {
+    explicit Fixture(bool keepSettings = false) : WindowFixture(!keepSettings) {}
 
-    // keepSettings: the window starts with what an earlier window of the test remembered, as
-    // after a restart; otherwise it starts as on a first run.
-    explicit Fixture(bool keepSettings = false)
-    {
-        if (!keepSettings)
-            QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Vantiro"), QStringLiteral("dudeda")).clear();
-        QDir::setCurrent(work.path());
-        network.setTransferTimeoutMs(5000);
-        WindowServices services;
-        services.makeBrowser = [](const QString&, QWidget* parent) -> Browser* { return new FakeBrowser(parent); };
-        services.dialogs = &dialogs;
-        services.shell = &shell;
-        services.network = &network;
-        window = std::make_unique<Tfrmdudeda>(services);
-        window->show();
-    }
-
-    template <class T> T* find(const char* name) const
-    {
-        T* child = window->findChild<T*>(QString::fromLatin1(name));
-        if (!child)
-            qFatal("no control %s", name);
-        return child;
-    }
-    FakeBrowser* wb1() const { return static_cast<FakeBrowser*>(window->wb1()); }
-    FakeBrowser* wb2() const { return static_cast<FakeBrowser*>(window->wb2()); }
-    FakeBrowser* wb3() const { return static_cast<FakeBrowser*>(window->wb3()); }
-    void click(const char* button) const { QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton); }
     QWidget* currentTab() const { return find<QTabWidget>("pgc1")->currentWidget(); }
     QTableWidget* list() const { return find<QTableWidget>("lv1"); }
     QString path(const QString& name) const { return window->workingFolder() + u'/' + name; }

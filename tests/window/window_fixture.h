@@ -1,7 +1,6 @@
 #pragma once
 
-// A fresh window with fake browsers, dialogs and shell in a fresh working folder, for the window
-// tests kept outside test_window.cpp.
+// A fresh window with fake browsers, dialogs and shell in a fresh working folder.
 
 #include "Unitdudeda.h"
 #include "fake_browser.h"
@@ -10,6 +9,7 @@
 
 #include <QDir>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,8 +23,12 @@ struct WindowFixture {
     Network network{cache.path()};
     std::unique_ptr<Tfrmdudeda> window;
 
-    WindowFixture()
+    // freshSettings: the window starts as on a first run, without what an earlier window of the
+    // test remembered; otherwise it starts with that, as after a restart.
+    explicit WindowFixture(bool freshSettings = false)
     {
+        if (freshSettings)
+            QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Vantiro"), QStringLiteral("dudeda")).clear();
         QDir::setCurrent(work.path());
         network.setTransferTimeoutMs(5000);
         WindowServices services;
