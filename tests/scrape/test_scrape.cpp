@@ -15,6 +15,21 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+namespace {
+
+// The scanner and the extraction give, for the block, what their previous forms give.
+void CompareScanAndExtractionWithReference(const QString& block)
+{
+    QCOMPARE(ScanAddresses(block), reference::ScanAddresses(block));
+    const ExtractedAddresses extracted = ExtractPictureAddresses(block);
+    const reference::Extracted expected = reference::ExtractPictureAddresses(block);
+    QCOMPARE(extracted.cleanedBlock, expected.cleanedBlock);
+    QCOMPARE(extracted.lineText, expected.lineText);
+    QCOMPARE(extracted.addresses, expected.addresses);
+}
+
+} // namespace
+
 class TestScrape final : public QObject {
     Q_OBJECT
 
@@ -240,12 +255,9 @@ void TestScrape::textOperationsAgreeWithTheirRules()
     };
     for (int round = 0; round < 5000; ++round) {
         const QString block = text(40);
-        QCOMPARE(ScanAddresses(block), reference::ScanAddresses(block));
-        const ExtractedAddresses extracted = ExtractPictureAddresses(block);
-        const reference::Extracted expected = reference::ExtractPictureAddresses(block);
-        QCOMPARE(extracted.cleanedBlock, expected.cleanedBlock);
-        QCOMPARE(extracted.lineText, expected.lineText);
-        QCOMPARE(extracted.addresses, expected.addresses);
+        CompareScanAndExtractionWithReference(block);
+        if (QTest::currentTestFailed())
+            return;
         const QString start = text(3);
         const QString end = text(2);
         QCOMPARE(GetBetween(block, start, end), reference::GetBetween(block, start, end));
@@ -305,14 +317,7 @@ void TestScrape::charMasks()
 // the characters that matter.
 void TestScrape::textOperationsAgreeAcrossBlocks()
 {
-    const auto check = [](const QString& block) {
-        QCOMPARE(ScanAddresses(block), reference::ScanAddresses(block));
-        const ExtractedAddresses extracted = ExtractPictureAddresses(block);
-        const reference::Extracted expected = reference::ExtractPictureAddresses(block);
-        QCOMPARE(extracted.cleanedBlock, expected.cleanedBlock);
-        QCOMPARE(extracted.lineText, expected.lineText);
-        QCOMPARE(extracted.addresses, expected.addresses);
-    };
+    const auto check = CompareScanAndExtractionWithReference;
     const QStringList marks{"//", "\"", "x//abcdefghijklmnopqrstuvwxyz.jpg\"", "jpg", "\r\n", ") center no-repeat;",
                             "//abcdefghijklmnopqrstuvw\r\nxyz"};
     for (const QString& mark : marks) {
