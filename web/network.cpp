@@ -1,5 +1,9 @@
 #include "network.h"
 
+#ifdef DUDEDA_HAVE_CURL
+#include "curl_transfers.h"
+#endif
+
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QNetworkProxyFactory>
@@ -14,6 +18,13 @@ Network::Network(const QString& cacheFolder, QObject* parent)
         cache->setMaximumCacheSize(kCacheBytes);
         manager_->setCache(cache);
     }
+#ifdef DUDEDA_HAVE_CURL
+    curl_ = new CurlTransfers(this);
+    if (!curl_->isValid()) {
+        delete curl_;
+        curl_ = nullptr;
+    }
+#endif
 }
 
 void Network::cancelTransfers()

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+class CurlTransfers;
 class ProbeReuse;
 class QNetworkAccessManager;
 
@@ -20,6 +21,12 @@ public:
     explicit Network(const QString& cacheFolder, QObject* parent = nullptr);
 
     QNetworkAccessManager* manager() const { return manager_; }
+
+    // The picture transfers' shorter way: libcurl on this thread, for a transfer that goes to
+    // the network without a proxy and has no copy in the cache (see StreamAll). Null when the
+    // program was built without libcurl, or after setCurlTransfersUsed(false).
+    CurlTransfers* curlTransfers() const { return curlUsed_ ? curl_ : nullptr; }
+    void setCurlTransfersUsed(bool used) { curlUsed_ = used; }
 
     // A transfer that moves no byte for this long is given up.
     int transferTimeoutMs() const { return transferTimeoutMs_; }
@@ -52,6 +59,8 @@ signals:
 
 private:
     QNetworkAccessManager* manager_ = nullptr;
+    CurlTransfers* curl_ = nullptr;
+    bool curlUsed_ = true;
     ProbeReuse* probeReuse_ = nullptr;
     int transferTimeoutMs_ = kDefaultTransferTimeoutMs;
     int overallLimitMs_ = kDefaultOverallLimitMs;

@@ -1,15 +1,25 @@
 #include "transfer.h"
 
+#include "cache_entry.h"
 #include "data_url.h"
 #include "distinct_addresses.h"
 #include "network.h"
 #include "referer.h"
 #include "wait.h"
 
+#ifdef DUDEDA_HAVE_CURL
+#include "curl_transfers.h"
+#endif
+
+#include <QAbstractNetworkCache>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QHash>
 #include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+#include <QNetworkProxy>
+#include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -46,6 +56,63 @@ QNetworkRequest::CacheLoadControl CacheLoad(CacheUse use)
     return QNetworkRequest::PreferNetwork;
 }
 
+// Whether the manager sends a request for the address without a proxy, as it would choose.
+bool GoesDirect(const QNetworkAccessManager& manager, const QUrl& url)
+{
+    const QNetworkProxyQuery query(url);
+    QList<QNetworkProxy> proxies;
+    if (QNetworkProxyFactory* factory = manager.proxyFactory())
+        proxies = factory->queryProxy(query);
+    else if (manager.proxy().type() != QNetworkProxy::DefaultProxy)
+        proxies = {manager.proxy()};
+    else
+        proxies = QNetworkProxyFactory::proxyForQuery(query);
+    return !proxies.isEmpty() && proxies.first().type() == QNetworkProxy::NoProxy;
+}
+
+#ifdef DUDEDA_HAVE_CURL
+// The Cookie header that Qt Network sends to the address from the jar.
+QByteArray CookieHeader(const QNetworkCookieJar* jar, const QUrl& url)
+{
+    QByteArray header;
+    if (!jar)
+        return header;
+    for (const QNetworkCookie& cookie : jar->cookiesForUrl(url)) {
+        if (!header.isEmpty())
+            header += "; ";
+        header += cookie.toRawForm(QNetworkCookie::NameAndValueOnly);
+    }
+    return header;
+}
+
+// The cookies an answer sets go to the jar, as Qt Network puts them there.
+void StoreCookies(QNetworkCookieJar* jar, const QUrl& url, const CurlTransfers::Answer& answer)
+{
+    const QByteArray setCookie = answer.header("set-cookie", "\n");
+    if (!jar || setCookie.isEmpty())
+        return;
+    const QList<QNetworkCookie> cookies = QNetworkCookie::parseCookies(setCookie);
+    if (!cookies.isEmpty())
+        jar->setCookiesFromUrl(cookies, url);
+}
+
+// The statuses that make Qt Network name a redirect's target, and that target.
+bool IsRedirectStatus(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+QUrl RedirectTarget(const CurlTransfers::Answer& answer)
+{
+    const QList<QByteArray> locations = answer.values("location");
+    const QByteArray location = locations.isEmpty() ? QByteArray() : locations.last();
+    QUrl target(QString::fromUtf8(location));
+    if (!target.isValid())
+        target = QUrl(QString::fromLatin1(location));
+    return target;
+}
+#endif
+
 // One batch of StreamAll: every transfer, the local wait, and the way each answer is taken.
 class Batch final {
 public:
@@ -68,6 +135,7 @@ private:
 
     struct Transfer {
         QNetworkReply* reply = nullptr;  // the request running now, if any
+        quint64 curl = 0;                // or the curl transfer running now
         QString host;                    // the host whose share it takes
         QDeadlineTimer deadline;
         bool decided = false;   // whether the answer's bytes are handed over is known
@@ -138,6 +206,12 @@ private:
     // a page reached through two redirects, and crash on it when it comes compressed.
     void get(qsizetype index, const QUrl& url, int redirects)
     {
+#ifdef DUDEDA_HAVE_CURL
+        if (CurlTransfers* curl = curlFor(url)) {
+            getByCurl(*curl, index, url, redirects);
+            return;
+        }
+#endif
         Transfer& transfer = transfers_[std::size_t(index)];
         QNetworkRequest request(url);
         request.setHeader(QNetworkRequest::UserAgentHeader, options_.userAgent);
@@ -151,7 +225,7 @@ private:
         // Qt's network thread reads no further ahead of us than this: without a bound it queues
         // whatever the socket gives, and a fast server fills memory with bodies not yet taken.
         reply->setReadBufferSize(kReadAheadBytes);
-        transfer = Transfer{reply, transfer.host, transfer.deadline};
+        transfer = Transfer{reply, 0, transfer.host, transfer.deadline};
         QObject::connect(reply, &QNetworkReply::readyRead, &guard_, [this, index] { take(index); });
         QObject::connect(reply, &QNetworkReply::finished, &guard_,
                          [this, index, reply, url, redirects] { finish(index, reply, url, redirects); });
@@ -160,6 +234,96 @@ private:
             QTimer::singleShot(std::max<qint64>(0, transfer.deadline.remainingTime()), reply,
                                [reply] { reply->abort(); });
     }
+
+#ifdef DUDEDA_HAVE_CURL
+    // The curl transfers when they may carry a request for the address: a request that reads
+    // the disk cache only when its copy is fresh, for an address with no user name, that Qt
+    // Network would send without a proxy and that has no copy in the cache. Everything else, and
+    // so every reading of the cache, goes through Qt Network.
+    CurlTransfers* curlFor(const QUrl& url)
+    {
+        CurlTransfers* curl = network_.curlTransfers();
+        if (!curl || options_.cache != CacheUse::Fresh || !url.userInfo().isEmpty())
+            return nullptr;
+        const QString key = HostKey(url);
+        auto direct = directHosts_.constFind(key);
+        if (direct == directHosts_.cend())
+            direct = directHosts_.insert(key, GoesDirect(*network_.manager(), url));
+        if (!*direct)
+            return nullptr;
+        QAbstractNetworkCache* cache = network_.manager()->cache();
+        if (cache && cache->metaData(url).isValid())
+            return nullptr;
+        return curl;
+    }
+
+    // The request as Qt Network would make it, carried by curl: the same headers and cookies,
+    // the cookies it sets stored, the answer kept in the cache as Qt keeps its own, and the
+    // answer taken as take() and finish() take a reply.
+    void getByCurl(CurlTransfers& curl, qsizetype index, const QUrl& url, int redirects)
+    {
+        Transfer& transfer = transfers_[std::size_t(index)];
+        transfer = Transfer{nullptr, 0, transfer.host, transfer.deadline};
+        CurlTransfers::Request request;
+        request.url = url;
+        request.userAgent = options_.userAgent.toUtf8();
+        request.referer = referer_;
+        request.cookies = CookieHeader(network_.manager()->cookieJar(), url);
+        request.stallMs = network_.transferTimeoutMs();
+        if (!transfer.deadline.isForever())
+            request.limitMs = std::max<qint64>(0, transfer.deadline.remainingTime());
+
+        struct Exchange {
+            CacheEntryWriter cache;
+            int status = 0;
+            bool redirect = false;
+            QUrl target;
+            QByteArray contentType;
+        };
+        auto exchange = std::make_shared<Exchange>();
+        CurlTransfers::Handlers handlers;
+        handlers.answer = [this, index, url, exchange](const CurlTransfers::Answer& answer) {
+            StoreCookies(network_.manager()->cookieJar(), url, answer);
+            exchange->status = answer.status;
+            exchange->redirect = IsRedirectStatus(answer.status);
+            if (exchange->redirect)
+                exchange->target = RedirectTarget(answer);
+            exchange->contentType = answer.header("content-type");
+            exchange->cache.begin(network_.manager()->cache(), url, answer.status, answer.reason, answer.headers);
+            Transfer& t = transfers_[std::size_t(index)];
+            t.decided = true;
+            t.passing = !exchange->redirect && !(options_.errorStatusFails && answer.status >= 400);
+            return true;
+        };
+        handlers.data = [this, index, exchange](QByteArrayView bytes) {
+            exchange->cache.write(bytes);
+            Transfer& t = transfers_[std::size_t(index)];
+            if (t.passing && !t.givenUp && handlers_.data && !handlers_.data(index, bytes)) {
+                t.givenUp = true;
+                return false;
+            }
+            return true;
+        };
+        handlers.end = [this, index, url, redirects, exchange](bool complete) {
+            Transfer& t = transfers_[std::size_t(index)];
+            t.curl = 0;
+            const bool errorStatus = exchange->status >= 400;
+            exchange->cache.end(complete && !errorStatus);
+            bool ok = false;
+            if (complete && exchange->redirect) {
+                const QUrl next = url.resolved(exchange->target);
+                if (IsWebUrl(next) && redirects < kMaxRedirects && !network_.cancelled() && !t.givenUp) {
+                    get(index, next, redirects + 1);
+                    return;
+                }
+            } else if (complete) {
+                ok = !t.givenUp && (!errorStatus || !options_.errorStatusFails);
+            }
+            end(index, ok, exchange->contentType);
+        };
+        transfer.curl = curl.start(request, std::move(handlers));
+    }
+#endif
 
     // Takes the bytes that wait in the transfer's reply.
     void take(qsizetype index)
@@ -217,14 +381,23 @@ private:
     {
         // Aborting a reply may end it at once, and its handler may cancel again: work on a copy.
         QList<QPointer<QNetworkReply>> running;
+        QList<quint64> curlRunning;
         for (const Transfer& transfer : transfers_) {
             if (transfer.reply)
                 running.append(transfer.reply);
+            if (transfer.curl)
+                curlRunning.append(transfer.curl);
         }
         for (const QPointer<QNetworkReply>& reply : running) {
             if (reply && reply->isRunning())
                 reply->abort();
         }
+#ifdef DUDEDA_HAVE_CURL
+        if (CurlTransfers* curl = network_.curlTransfers()) {
+            for (quint64 id : curlRunning)
+                curl->abort(id);
+        }
+#endif
     }
 
     // The transfers to one host. Qt opens six connections to a host and queues the rest, but
@@ -247,6 +420,7 @@ private:
     const QByteArray referer_;
     std::vector<Transfer> transfers_;
     QHash<QString, Host> hosts_;
+    QHash<QString, bool> directHosts_;  // whether a host's requests go without a proxy
     int pending_ = 0;
     char buffer_[kReadChunk];
     QObject guard_;  // the context of every connection: none outlives the batch
