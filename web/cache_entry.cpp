@@ -1,10 +1,12 @@
 #include "cache_entry.h"
 
-#include <QAbstractNetworkCache>
+#include "cache_writer.h"
+
 #include <QDateTime>
 #include <QHash>
-#include <QIODevice>
 #include <QNetworkRequest>
+
+#include <algorithm>
 
 namespace {
 
@@ -102,7 +104,9 @@ QNetworkCacheMetaData CacheMetaDataFor(const QUrl& url, int status, const QByteA
     // The headers as Qt's reply holds them: one entry a name, in the order first seen, the values
     // of repeated ones joined; of Location only the last counts.
     RawHeaders joined;
-    for (const auto& [name, value] : headers) {
+    for (const auto& header : headers) {
+        const QByteArray& name = header.first;
+        const QByteArray& value = header.second;
         auto it = std::find_if(joined.begin(), joined.end(),
                                [&](const auto& entry) { return entry.first.compare(name, Qt::CaseInsensitive) == 0; });
         if (it == joined.end()) {
@@ -155,41 +159,34 @@ QNetworkCacheMetaData CacheMetaDataFor(const QUrl& url, int status, const QByteA
     return metaData;
 }
 
-void CacheEntryWriter::begin(QAbstractNetworkCache* cache, const QUrl& url, int status, const QByteArray& reason,
+void CacheEntryWriter::begin(CacheWriter* writer, const QUrl& url, int status, const QByteArray& reason,
                              const RawHeaders& headers)
 {
     end(false);
-    if (!cache)
+    if (!writer)
         return;
-    cache_ = cache;
-    url_ = url;
+    QNetworkCacheMetaData metaData = CacheMetaDataFor(url, status, reason, headers);
     for (const auto& [name, value] : headers) {
-        if (name.compare("content-encoding", Qt::CaseInsensitive) == 0 && value.compare("identity", Qt::CaseInsensitive) != 0)
-            return;  // dropped at the end
+        if (name.compare("content-encoding", Qt::CaseInsensitive) == 0
+            && value.compare("identity", Qt::CaseInsensitive) != 0)
+            metaData.setSaveToDisk(false);
     }
     if (status == 206)
-        return;
-    device_ = cache->prepare(CacheMetaDataFor(url, status, reason, headers));
-    if (device_ && !device_->isOpen())
-        device_ = nullptr;
+        metaData.setSaveToDisk(false);
+    writer_ = writer;
+    entry_ = writer->begin(metaData);
 }
 
 void CacheEntryWriter::write(QByteArrayView bytes)
 {
-    if (device_ && device_->write(bytes.data(), bytes.size()) != bytes.size()) {
-        cache_->remove(url_);
-        device_ = nullptr;
-    }
+    if (writer_)
+        writer_->write(entry_, bytes);
 }
 
 void CacheEntryWriter::end(bool keep)
 {
-    if (!cache_)
+    if (!writer_)
         return;
-    if (keep && device_)
-        cache_->insert(device_);
-    else
-        cache_->remove(url_);
-    cache_ = nullptr;
-    device_ = nullptr;
+    writer_->end(entry_, keep);
+    writer_ = nullptr;
 }

@@ -7,8 +7,7 @@
 #include <QPair>
 #include <QUrl>
 
-class QAbstractNetworkCache;
-class QIODevice;
+class CacheWriter;
 
 using RawHeaders = QList<QPair<QByteArray, QByteArray>>;
 
@@ -33,15 +32,13 @@ public:
     CacheEntryWriter(const CacheEntryWriter&) = delete;
     CacheEntryWriter& operator=(const CacheEntryWriter&) = delete;
 
-    // Starts the entry of the answer; cache may be null (no cache).
-    void begin(QAbstractNetworkCache* cache, const QUrl& url, int status, const QByteArray& reason,
-               const RawHeaders& headers);
+    // Starts the entry of the answer; writer may be null (no cache).
+    void begin(CacheWriter* writer, const QUrl& url, int status, const QByteArray& reason, const RawHeaders& headers);
     void write(QByteArrayView bytes);
     // Keeps the entry, or drops it and whatever the cache held for the address.
     void end(bool keep);
 
 private:
-    QAbstractNetworkCache* cache_ = nullptr;
-    QIODevice* device_ = nullptr;  // the cache's, until insert or remove
-    QUrl url_;
+    CacheWriter* writer_ = nullptr;  // while an entry is open
+    quint64 entry_ = 0;
 };

@@ -1,5 +1,7 @@
 #include "network.h"
 
+#include "cache_writer.h"
+
 #ifdef DUDEDA_HAVE_CURL
 #include "curl_transfers.h"
 #endif
@@ -23,8 +25,16 @@ Network::Network(const QString& cacheFolder, QObject* parent)
     if (!curl_->isValid()) {
         delete curl_;
         curl_ = nullptr;
+    } else if (!cacheFolder.isEmpty()) {
+        cacheWriter_ = std::make_unique<CacheWriter>(cacheFolder, kCacheBytes);
     }
 #endif
+}
+
+Network::~Network()
+{
+    // Transfers still running end before the writer their answers go to.
+    delete curl_;
 }
 
 void Network::cancelTransfers()

@@ -3,6 +3,9 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
+class CacheWriter;
 class CurlTransfers;
 class ProbeReuse;
 class QNetworkAccessManager;
@@ -19,6 +22,7 @@ public:
 
     // cacheFolder holds the HTTP cache; an empty one means no cache.
     explicit Network(const QString& cacheFolder, QObject* parent = nullptr);
+    ~Network() override;
 
     QNetworkAccessManager* manager() const { return manager_; }
 
@@ -27,6 +31,8 @@ public:
     // program was built without libcurl, or after setCurlTransfersUsed(false).
     CurlTransfers* curlTransfers() const { return curlUsed_ ? curl_ : nullptr; }
     void setCurlTransfersUsed(bool used) { curlUsed_ = used; }
+    // Where the curl transfers' answers go into the disk cache; null without a cache.
+    CacheWriter* cacheWriter() const { return cacheWriter_.get(); }
 
     // A transfer that moves no byte for this long is given up.
     int transferTimeoutMs() const { return transferTimeoutMs_; }
@@ -60,6 +66,7 @@ signals:
 private:
     QNetworkAccessManager* manager_ = nullptr;
     CurlTransfers* curl_ = nullptr;
+    std::unique_ptr<CacheWriter> cacheWriter_;
     bool curlUsed_ = true;
     ProbeReuse* probeReuse_ = nullptr;
     int transferTimeoutMs_ = kDefaultTransferTimeoutMs;

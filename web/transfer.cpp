@@ -1,6 +1,7 @@
 #include "transfer.h"
 
 #include "cache_entry.h"
+#include "cache_writer.h"
 #include "data_url.h"
 #include "distinct_addresses.h"
 #include "network.h"
@@ -129,6 +130,10 @@ public:
             begin(i, addresses[i]);
         if (pending_ > 0)
             loop_.exec(WaitFlags());
+        // What came by curl stands in the disk cache before the batch ends, as Qt Network's
+        // answers do.
+        if (CacheWriter* writer = network_.cacheWriter())
+            writer->flush();
     }
 
 private:
@@ -289,7 +294,7 @@ private:
             if (exchange->redirect)
                 exchange->target = RedirectTarget(answer);
             exchange->contentType = answer.header("content-type");
-            exchange->cache.begin(network_.manager()->cache(), url, answer.status, answer.reason, answer.headers);
+            exchange->cache.begin(network_.cacheWriter(), url, answer.status, answer.reason, answer.headers);
             Transfer& t = transfers_[std::size_t(index)];
             t.decided = true;
             t.passing = !exchange->redirect && !(options_.errorStatusFails && answer.status >= 400);
