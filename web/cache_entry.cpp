@@ -125,7 +125,7 @@ QNetworkCacheMetaData CacheMetaDataFor(const QUrl& url, int status, const QByteA
     QHash<QByteArray, QByteArray> byName;  // lower-cased name → value
     for (const auto& [name, value] : joined) {
         const QByteArray lower = name.toLower();
-        if (IsHopByHop(lower) || (lower == "warning" && IsInformationalWarning(value)))
+        if (IsHopByHop(lower) || lower == "set-cookie" || (lower == "warning" && IsInformationalWarning(value)))
             continue;
         kept.append({name, value});
         byName.insert(lower, value);
@@ -141,9 +141,7 @@ QNetworkCacheMetaData CacheMetaDataFor(const QUrl& url, int status, const QByteA
     if (byName.contains("last-modified"))
         metaData.setLastModified(HttpDate(byName.value("last-modified")));
 
-    const bool noCache = byName.value("pragma") == "no-cache" || directives.contains("no-cache")
-        || directives.contains("no-store");
-    metaData.setSaveToDisk(!noCache);
+    metaData.setSaveToDisk(!directives.contains("no-store"));
 
     QNetworkCacheMetaData::AttributesMap attributes;
     attributes.insert(QNetworkRequest::HttpStatusCodeAttribute, status);
@@ -174,19 +172,23 @@ void CacheEntryWriter::begin(CacheWriter* writer, const QUrl& url, int status, c
     if (status == 206)
         metaData.setSaveToDisk(false);
     writer_ = writer;
+    written_ = false;
     entry_ = writer->begin(metaData);
 }
 
 void CacheEntryWriter::write(QByteArrayView bytes)
 {
-    if (writer_)
+    if (writer_ && !bytes.isEmpty()) {
         writer_->write(entry_, bytes);
+        written_ = true;
+    }
 }
 
 void CacheEntryWriter::end(bool keep)
 {
     if (!writer_)
         return;
-    writer_->end(entry_, keep);
+    // Qt Network starts an entry with the first byte of the body: an empty answer is not kept.
+    writer_->end(entry_, keep && written_);
     writer_ = nullptr;
 }

@@ -12,10 +12,10 @@ class CacheWriter;
 using RawHeaders = QList<QPair<QByteArray, QByteArray>>;
 
 // What Qt Network keeps in its cache of an answer to a GET of url: the answer's headers but the
-// hop-by-hop ones and informational warnings (headers of one name joined as Qt joins them), the
-// expiry from Cache-Control's max-age or else Expires, the last modification, the status and
-// reason, the redirect's target, and whether it may be kept on disk at all (not with Pragma:
-// no-cache, nor Cache-Control no-cache or no-store). An answer that came another way and is
+// hop-by-hop ones, Set-Cookie and informational warnings (headers of one name joined as Qt joins
+// them), the expiry from Cache-Control's max-age or else Expires, the last modification, the
+// status and reason, the redirect's target, and whether it may be kept on disk at all (not with
+// Cache-Control: no-store). An answer that came another way and is
 // stored with this reads back through Qt Network as if Qt Network had fetched it.
 QNetworkCacheMetaData CacheMetaDataFor(const QUrl& url, int status, const QByteArray& reason, const RawHeaders& headers);
 
@@ -23,7 +23,7 @@ QNetworkCacheMetaData CacheMetaDataFor(const QUrl& url, int status, const QByteA
 QDateTime HttpDate(const QByteArray& value);
 
 // Writes one answer into the cache as it arrives, as Qt Network does with its own answers: kept
-// when it ends whole and without an error status, dropped otherwise. A partial answer (206) and
+// when it ends whole, with a body and without an error status, dropped otherwise. A partial answer (206) and
 // a body whose encoding was undone on the way (Qt keeps such bodies as sent) are not kept.
 class CacheEntryWriter final {
 public:
@@ -41,4 +41,5 @@ public:
 private:
     CacheWriter* writer_ = nullptr;  // while an entry is open
     quint64 entry_ = 0;
+    bool written_ = false;  // a byte of the body
 };

@@ -21,6 +21,8 @@ Network::Network(const QString& cacheFolder, QObject* parent)
         manager_->setCache(cache);
     }
 #ifdef DUDEDA_HAVE_CURL
+    // DUDEDA_NO_CURL=1 sends every transfer through Qt Network, as a build without libcurl does.
+    curlUsed_ = qEnvironmentVariableIntValue("DUDEDA_NO_CURL") == 0;
     curl_ = new CurlTransfers(this);
     if (!curl_->isValid()) {
         delete curl_;

@@ -28,7 +28,8 @@ public:
 
     // The picture transfers' shorter way: libcurl on this thread, for a transfer that goes to
     // the network without a proxy and has no copy in the cache (see StreamAll). Null when the
-    // program was built without libcurl, or after setCurlTransfersUsed(false).
+    // program was built without libcurl, when DUDEDA_NO_CURL=1 was set as the network was made,
+    // or after setCurlTransfersUsed(false).
     CurlTransfers* curlTransfers() const { return curlUsed_ ? curl_ : nullptr; }
     void setCurlTransfersUsed(bool used) { curlUsed_ = used; }
     // Where the curl transfers' answers go into the disk cache; null without a cache.

@@ -13,6 +13,7 @@
 
 #include "test_server.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -1451,5 +1452,25 @@ void TestWeb::probeReuse()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("1.jpg")});
 }
 
-QTEST_GUILESS_MAIN(TestWeb)
+// Every test runs twice: with the picture transfers that may go by libcurl going by it, and with
+// every transfer through Qt Network. Both must give the same results.
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    int failures = 0;
+    {
+        TestWeb test;
+        failures += QTest::qExec(&test, argc, argv);
+    }
+#ifdef DUDEDA_HAVE_CURL
+    qputenv("DUDEDA_NO_CURL", "1");
+    {
+        TestWeb test;
+        failures += QTest::qExec(&test, argc, argv);
+    }
+    qunsetenv("DUDEDA_NO_CURL");
+#endif
+    return failures;
+}
+
 #include "test_web.moc"
