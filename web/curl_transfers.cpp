@@ -262,7 +262,11 @@ CurlTransfers::Id CurlTransfers::start(const Request& request, Handlers handlers
     if (easy) {
         const QByteArray url = request.url.toEncoded();
         curl_easy_setopt(easy, CURLOPT_URL, url.constData());
+#if LIBCURL_VERSION_NUM >= 0x075500  // 7.85
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+#else
+        curl_easy_setopt(easy, CURLOPT_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+#endif
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
         curl_easy_setopt(easy, CURLOPT_PROXY, "");
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
