@@ -4,6 +4,10 @@
 
 #include <curl/curl.h>
 
+#ifndef Q_OS_WIN
+#include <csignal>
+#endif
+
 #include <algorithm>
 #include <limits>
 
@@ -15,7 +19,14 @@ constexpr long kConnectionsPerHost = 6;
 
 bool CurlReady()
 {
-    static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    static const bool ready = [] {
+#ifndef Q_OS_WIN
+        // curl is told to use no signals, so a peer that closes a TLS connection under a write
+        // must not end the program: the signal is ignored, as Qt Network ignores it too.
+        std::signal(SIGPIPE, SIG_IGN);
+#endif
+        return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    }();
     return ready;
 }
 
@@ -91,7 +102,7 @@ struct CurlCallbacks {
         if (!notifier) {
             notifier = new QSocketNotifier(qintptr(socket), type, self);
             QObject::connect(notifier, &QSocketNotifier::activated, self,
-                             [self, socket, events] { self->drive(int(socket), events); });
+                             [self, socket, events] { self->drive(qintptr(socket), events); });
         }
         notifier->setEnabled(true);
     }
@@ -99,14 +110,14 @@ struct CurlCallbacks {
     static int socket(CURL*, curl_socket_t socket, int what, void* userp, void*)
     {
         auto* self = static_cast<CurlTransfers*>(userp);
-        CurlTransfers::Watch*& watch = self->watches_[int(socket)];
+        CurlTransfers::Watch*& watch = self->watches_[qintptr(socket)];
         if (what == CURL_POLL_REMOVE) {
             if (watch) {
                 retire(watch->read);
                 retire(watch->write);
                 delete watch;
             }
-            self->watches_.remove(int(socket));
+            self->watches_.remove(qintptr(socket));
             return 0;
         }
         if (!watch)
@@ -214,7 +225,7 @@ CurlTransfers::CurlTransfers(QObject* parent) : QObject(parent)
 {
     clock_.start();
     curlTimer_.setSingleShot(true);
-    connect(&curlTimer_, &QTimer::timeout, this, [this] { drive(int(CURL_SOCKET_TIMEOUT), 0); });
+    connect(&curlTimer_, &QTimer::timeout, this, [this] { drive(qintptr(CURL_SOCKET_TIMEOUT), 0); });
     stallTimer_.setSingleShot(true);
     connect(&stallTimer_, &QTimer::timeout, this, &CurlTransfers::checkStalls);
     if (!CurlReady())
@@ -314,7 +325,7 @@ void CurlTransfers::abort(Id id)
     finish(transfer, false);
 }
 
-void CurlTransfers::drive(int socket, int events)
+void CurlTransfers::drive(qintptr socket, int events)
 {
     if (depth_ > 0) {
         // A handler let events through: curl must not be entered twice, so this waits its turn.

@@ -76,7 +76,7 @@ private:
 
     friend struct CurlCallbacks;  // libcurl's callbacks, in the source file
 
-    void drive(int socket, int events);
+    void drive(qintptr socket, int events);
     void takeFinished();
     void finish(Transfer* transfer, bool complete);
     void checkStalls();
@@ -84,7 +84,7 @@ private:
 
     void* multi_ = nullptr;
     QHash<Id, Transfer*> transfers_;
-    QHash<int, Watch*> watches_;  // by socket
+    QHash<qintptr, Watch*> watches_;  // by socket
     Id nextId_ = 1;
     int depth_ = 0;         // inside curl: no handle may be removed now
     QList<Id> toAbort_;     // aborted from inside curl

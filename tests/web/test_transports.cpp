@@ -143,6 +143,9 @@ private slots:
 
     void cachedAnswerNotFetchedAgain();
 
+    void handlerEndsTransfers_data();
+    void handlerEndsTransfers();
+
 private:
     std::unique_ptr<TestServer> server_;
     QTemporaryDir dir_;
@@ -157,6 +160,8 @@ void TestTransports::initTestCase()
             QSKIP("built without libcurl, or DUDEDA_NO_CURL set: every transfer goes through Qt Network");
     }
     server_ = std::make_unique<TestServer>();
+    for (int i = 0; i < 3; ++i)
+        server_->serveBytes("/big/" + std::to_string(i), Body(40 + i, 2'000'000), "image/jpeg", "max-age=3600");
     for (const Shape& shape : Shapes()) {
         server_->http().Get(shape.path, [&shape](const httplib::Request&, httplib::Response& response) {
             response.status = shape.status;
@@ -274,6 +279,62 @@ void TestTransports::cachedAnswerNotFetchedAgain()
         QCOMPARE(saved.status, SaveStatus::Saved);
     }
     QCOMPARE(server_->hits("/a/max-age") - hitsBefore, 1);
+}
+
+void TestTransports::handlerEndsTransfers_data()
+{
+    QTest::addColumn<bool>("cancel");  // else the first address's handler gives up
+    QTest::newRow("a handler gives its transfer up") << false;
+    QTest::newRow("a handler cancels every transfer") << true;
+}
+
+// A handler that ends transfers while curl hands it bytes: the transfer ends failed once curl
+// returns, every address is done exactly once, and what was given up is not kept.
+void TestTransports::handlerEndsTransfers()
+{
+    QFETCH(bool, cancel);
+
+    QTemporaryDir cache;
+    QVERIFY(cache.isValid());
+    Network network(cache.path());
+    QStringList addresses;
+    for (int i = 0; i < 3; ++i)
+        addresses.append(server_->url(QStringLiteral("/big/%1").arg(i)));
+
+    QList<int> doneCount(3, 0);
+    QList<bool> ok(3, false);
+    QList<qint64> bytes(3, 0);
+    StreamHandlers handlers;
+    handlers.data = [&](qsizetype index, QByteArrayView chunk) {
+        bytes[index] += chunk.size();
+        if (cancel) {
+            network.cancelTransfers();
+            return true;
+        }
+        return index != 0;
+    };
+    handlers.done = [&](qsizetype index, bool whole, const QByteArray&) {
+        ++doneCount[index];
+        ok[index] = whole;
+    };
+    FetchOptions options;
+    options.userAgent = QStringLiteral("Mozilla/5.0");
+    StreamAll(network, addresses, options, handlers);
+
+    QCOMPARE(doneCount, (QList<int>{1, 1, 1}));
+    QNetworkDiskCache kept;
+    kept.setCacheDirectory(cache.path());
+    if (cancel) {
+        QCOMPARE(ok, (QList<bool>{false, false, false}));
+        QVERIFY(network.cancelled());
+        for (const QString& address : addresses)
+            QVERIFY(!kept.metaData(QUrl(address)).isValid());
+        return;
+    }
+    QCOMPARE(ok, (QList<bool>{false, true, true}));
+    QCOMPARE(bytes[1], 2'000'000);
+    QVERIFY(!kept.metaData(QUrl(addresses[0])).isValid());
+    QVERIFY(kept.metaData(QUrl(addresses[1])).isValid());
 }
 
 QTEST_GUILESS_MAIN(TestTransports)
