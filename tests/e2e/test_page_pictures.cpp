@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QDeadlineTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -165,6 +166,29 @@ QWidget* RightClickTarget(WebEngineBrowser& browser)
     return browser.view()->focusProxy() ? browser.view()->focusProxy() : browser.view();
 }
 
+// The engine answers a click by what it has laid out and painted, which may come a moment after
+// loadFinished: until then a right click finds nothing. Right-clicks at the point until answered.
+template <typename Answered>
+bool RightClickUntil(WebEngineBrowser& browser, QPoint point, Answered answered)
+{
+    QDeadlineTimer deadline(20000);
+    while (!answered() && !deadline.hasExpired()) {
+        QTest::mouseClick(RightClickTarget(browser), Qt::RightButton, {}, point);
+        for (int i = 0; i < 10 && !answered(); ++i)
+            QTest::qWait(25);
+    }
+    return answered();
+}
+
+QMenu* EngineMenu()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* menu = qobject_cast<QMenu*>(widget); menu && menu->isVisible())
+            return menu;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 void PagePicturesTest::pictureMenuOfPreviewPane()
@@ -190,10 +214,18 @@ void PagePicturesTest::pictureMenuOfPreviewPane()
     QVERIFY(WaitForLoad(browser.view()));
     QTRY_VERIFY(browser.view()->focusProxy() != nullptr);
 
-    // A right click on the text first, then on the picture: only the picture asks for the menu.
+    // The picture is clicked until the engine has painted it and it asks for the menu.
+    QVERIFY(RightClickUntil(browser, QPoint(50, 50), [&] { return !asked.isEmpty(); }));
+    QTest::qWait(250);  // an answer to a click that crossed the first answer
+    asked.clear();
+
+    // A right click on the text, then on the picture: only the picture asks for the menu (the
+    // engine answers clicks in order, so an answer to the text would come first).
     QTest::mouseClick(RightClickTarget(browser), Qt::RightButton, {}, QPoint(30, 125));
     QTest::mouseClick(RightClickTarget(browser), Qt::RightButton, {}, QPoint(50, 50));
-    QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 1, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!asked.isEmpty(), 20000);
+    QTest::qWait(250);
+    QCOMPARE(asked.size(), 1);
     QCOMPARE(asked.front().at(0).toString(), server_->url(QStringLiteral("/plain.png")));
     QCOMPARE(asked.front().at(1).toPoint(), browser.view()->mapToGlobal(QPoint(50, 50)));
     // No menu of the engine's opens.
@@ -215,17 +247,9 @@ void PagePicturesTest::browsingPaneKeepsEngineMenu()
     QVERIFY(WaitForLoad(browser.view()));
     QTRY_VERIFY(browser.view()->focusProxy() != nullptr);
 
-    QTest::mouseClick(RightClickTarget(browser), Qt::RightButton, {}, QPoint(50, 50));
-    const auto engineMenu = [] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* menu = qobject_cast<QMenu*>(widget); menu && menu->isVisible())
-                return menu;
-        }
-        return static_cast<QMenu*>(nullptr);
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(engineMenu() != nullptr, 20000);
-    QVERIFY(!engineMenu()->actions().isEmpty());
-    engineMenu()->close();
+    QVERIFY(RightClickUntil(browser, QPoint(50, 50), [] { return EngineMenu() != nullptr; }));
+    QVERIFY(!EngineMenu()->actions().isEmpty());
+    EngineMenu()->close();
     QCOMPARE(asked.size(), 0);
 }
 
