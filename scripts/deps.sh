@@ -20,7 +20,7 @@ DUDEDA_BUILD_PACKAGES=(
   libqt6webenginecore6-bin libgl-dev libcurl4-openssl-dev
 )
 DUDEDA_RUN_PACKAGES=(libcurl4 fonts-noto-cjk fonts-dejavu-core qt6-gtk-platformtheme qt6-translations-l10n qt6-image-formats-plugins)
-DUDEDA_TEST_PACKAGES=(libcpp-httplib-dev xvfb xauth fonts-noto-cjk fonts-dejavu-core curl qt6-image-formats-plugins)
+DUDEDA_TEST_PACKAGES=(libcpp-httplib-dev libssl-dev openssl xvfb xauth fonts-noto-cjk fonts-dejavu-core curl qt6-image-formats-plugins)
 # scripts/package (CPack's DEB generator runs dpkg-shlibdeps) and the test that installs the .deb into a clean
 # Debian 12 root and validates its desktop entry and metainfo there and in the install tree.
 DUDEDA_PACKAGE_PACKAGES=(dpkg-dev)

@@ -16,8 +16,13 @@
 #include <QNetworkProxy>
 #include <QNetworkProxyFactory>
 #include <QNetworkRequest>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <atomic>
+#include <thread>
 
 #include <memory>
 #include <string>
@@ -145,6 +150,8 @@ private slots:
 
     void handlerEndsTransfers_data();
     void handlerEndsTransfers();
+
+    void untrustedCertificateFails();
 
 private:
     std::unique_ptr<TestServer> server_;
@@ -335,6 +342,52 @@ void TestTransports::handlerEndsTransfers()
     QCOMPARE(bytes[1], 2'000'000);
     QVERIFY(!kept.metaData(QUrl(addresses[0])).isValid());
     QVERIFY(kept.metaData(QUrl(addresses[1])).isValid());
+}
+
+// A server whose certificate nobody vouches for: both ways refuse it before any request is made.
+void TestTransports::untrustedCertificateFails()
+{
+    const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+    if (openssl.isEmpty())
+        QSKIP("openssl is not installed (apt-get install openssl)");
+    QTemporaryDir keys;
+    QVERIFY(keys.isValid());
+    const QString cert = keys.filePath(QStringLiteral("cert.pem"));
+    const QString key = keys.filePath(QStringLiteral("key.pem"));
+    QProcess make;
+    make.start(openssl, {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                         QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
+                         QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                         QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"),
+                         QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert});
+    QVERIFY(make.waitForFinished(60000));
+    QCOMPARE(make.exitCode(), 0);
+
+    httplib::SSLServer server(cert.toLocal8Bit().constData(), key.toLocal8Bit().constData());
+    QVERIFY(server.is_valid());
+    std::atomic<int> hits = 0;
+    server.Get("/a.jpg", [&hits](const httplib::Request&, httplib::Response& response) {
+        ++hits;
+        response.set_content(Body(50, 1000), "image/jpeg");
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::thread thread([&server] { server.listen_after_bind(); });
+    for (int i = 0; i < 5000 && !server.is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const QString address = QStringLiteral("https://127.0.0.1:%1/a.jpg").arg(port);
+
+    for (bool curl : {true, false}) {
+        QTemporaryDir cache;
+        QVERIFY(cache.isValid());
+        Network network(cache.path());
+        network.setCurlTransfersUsed(curl);
+        QCOMPARE(bool(network.curlTransfers()), curl);
+        QCOMPARE(ProbeSizes(network, {address}, dir_.filePath(QStringLiteral("tls.jpg"))), QList<std::int64_t>{-1});
+        QVERIFY(!DownloadFile(network, address, dir_.filePath(QStringLiteral("tls-file.jpg"))));
+    }
+    server.stop();
+    thread.join();
+    QCOMPARE(hits.load(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestTransports)
