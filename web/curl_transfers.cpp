@@ -228,17 +228,41 @@ CurlTransfers::CurlTransfers(QObject* parent) : QObject(parent)
     connect(&curlTimer_, &QTimer::timeout, this, [this] { drive(qintptr(CURL_SOCKET_TIMEOUT), 0); });
     stallTimer_.setSingleShot(true);
     connect(&stallTimer_, &QTimer::timeout, this, &CurlTransfers::checkStalls);
-    if (!CurlReady())
-        return;
+    idleTimer_.setSingleShot(true);
+    connect(&idleTimer_, &QTimer::timeout, this, &CurlTransfers::closeConnections);
+    if (CurlReady())
+        multi_ = openMulti();
+}
+
+void* CurlTransfers::openMulti()
+{
     CURLM* multi = curl_multi_init();
     if (!multi)
-        return;
+        return nullptr;
     curl_multi_setopt(multi, CURLMOPT_SOCKETFUNCTION, &CurlCallbacks::socket);
     curl_multi_setopt(multi, CURLMOPT_SOCKETDATA, this);
     curl_multi_setopt(multi, CURLMOPT_TIMERFUNCTION, &CurlCallbacks::timer);
     curl_multi_setopt(multi, CURLMOPT_TIMERDATA, this);
     curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, kConnectionsPerHost);
-    multi_ = multi;
+    return multi;
+}
+
+void CurlTransfers::closeConnections()
+{
+    if (!multi_ || !transfers_.isEmpty() || depth_ > 0)
+        return;
+    ++depth_;
+    curl_multi_cleanup(Multi(multi_));
+    --depth_;
+    multi_ = nullptr;
+    for (Watch* watch : std::as_const(watches_)) {
+        CurlCallbacks::retire(watch->read);
+        CurlCallbacks::retire(watch->write);
+        delete watch;
+    }
+    watches_.clear();
+    curlTimer_.stop();
+    multi_ = openMulti();
 }
 
 CurlTransfers::~CurlTransfers()
@@ -369,6 +393,11 @@ void CurlTransfers::finish(Transfer* transfer, bool complete)
     delete transfer;
     if (end)
         end(complete);
+    // Nothing more to carry for now: the connections kept open for reuse are closed once control
+    // is back in the event loop, so that they hold no place at a server that Qt Network's
+    // connections, or the next transfers', may need.
+    if (transfers_.isEmpty())
+        idleTimer_.start(0);
 }
 
 void CurlTransfers::scheduleStallCheck()

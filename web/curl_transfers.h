@@ -17,7 +17,7 @@
 // sockets are watched with QSocketNotifier and the bytes go to the handlers as curl reads them,
 // with no other thread and no queue in between. Redirects are not followed, no proxy is used, no
 // cookie is kept and nothing is cached: the caller does all of that. Only http and https are
-// spoken.
+// spoken. Connections are reused while transfers follow one another, and closed once none runs.
 class CurlTransfers final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CurlTransfers)
@@ -81,6 +81,8 @@ private:
     void finish(Transfer* transfer, bool complete);
     void checkStalls();
     void scheduleStallCheck();
+    void* openMulti();
+    void closeConnections();
 
     void* multi_ = nullptr;
     QHash<Id, Transfer*> transfers_;
@@ -90,6 +92,7 @@ private:
     QList<Id> toAbort_;     // aborted from inside curl
     QTimer curlTimer_;      // the time-out curl asks for
     QTimer stallTimer_;     // the next stall check
+    QTimer idleTimer_;      // no transfer runs: close the connections
     QElapsedTimer clock_;   // milliseconds since construction, for stall checks
     qint64 now_ = 0;        // clock_ at the last drive
 };

@@ -248,7 +248,7 @@ private:
     CurlTransfers* curlFor(const QUrl& url)
     {
         CurlTransfers* curl = network_.curlTransfers();
-        if (!curl || options_.cache != CacheUse::Fresh || !url.userInfo().isEmpty())
+        if (!curl || !curl->isValid() || options_.cache != CacheUse::Fresh || !url.userInfo().isEmpty())
             return nullptr;
         const QString key = HostKey(url);
         auto direct = directHosts_.constFind(key);

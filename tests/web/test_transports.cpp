@@ -153,6 +153,8 @@ private slots:
 
     void untrustedCertificateFails();
 
+    void idleConnectionsLetOthersIn();
+
 private:
     std::unique_ptr<TestServer> server_;
     QTemporaryDir dir_;
@@ -388,6 +390,43 @@ void TestTransports::untrustedCertificateFails()
     server.stop();
     thread.join();
     QCOMPARE(hits.load(), 0);
+}
+
+// A server with one worker, which keeps each connection for the next request for a long time:
+// once curl has nothing to carry it closes its connections, so Qt Network's request (here from
+// another network that does not use curl) is answered rather than left waiting for the worker.
+void TestTransports::idleConnectionsLetOthersIn()
+{
+    httplib::Server server;
+    server.new_task_queue = [] { return new httplib::ThreadPool(1); };
+    server.set_keep_alive_timeout(60);
+    server.Get("/one.jpg", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(Body(60, 5000), "image/jpeg");
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::thread thread([&server] { server.listen_after_bind(); });
+    for (int i = 0; i < 5000 && !server.is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const QString address = QStringLiteral("http://127.0.0.1:%1/one.jpg").arg(port);
+
+    QList<std::int64_t> byCurl;
+    QList<std::int64_t> byQt;
+    {
+        QTemporaryDir curlCache;
+        QTemporaryDir qtCache;
+        QVERIFY(curlCache.isValid() && qtCache.isValid());
+        Network curlNetwork(curlCache.path());
+        QVERIFY(curlNetwork.curlTransfers());
+        Network qtNetwork(qtCache.path());
+        qtNetwork.setCurlTransfersUsed(false);
+        qtNetwork.setTransferTimeoutMs(3000);  // far below the server's hold on an idle connection
+        byCurl = ProbeSizes(curlNetwork, {address}, dir_.filePath(QStringLiteral("idle1.jpg")));
+        byQt = ProbeSizes(qtNetwork, {address}, dir_.filePath(QStringLiteral("idle2.jpg")));
+    }  // both networks close their connections, so the server can stop
+    server.stop();
+    thread.join();
+    QCOMPARE(byCurl, QList<std::int64_t>{5000});
+    QCOMPARE(byQt, QList<std::int64_t>{5000});
 }
 
 QTEST_GUILESS_MAIN(TestTransports)
