@@ -91,6 +91,19 @@ QHash<QByteArray, QByteArray> CacheDirectives(const QByteArray& header)
 
 } // namespace
 
+bool IsRedirectStatus(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+QUrl RedirectTarget(const QByteArray& location)
+{
+    QUrl target(QString::fromUtf8(location));
+    if (!target.isValid())
+        target = QUrl(QString::fromLatin1(location));
+    return target;
+}
+
 QDateTime HttpDate(const QByteArray& value)
 {
     // Qt reads its known date headers with its own HTTP date parser; Last-Modified is one of them.
@@ -146,13 +159,8 @@ QNetworkCacheMetaData CacheMetaDataFor(const QUrl& url, int status, const QByteA
     QNetworkCacheMetaData::AttributesMap attributes;
     attributes.insert(QNetworkRequest::HttpStatusCodeAttribute, status);
     attributes.insert(QNetworkRequest::HttpReasonPhraseAttribute, QString::fromLatin1(reason));
-    if (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) {
-        const QByteArray location = byName.value("location");
-        QUrl target(QString::fromUtf8(location));
-        if (!target.isValid())
-            target = QUrl(QString::fromLatin1(location));
-        attributes.insert(QNetworkRequest::RedirectionTargetAttribute, target);
-    }
+    if (IsRedirectStatus(status))
+        attributes.insert(QNetworkRequest::RedirectionTargetAttribute, RedirectTarget(byName.value("location")));
     metaData.setAttributes(attributes);
     return metaData;
 }

@@ -19,6 +19,11 @@ using RawHeaders = QList<QPair<QByteArray, QByteArray>>;
 // stored with this reads back through Qt Network as if Qt Network had fetched it.
 QNetworkCacheMetaData CacheMetaDataFor(const QUrl& url, int status, const QByteArray& reason, const RawHeaders& headers);
 
+// The statuses for which Qt Network names a redirect's target, and the target it reads from the
+// (last) Location header, relative or not.
+bool IsRedirectStatus(int status);
+QUrl RedirectTarget(const QByteArray& location);
+
 // Qt's reading of an HTTP date (RFC 1123, RFC 850 or asctime), in UTC; invalid when it is none.
 QDateTime HttpDate(const QByteArray& value);
 

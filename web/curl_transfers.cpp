@@ -76,21 +76,27 @@ struct CurlTransfers::Transfer {
     }
 };
 
+// The notifiers of one socket; they stop with it.
 struct CurlTransfers::Watch {
     QSocketNotifier* read = nullptr;
     QSocketNotifier* write = nullptr;
+
+    Watch() = default;
+    Watch(const Watch&) = delete;
+    Watch& operator=(const Watch&) = delete;
+    ~Watch()
+    {
+        for (QSocketNotifier* notifier : {read, write}) {
+            if (notifier) {
+                notifier->setEnabled(false);
+                notifier->deleteLater();  // it may be the one whose signal runs now
+            }
+        }
+    }
 };
 
 // libcurl's callbacks, with the types it calls them with.
 struct CurlCallbacks {
-    static void retire(QSocketNotifier* notifier)
-    {
-        if (!notifier)
-            return;
-        notifier->setEnabled(false);
-        notifier->deleteLater();  // it may be the one whose signal runs now
-    }
-
     static void want(CurlTransfers* self, QSocketNotifier*& notifier, curl_socket_t socket,
                      QSocketNotifier::Type type, bool wanted, int events)
     {
@@ -112,11 +118,7 @@ struct CurlCallbacks {
         auto* self = static_cast<CurlTransfers*>(userp);
         CurlTransfers::Watch*& watch = self->watches_[qintptr(socket)];
         if (what == CURL_POLL_REMOVE) {
-            if (watch) {
-                retire(watch->read);
-                retire(watch->write);
-                delete watch;
-            }
+            delete watch;
             self->watches_.remove(qintptr(socket));
             return 0;
         }
@@ -211,14 +213,13 @@ QByteArray CurlTransfers::Answer::header(QByteArrayView name, QByteArrayView sep
     return joined;
 }
 
-QList<QByteArray> CurlTransfers::Answer::values(QByteArrayView name) const
+QByteArray CurlTransfers::Answer::last(QByteArrayView name) const
 {
-    QList<QByteArray> found;
-    for (const auto& [key, value] : headers) {
-        if (key.compare(name, Qt::CaseInsensitive) == 0)
-            found.append(value);
+    for (auto it = headers.crbegin(); it != headers.crend(); ++it) {
+        if (it->first.compare(name, Qt::CaseInsensitive) == 0)
+            return it->second;
     }
-    return found;
+    return {};
 }
 
 CurlTransfers::CurlTransfers(QObject* parent) : QObject(parent)
@@ -255,11 +256,7 @@ void CurlTransfers::closeConnections()
     curl_multi_cleanup(Multi(multi_));
     --depth_;
     multi_ = nullptr;
-    for (Watch* watch : std::as_const(watches_)) {
-        CurlCallbacks::retire(watch->read);
-        CurlCallbacks::retire(watch->write);
-        delete watch;
-    }
+    qDeleteAll(watches_);
     watches_.clear();
     curlTimer_.stop();
     multi_ = openMulti();
@@ -276,8 +273,7 @@ CurlTransfers::~CurlTransfers()
     transfers_.clear();
     if (multi_)
         curl_multi_cleanup(Multi(multi_));
-    for (Watch* watch : std::as_const(watches_))
-        delete watch;  // their notifiers are this object's children
+    qDeleteAll(watches_);
 }
 
 CurlTransfers::Id CurlTransfers::start(const Request& request, Handlers handlers)

@@ -42,7 +42,8 @@ public:
         QList<QPair<QByteArray, QByteArray>> headers;  // in the order received, values trimmed
         // The values of the headers of that name (any case) joined by separator, or an empty value.
         QByteArray header(QByteArrayView name, QByteArrayView separator = ", ") const;
-        QList<QByteArray> values(QByteArrayView name) const;
+        // The value of the last header of that name, or an empty value.
+        QByteArray last(QByteArrayView name) const;
     };
 
     struct Handlers {

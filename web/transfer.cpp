@@ -96,22 +96,6 @@ void StoreCookies(QNetworkCookieJar* jar, const QUrl& url, const CurlTransfers::
     if (!cookies.isEmpty())
         jar->setCookiesFromUrl(cookies, url);
 }
-
-// The statuses that make Qt Network name a redirect's target, and that target.
-bool IsRedirectStatus(int status)
-{
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
-QUrl RedirectTarget(const CurlTransfers::Answer& answer)
-{
-    const QList<QByteArray> locations = answer.values("location");
-    const QByteArray location = locations.isEmpty() ? QByteArray() : locations.last();
-    QUrl target(QString::fromUtf8(location));
-    if (!target.isValid())
-        target = QUrl(QString::fromLatin1(location));
-    return target;
-}
 #endif
 
 // One batch of StreamAll: every transfer, the local wait, and the way each answer is taken.
@@ -292,7 +276,7 @@ private:
             exchange->status = answer.status;
             exchange->redirect = IsRedirectStatus(answer.status);
             if (exchange->redirect)
-                exchange->target = RedirectTarget(answer);
+                exchange->target = RedirectTarget(answer.last("location"));
             exchange->contentType = answer.header("content-type");
             exchange->cache.begin(network_.cacheWriter(), url, answer.status, answer.reason, answer.headers);
             Transfer& t = transfers_[std::size_t(index)];

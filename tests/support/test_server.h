@@ -10,15 +10,46 @@
 #include <atomic>
 #include <chrono>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+
+// Serves a server made by the caller (plain or TLS) on 127.0.0.1, on a thread of its own, from
+// the moment this is made until it is destroyed or stopped.
+class ServerThread {
+public:
+    explicit ServerThread(httplib::Server& server) : server_(server)
+    {
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        // Bounded: the server is listening within moments of its thread starting.
+        for (int i = 0; i < 5000 && !server_.is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~ServerThread() { stop(); }
+    ServerThread(const ServerThread&) = delete;
+    ServerThread& operator=(const ServerThread&) = delete;
+
+    int port() const { return port_; }
+    void stop()
+    {
+        if (thread_.joinable()) {
+            server_.stop();
+            thread_.join();
+        }
+    }
+
+private:
+    httplib::Server& server_;
+    int port_ = 0;
+    std::thread thread_;
+};
 
 class TestServer {
 public:
     TestServer()
     {
-        port_ = server_.bind_to_any_port("127.0.0.1");
         // Counted as the request arrives, before any answer leaves: once a client holds its
         // answer, the count already includes the request.
         server_.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
@@ -26,24 +57,16 @@ public:
             ++hits_[request.path];
             return httplib::Server::HandlerResponse::Unhandled;
         });
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        // Bounded: the server is listening within moments of its thread starting.
-        for (int i = 0; i < 5000 && !server_.is_running(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~TestServer()
-    {
-        server_.stop();
-        thread_.join();
+        running_ = std::make_unique<ServerThread>(server_);
     }
     TestServer(const TestServer&) = delete;
     TestServer& operator=(const TestServer&) = delete;
 
     httplib::Server& http() { return server_; }
-    int port() const { return port_; }
+    int port() const { return running_->port(); }
     QString url(const QString& path) const
     {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(path);
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(path);
     }
     // How many requests reached the path so far.
     int hits(const std::string& path)
@@ -65,10 +88,9 @@ public:
 
 private:
     httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
     std::mutex mutex_;
     std::map<std::string, int> hits_;
+    std::unique_ptr<ServerThread> running_;  // stops first, before the server and its counts go
 };
 
 // A port on 127.0.0.1 where nothing listens.
@@ -77,11 +99,5 @@ inline int RefusingPort()
     // A server closes its socket only when it stops listening, not when it is destroyed: a socket
     // that was merely bound would go on accepting connections that nobody answers.
     httplib::Server probe;
-    const int port = probe.bind_to_any_port("127.0.0.1");
-    std::thread thread([&probe] { probe.listen_after_bind(); });
-    for (int i = 0; i < 5000 && !probe.is_running(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    probe.stop();
-    thread.join();
-    return port;
+    return ServerThread(probe).port();
 }

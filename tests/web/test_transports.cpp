@@ -22,7 +22,6 @@
 #include <QTest>
 
 #include <atomic>
-#include <thread>
 
 #include <memory>
 #include <string>
@@ -372,10 +371,8 @@ void TestTransports::untrustedCertificateFails()
         ++hits;
         response.set_content(Body(50, 1000), "image/jpeg");
     });
-    const int port = server.bind_to_any_port("127.0.0.1");
-    std::thread thread([&server] { server.listen_after_bind(); });
-    for (int i = 0; i < 5000 && !server.is_running(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ServerThread running(server);
+    const int port = running.port();
     const QString address = QStringLiteral("https://127.0.0.1:%1/a.jpg").arg(port);
 
     for (bool curl : {true, false}) {
@@ -387,8 +384,7 @@ void TestTransports::untrustedCertificateFails()
         QCOMPARE(ProbeSizes(network, {address}, dir_.filePath(QStringLiteral("tls.jpg"))), QList<std::int64_t>{-1});
         QVERIFY(!DownloadFile(network, address, dir_.filePath(QStringLiteral("tls-file.jpg"))));
     }
-    server.stop();
-    thread.join();
+    running.stop();
     QCOMPARE(hits.load(), 0);
 }
 
@@ -403,10 +399,8 @@ void TestTransports::idleConnectionsLetOthersIn()
     server.Get("/one.jpg", [](const httplib::Request&, httplib::Response& response) {
         response.set_content(Body(60, 5000), "image/jpeg");
     });
-    const int port = server.bind_to_any_port("127.0.0.1");
-    std::thread thread([&server] { server.listen_after_bind(); });
-    for (int i = 0; i < 5000 && !server.is_running(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ServerThread running(server);
+    const int port = running.port();
     const QString address = QStringLiteral("http://127.0.0.1:%1/one.jpg").arg(port);
 
     QList<std::int64_t> byCurl;
@@ -423,8 +417,7 @@ void TestTransports::idleConnectionsLetOthersIn()
         byCurl = ProbeSizes(curlNetwork, {address}, dir_.filePath(QStringLiteral("idle1.jpg")));
         byQt = ProbeSizes(qtNetwork, {address}, dir_.filePath(QStringLiteral("idle2.jpg")));
     }  // both networks close their connections, so the server can stop
-    server.stop();
-    thread.join();
+    running.stop();
     QCOMPARE(byCurl, QList<std::int64_t>{5000});
     QCOMPARE(byQt, QList<std::int64_t>{5000});
 }
