@@ -664,7 +664,7 @@ void Tfrmdudeda::btn2Click()
     setListSource(page);
     const QList<PictureProbe> rows = ProbePictures(*services_.network, choice.retained, {probePath(), page},
                                                    [this](int done, int total) { showDownloadProgress(done, total); });
-    ui->lv1->fill(HarvestRows(choice.retained, rows));
+    ui->lv1->fill(HarvestRows(choice, rows));
     ui->lbl1->setText(QString::number(choice.retained.size()));
 
     ask({kInfoTitle, HarvestMessage(ui->edtdaxiao->text(), int(choice.retained.size()), choice.failedProbes),
@@ -821,8 +821,7 @@ void Tfrmdudeda::btn5Click()
     const QList<SavedPicture> saved = SavePictures(*services_.network, NumberedSaveJobs(ui->lv1->addresses(), saveFolder),
                                                    listSource_,
                                                    [this](int done, int total) { showDownloadProgress(done, total); });
-    if (LoadHarvestSettings().webpToJpg)
-        ConvertSavedWebps(saved);
-    ask(InfoBox(SaveMessage(saved)));
+    const int tooLargeWebps = LoadHarvestSettings().webpToJpg ? ConvertSavedWebps(saved) : 0;
+    ask(InfoBox(SaveMessage(saved, tooLargeWebps)));
     services_.shell->open(QUrl::fromLocalFile(saveFolder));
 }

@@ -33,7 +33,7 @@ QList<SaveJob> NumberedSaveJobs(const QStringList& addresses, const QString& sav
     return jobs;
 }
 
-QString SaveMessage(const QList<SavedPicture>& saved)
+QString SaveMessage(const QList<SavedPicture>& saved, int tooLargeWebps)
 {
     const auto count = [&saved](SaveStatus status) {
         return std::count_if(saved.begin(), saved.end(), [status](const SavedPicture& p) { return p.status == status; });
@@ -43,6 +43,8 @@ QString SaveMessage(const QList<SavedPicture>& saved)
         message += QStringLiteral("\n有 %1 张图片未能保存。").arg(failed);
     if (const auto notPictures = count(SaveStatus::NotPicture))
         message += QStringLiteral("\n有 %1 个地址不是图片，已跳过。").arg(notPictures);
+    if (tooLargeWebps > 0)
+        message += QStringLiteral("\n有 %1 张 WebP 图片超过 1 亿像素，未转为 JPG，已按 WebP 保存。").arg(tooLargeWebps);
     return message;
 }
 

@@ -20,8 +20,9 @@ QString HarvestMessage(const QString& thresholdText, int count, int failedProbes
 // One save job per listed address, numbered by position from 1, in the save folder.
 QList<SaveJob> NumberedSaveJobs(const QStringList& addresses, const QString& saveFolder);
 
-// The save's closing message, with a line for each kind of problem among the results.
-QString SaveMessage(const QList<SavedPicture>& saved);
+// The save's closing message, with a line for each kind of problem among the results, and one
+// for the WebP pictures that stayed WebP because they are too large to convert.
+QString SaveMessage(const QList<SavedPicture>& saved, int tooLargeWebps = 0);
 
 // The item command's closing message: found pictures, a page without them, or no page.
 QString ItemMessage(int found, bool pageFetched);

@@ -20,19 +20,21 @@ HarvestChoice ChooseHarvestedPictures(const QStringList& addresses, const QList<
     if (addresses.isEmpty())
         return choice;
     const std::int64_t thresholdBytes = std::int64_t(StrToInt(thresholdText)) * 1024;
-    for (const qsizetype i : SelectPictures(probed, thresholdBytes, settings))
+    for (const qsizetype i : SelectPictures(probed, thresholdBytes, settings)) {
         choice.retained.append(addresses[i]);
+        choice.retainedPixels.append(probed[i].pixels);
+    }
     return choice;
 }
 
-ListRows HarvestRows(const QStringList& retained, const QList<PictureProbe>& probes)
+ListRows HarvestRows(const HarvestChoice& choice, const QList<PictureProbe>& probes)
 {
     ListRows rows;
-    rows.addresses = retained;
-    for (qsizetype k = 0; k < retained.size(); ++k) {
+    rows.addresses = choice.retained;
+    for (qsizetype k = 0; k < choice.retained.size(); ++k) {
         rows.captions.append(HarvestCaption(int(k + 1)));
         rows.sizeTexts.append(FormatSizeText(probes[k].size));
-        rows.pixelTexts.append(PixelSizeText(ReadPictureInfo(probes[k].head).size));
+        rows.pixelTexts.append(PixelSizeText(choice.retainedPixels.value(k)));
     }
     return rows;
 }

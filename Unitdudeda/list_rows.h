@@ -6,6 +6,7 @@
 #include "preview_pages.h"
 
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -20,17 +21,19 @@ struct ListRows {
 };
 
 // What a harvest keeps of the pictures it probed: the addresses, in the page's order, that the
-// threshold (as typed, in KB) and the settings let through, and how many probes failed.
+// threshold (as typed, in KB) and the settings let through, their pixel sizes, and how many
+// probes failed.
 struct HarvestChoice {
     QStringList retained;
+    QList<QSize> retainedPixels;  // read from each probe's head once; invalid where it did not tell
     int failedProbes = 0;
 };
 HarvestChoice ChooseHarvestedPictures(const QStringList& addresses, const QList<PictureProbe>& probes,
                                       const QString& thresholdText, const HarvestSettings& settings);
 
-// The harvest's rows: numbered captions, and each picture's size text and pixel size as its
-// probe tells them.
-ListRows HarvestRows(const QStringList& retained, const QList<PictureProbe>& probes);
+// The harvest's rows: numbered captions, each retained picture's size text as its probe tells
+// it, and the pixel size the choice read.
+ListRows HarvestRows(const HarvestChoice& choice, const QList<PictureProbe>& probes);
 
 // The item command's rows: the main pictures, then the colour pictures, numbered, each "主图".
 ListRows ItemRows(const ItemPictures& pictures);

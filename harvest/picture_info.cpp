@@ -1,5 +1,8 @@
 #include "picture_info.h"
 
+#include "picture_budget.h"
+#include "webp_header.h"
+
 #include <QBuffer>
 #include <QImageReader>
 
@@ -17,7 +20,16 @@ PictureInfo ReadPictureInfo(const QByteArray& head)
     info.format = reader.format();
     if (info.format.isEmpty())
         return info;
-    const QSize size = reader.size();
+    QSize size;
+    if (info.format == "webp") {
+        // Qt's WebP reader makes the whole canvas of an animation to tell its size: the header
+        // tells it without that.
+        if (const std::optional<WebpHeader> header = ReadWebpHeader(head))
+            size = header->size;
+    } else {
+        const ImageAllocationLimit limit(kHeaderAllocationMB);
+        size = reader.size();
+    }
     if (size.isValid() && !size.isEmpty())
         info.size = size;
     return info;

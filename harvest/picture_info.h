@@ -14,7 +14,8 @@ struct PictureInfo {
 
 // Reads the picture's size and format from its first bytes with Qt's image readers, from the
 // header alone: the picture is never decoded, so a head cut off after the header still tells.
-// The format comes from the bytes, never from a name.
+// A WebP's size comes from its own header (ReadWebpHeader), also for an animation. The format
+// comes from the bytes, never from a name.
 PictureInfo ReadPictureInfo(const QByteArray& head);
 
 // The size as the picture list shows it ("750×1100"); empty when unknown.

@@ -1,5 +1,8 @@
 #include "webp_to_jpeg.h"
 
+#include "picture_budget.h"
+#include "webp_header.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
@@ -9,58 +12,83 @@
 #include <QPainter>
 #include <QSaveFile>
 
+namespace {
+
+// Lays the picture's transparent parts on white, in the picture's own memory.
+void FlattenOnWhite(QImage& picture)
+{
+    if (!picture.hasAlphaChannel())
+        return;
+    picture.convertTo(QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter painter(&picture);
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+        painter.fillRect(picture.rect(), Qt::white);
+    }
+    picture.convertTo(QImage::Format_RGB32);
+}
+
+} // namespace
+
 std::optional<QByteArray> WebpToJpeg(const QByteArray& webp)
 {
+    // The header decides before any decoding: an animation or a picture beyond the budget is
+    // never handed to the reader, whose scan alone makes an animation's whole canvas.
+    const std::optional<WebpHeader> header = ReadWebpHeader(webp);
+    if (!header || header->animated || !WithinDecodeBudget(header->size))
+        return std::nullopt;
+
     QBuffer source;
     source.setData(webp);
     source.open(QIODevice::ReadOnly);
-    QImageReader reader(&source, "webp");
-    if (!reader.canRead() || reader.imageCount() > 1)
-        return std::nullopt;
-    const QImage picture = reader.read();
-    if (picture.isNull())
-        return std::nullopt;
-
-    QImage flat(picture.size(), QImage::Format_RGB32);
-    flat.fill(Qt::white);
+    QImage picture;
     {
-        QPainter painter(&flat);
-        painter.drawImage(0, 0, picture);
+        const ImageAllocationLimit limit(kDecodeAllocationMB);
+        QImageReader reader(&source, "webp");
+        if (!reader.canRead() || reader.imageCount() > 1 || !reader.read(&picture))
+            return std::nullopt;
     }
+    FlattenOnWhite(picture);
+
     QByteArray jpeg;
     QBuffer target(&jpeg);
     target.open(QIODevice::WriteOnly);
     QImageWriter writer(&target, "jpeg");
     writer.setQuality(95);
-    if (!writer.write(flat))
+    if (!writer.write(picture))
         return std::nullopt;
     return jpeg;
 }
 
-QString ConvertSavedWebp(const QString& webpPath)
+ConvertedWebp ConvertSavedWebp(const QString& webpPath)
 {
     QFile source(webpPath);
     if (!source.open(QIODevice::ReadOnly))
-        return webpPath;
+        return {webpPath};
+    if (const std::optional<WebpHeader> header = ReadWebpHeader(source.peek(kWebpHeaderBytes));
+        header && !header->animated && !WithinDecodeBudget(header->size))
+        return {webpPath, true};
     const std::optional<QByteArray> jpeg = WebpToJpeg(source.readAll());
     source.close();
     if (!jpeg)
-        return webpPath;
+        return {webpPath};
 
     const QFileInfo info(webpPath);
     const QString jpegPath = info.path() + u'/' + info.completeBaseName() + QStringLiteral(".jpg");
     QSaveFile target(jpegPath);
     if (!target.open(QIODevice::WriteOnly) || target.write(*jpeg) != jpeg->size() || !target.commit())
-        return webpPath;
+        return {webpPath};
     if (jpegPath != webpPath)
         QFile::remove(webpPath);
-    return jpegPath;
+    return {jpegPath};
 }
 
-void ConvertSavedWebps(const QList<SavedPicture>& saved)
+int ConvertSavedWebps(const QList<SavedPicture>& saved)
 {
+    int tooLarge = 0;
     for (const SavedPicture& picture : saved) {
         if (picture.status == SaveStatus::Saved && picture.path.endsWith(QStringLiteral(".webp")))
-            ConvertSavedWebp(picture.path);
+            tooLarge += ConvertSavedWebp(picture.path).tooLarge ? 1 : 0;
     }
+    return tooLarge;
 }

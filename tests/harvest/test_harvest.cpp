@@ -13,6 +13,7 @@
 #include "pictures.h"
 #include "preview_referer.h"
 #include "settings_dialog.h"
+#include "webp_header.h"
 #include "webp_to_jpeg.h"
 
 #include <QCheckBox>
@@ -27,6 +28,12 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 using Indices = QList<qsizetype>;
 Q_DECLARE_METATYPE(HarvestSettings)
@@ -55,9 +62,15 @@ private slots:
     void selection_data();
     void selection();
 
+    void webpHeader_data();
+    void webpHeader();
     void webpToJpeg();
     void webpToJpegLeavesOthers_data();
     void webpToJpegLeavesOthers();
+    void webpToJpegMemory_data();
+    void webpToJpegMemory();
+    void pictureInfoMemory_data();
+    void pictureInfoMemory();
     void convertSavedWebp();
     void convertOnlySavedWebps();
 
@@ -386,6 +399,94 @@ void HarvestTest::selection()
 
 // ---- WebP to JPEG ----
 
+namespace {
+
+// A field of /proc/self/status in bytes ("VmRSS", "VmHWM").
+std::optional<qint64> StatusBytes(QByteArrayView name)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(name) && line.size() > name.size() && line[name.size()] == ':') {
+            bool ok = false;
+            const qint64 kilobytes = line.mid(name.size() + 1).trimmed().split(' ').value(0).toLongLong(&ok);
+            return ok ? std::optional<qint64>(kilobytes * 1024) : std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+// How far the process's peak resident memory rose above what it held before while the work ran;
+// nothing where the system cannot reset the peak (Linux does, through /proc/self/clear_refs).
+std::optional<qint64> PeakGrowth(const std::function<void()>& work)
+{
+#ifdef __GLIBC__
+    // Memory that earlier work freed but the allocator kept would be used again without showing.
+    malloc_trim(0);
+#endif
+    {
+        QFile reset(QStringLiteral("/proc/self/clear_refs"));
+        if (!reset.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || reset.write("5", 1) != 1)
+            return std::nullopt;
+    }
+    const std::optional<qint64> before = StatusBytes("VmRSS");
+    const std::optional<qint64> resetPeak = StatusBytes("VmHWM");
+    if (!before || !resetPeak || *resetPeak - *before > (1 << 20))
+        return std::nullopt;
+    work();
+    const std::optional<qint64> peak = StatusBytes("VmHWM");
+    if (!peak)
+        return std::nullopt;
+    return *peak - *before;
+}
+
+constexpr qint64 kMB = 1 << 20;
+
+// The bytes of a 32-bit image of that size, as a decoder makes it.
+constexpr qint64 FrameBytes(int width, int height)
+{
+    return qint64(width) * height * 4;
+}
+
+} // namespace
+
+void HarvestTest::webpHeader_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("animated");
+    QTest::newRow("lossy") << pictures::Webp(790, 320) << true << QSize(790, 320) << false;
+    QTest::newRow("lossy with transparency") << pictures::Encode(61, 47, "webp", 0, 80, true) << true << QSize(61, 47)
+                                             << false;
+    QTest::newRow("lossless") << pictures::OneColourWebp(5000, 3) << true << QSize(5000, 3) << false;
+    QTest::newRow("lossless at its largest") << pictures::OneColourWebp(16384, 16384) << true << QSize(16384, 16384)
+                                             << false;
+    QTest::newRow("animation") << pictures::AnimatedWebp(120, 90) << true << QSize(120, 90) << true;
+    QTest::newRow("animation of large frames") << pictures::OneColourAnimatedWebp(5000, 5000, 2) << true
+                                               << QSize(5000, 5000) << true;
+    QTest::newRow("only the header's bytes") << pictures::OneColourAnimatedWebp(300, 200, 2).left(kWebpHeaderBytes)
+                                             << true << QSize(300, 200) << true;
+    QTest::newRow("cut before the size") << pictures::Webp(790, 320).left(24) << false << QSize() << false;
+    QTest::newRow("lossless without its signature")
+        << pictures::OneColourWebp(10, 10).replace(20, 1, "\x2E") << false << QSize() << false;
+    QTest::newRow("png") << pictures::Png(10, 10) << false << QSize() << false;
+    QTest::newRow("text") << QByteArray("RIFF....WEBP but not really") << false << QSize() << false;
+}
+
+void HarvestTest::webpHeader()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, read);
+    QFETCH(QSize, size);
+    QFETCH(bool, animated);
+    const std::optional<WebpHeader> header = ReadWebpHeader(bytes);
+    QCOMPARE(header.has_value(), read);
+    if (header)
+        QCOMPARE(*header, (WebpHeader{size, animated}));
+}
+
 void HarvestTest::webpToJpeg()
 {
     const std::optional<QByteArray> jpeg = WebpToJpeg(pictures::Webp(300, 200, 3));
@@ -399,6 +500,14 @@ void HarvestTest::webpToJpeg()
     QVERIFY(clear);
     const QColor corner = QImage::fromData(*clear, "jpeg").pixelColor(20, 20);
     QVERIFY2(corner.lightness() > 245, qPrintable(corner.name()));
+
+    // A half-transparent colour is laid on white as a browser shows it: (255, 64, 32) at alpha
+    // 128 over white gives about (255, 159, 143).
+    const std::optional<QByteArray> half = WebpToJpeg(pictures::OneColourWebp(40, 40, qRgba(255, 64, 32, 128)));
+    QVERIFY(half);
+    const QColor blended = QImage::fromData(*half, "jpeg").pixelColor(20, 20);
+    QVERIFY2(qAbs(blended.red() - 255) <= 6 && qAbs(blended.green() - 159) <= 6 && qAbs(blended.blue() - 143) <= 6,
+             qPrintable(blended.name()));
 
     // Quality 95: a high-quality JPEG is larger than one of the quality Qt picks by default.
     const QImage source = QImage::fromData(pictures::Webp(300, 200, 3), "webp");
@@ -425,6 +534,63 @@ void HarvestTest::webpToJpegLeavesOthers()
     QVERIFY(!WebpToJpeg(bytes));
 }
 
+// A hostile picture names a huge size in a few bytes. A conversion decodes a still picture once
+// and lays it on white in its own memory: a lossy picture costs one decoded picture, a lossless
+// one the decoder's own full-size copy besides, and nothing more. An animation, or a picture of
+// more than 100 megapixels, is refused from its header before anything is decoded.
+void HarvestTest::webpToJpegMemory_data()
+{
+    QTest::addColumn<QByteArray>("webp");
+    QTest::addColumn<QSize>("size");  // of the JPEG; invalid when nothing is converted
+    QTest::addColumn<qint64>("budget");
+    QTest::newRow("lossless 5000×5000 in a few bytes")
+        << pictures::OneColourWebp(5000, 5000) << QSize(5000, 5000) << 2 * FrameBytes(5000, 5000) + 24 * kMB;
+    QTest::newRow("lossy") << pictures::Encode(1600, 1600, "webp", 1, 80) << QSize(1600, 1600)
+                           << FrameBytes(1600, 1600) * 8 / 5;
+    QTest::newRow("lossy with transparency") << pictures::Encode(1600, 1600, "webp", 0, 80, true) << QSize(1600, 1600)
+                                             << FrameBytes(1600, 1600) * 8 / 5;
+    QTest::newRow("over 100 megapixels") << pictures::OneColourWebp(10001, 10000) << QSize() << 4 * kMB;
+    QTest::newRow("3000 frames of 5000×5000") << pictures::OneColourAnimatedWebp(5000, 5000, 3000) << QSize() << 4 * kMB;
+}
+
+void HarvestTest::webpToJpegMemory()
+{
+    QFETCH(QByteArray, webp);
+    QFETCH(QSize, size);
+    QFETCH(qint64, budget);
+    std::optional<QByteArray> jpeg;
+    const std::optional<qint64> growth = PeakGrowth([&] { jpeg = WebpToJpeg(webp); });
+    QCOMPARE(jpeg.has_value(), size.isValid());
+    if (jpeg)
+        QCOMPARE(ReadPictureInfo(*jpeg), (PictureInfo{size, "jpeg"}));
+    if (!growth)
+        QSKIP("the peak of the process's memory cannot be measured here");
+    QVERIFY2(*growth <= budget, qPrintable(QStringLiteral("%1 MB, budget %2 MB").arg(*growth / kMB).arg(budget / kMB)));
+}
+
+// A picture's size comes from its header, also of an animation whose reader would make its whole
+// canvas first.
+void HarvestTest::pictureInfoMemory_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("3000 frames of 5000×5000") << pictures::OneColourAnimatedWebp(5000, 5000, 3000) << QSize(5000, 5000);
+    QTest::newRow("lossless 5000×5000") << pictures::OneColourWebp(5000, 5000) << QSize(5000, 5000);
+    QTest::newRow("over 100 megapixels") << pictures::OneColourWebp(10001, 10000) << QSize(10001, 10000);
+}
+
+void HarvestTest::pictureInfoMemory()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(QSize, size);
+    PictureInfo info;
+    const std::optional<qint64> growth = PeakGrowth([&] { info = ReadPictureInfo(head.left(kProbeHeadBytes)); });
+    QCOMPARE(info, (PictureInfo{size, "webp"}));
+    if (!growth)
+        QSKIP("the peak of the process's memory cannot be measured here");
+    QVERIFY2(*growth <= 4 * kMB, qPrintable(QStringLiteral("%1 MB").arg(*growth / kMB)));
+}
+
 void HarvestTest::convertSavedWebp()
 {
     QTemporaryDir dir;
@@ -440,7 +606,7 @@ void HarvestTest::convertSavedWebp()
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("old");
     }
-    const QString converted = ConvertSavedWebp(webp);
+    const QString converted = ConvertSavedWebp(webp).path;
     QCOMPARE(converted, dir.filePath(QStringLiteral("3.jpg")));
     QVERIFY(!QFile::exists(webp));
     QCOMPARE(QImage(converted, "jpeg").size(), QSize(120, 80));
@@ -452,10 +618,25 @@ void HarvestTest::convertSavedWebp()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(pictures::AnimatedWebp(30, 30));
     }
-    QCOMPARE(ConvertSavedWebp(animated), animated);
+    QCOMPARE(ConvertSavedWebp(animated), ConvertedWebp{animated});
     QVERIFY(QFile::exists(animated));
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("4.jpg"))));
-    QCOMPARE(ConvertSavedWebp(dir.filePath(QStringLiteral("missing.webp"))), dir.filePath(QStringLiteral("missing.webp")));
+    QCOMPARE(ConvertSavedWebp(dir.filePath(QStringLiteral("missing.webp"))),
+             ConvertedWebp{dir.filePath(QStringLiteral("missing.webp"))});
+
+    // A picture too large to decode stays as it is, and says why.
+    const QString huge = dir.filePath(QStringLiteral("5.webp"));
+    {
+        QFile file(huge);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(pictures::OneColourWebp(16384, 16384));
+    }
+    QCOMPARE(ConvertSavedWebp(huge), (ConvertedWebp{huge, true}));
+    QCOMPARE(pictures::OneColourWebp(16384, 16384), [&] {
+        QFile file(huge);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }());
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("5.jpg"))));
 }
 
 // Only pictures saved as WebP are converted; failures and other types stay as they are.
@@ -470,11 +651,19 @@ void HarvestTest::convertOnlySavedWebps()
     write(QStringLiteral("1.webp"), pictures::Webp(40, 30));
     write(QStringLiteral("2.png"), pictures::Png(20, 20));
     write(QStringLiteral("3.webp"), pictures::Webp(10, 10));
-    ConvertSavedWebps({{SaveStatus::Saved, dir.filePath(QStringLiteral("1.webp"))},
-                       {SaveStatus::Saved, dir.filePath(QStringLiteral("2.png"))},
-                       {SaveStatus::NotPicture, dir.filePath(QStringLiteral("3.webp"))}});
+    write(QStringLiteral("4.webp"), pictures::OneColourWebp(12000, 9000));
+    write(QStringLiteral("5.webp"), pictures::OneColourAnimatedWebp(12000, 9000, 2));
+    // The count of pictures too large to convert goes to the closing message; an animation stays
+    // for being one, whatever its size.
+    QCOMPARE(ConvertSavedWebps({{SaveStatus::Saved, dir.filePath(QStringLiteral("1.webp"))},
+                                {SaveStatus::Saved, dir.filePath(QStringLiteral("2.png"))},
+                                {SaveStatus::NotPicture, dir.filePath(QStringLiteral("3.webp"))},
+                                {SaveStatus::Saved, dir.filePath(QStringLiteral("4.webp"))},
+                                {SaveStatus::Saved, dir.filePath(QStringLiteral("5.webp"))}}),
+             1);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
-             (QStringList{QStringLiteral("1.jpg"), QStringLiteral("2.png"), QStringLiteral("3.webp")}));
+             (QStringList{QStringLiteral("1.jpg"), QStringLiteral("2.png"), QStringLiteral("3.webp"),
+                          QStringLiteral("4.webp"), QStringLiteral("5.webp")}));
 }
 
 // ---- The preview panes' Referer ----

@@ -156,6 +156,83 @@ inline QByteArray AnimatedWebp(int width, int height, int frames = 2)
     return file + body;
 }
 
+// The image chunk of a lossless WebP of one colour, written by hand: a header, no transforms, and
+// five prefix codes of one symbol each, so that no pixel takes a single bit. A few bytes name a
+// picture of any size up to 16384×16384, as a hostile file would.
+inline QByteArray OneColourLosslessChunk(int width, int height, QRgb colour)
+{
+    QByteArray payload;
+    quint64 bits = 0;
+    int count = 0;
+    const auto put = [&](quint32 value, int bitCount) {
+        bits |= quint64(value) << count;
+        count += bitCount;
+        while (count >= 8) {
+            payload.append(char(bits & 0xFF));
+            bits >>= 8;
+            count -= 8;
+        }
+    };
+    put(0x2F, 8);                        // signature
+    put(quint32(width - 1), 14);
+    put(quint32(height - 1), 14);
+    put(qAlpha(colour) != 255 ? 1 : 0, 1);
+    put(0, 3);                           // version
+    put(0, 1);                           // no transform
+    put(0, 1);                           // no colour cache
+    put(0, 1);                           // one group of prefix codes
+    for (const int symbol : {qGreen(colour), qRed(colour), qBlue(colour), qAlpha(colour), 0}) {
+        put(1, 1);                       // a simple code
+        put(0, 1);                       // of one symbol
+        put(1, 1);                       // given in eight bits
+        put(quint32(symbol), 8);
+    }
+    if (count > 0)
+        payload.append(char(bits & 0xFF));
+    return Chunk("VP8L", payload);
+}
+
+inline QByteArray RiffWebp(const QByteArray& chunks)
+{
+    QByteArray file("RIFF");
+    Append32(file, quint32(4 + chunks.size()));
+    return file + "WEBP" + chunks;
+}
+
+// A still lossless WebP of one colour (OneColourLosslessChunk): some tens of bytes.
+inline QByteArray OneColourWebp(int width, int height, QRgb colour = qRgba(255, 64, 32, 128))
+{
+    return RiffWebp(OneColourLosslessChunk(width, height, colour));
+}
+
+// An animated WebP of that many frames of that size, each a lossless frame of one colour: a
+// hundred kilobytes name thousands of full frames.
+inline QByteArray OneColourAnimatedWebp(int width, int height, int frames)
+{
+    QByteArray vp8x;
+    vp8x.append(char(0x02 | 0x10));  // animation, alpha
+    vp8x.append(QByteArray(3, '\0'));
+    Append24(vp8x, width - 1);
+    Append24(vp8x, height - 1);
+    QByteArray anim;
+    Append32(anim, 0xFFFFFFFF);
+    Append16(anim, 0);
+    QByteArray chunks = Chunk("VP8X", vp8x) + Chunk("ANIM", anim);
+    const QByteArray frameImage = OneColourLosslessChunk(width, height, qRgba(0, 128, 255, 200));
+    for (int frame = 0; frame < frames; ++frame) {
+        QByteArray anmf;
+        Append24(anmf, 0);
+        Append24(anmf, 0);
+        Append24(anmf, width - 1);
+        Append24(anmf, height - 1);
+        Append24(anmf, 100);
+        anmf.append('\0');
+        anmf.append(frameImage);
+        chunks.append(Chunk("ANMF", anmf));
+    }
+    return RiffWebp(chunks);
+}
+
 // A JPEG whose header follows an application block of that many bytes, as a camera's EXIF
 // block stands before the picture's own header.
 inline QByteArray JpegAfterBlock(int width, int height, int blockBytes)

@@ -42,6 +42,8 @@ private slots:
         QTest::newRow("one line per kind of problem")
             << SaveMessage({failed, saved, text, failed})
             << QString("图片下载完成！\n有 2 张图片未能保存。\n有 1 个地址不是图片，已跳过。");
+        QTest::newRow("webp pictures too large to convert")
+            << SaveMessage({saved, saved}, 2) << QString("图片下载完成！\n有 2 张 WebP 图片超过 1 亿像素，未转为 JPG，已按 WebP 保存。");
         QTest::newRow("item pictures found") << ItemMessage(3, true) << QString("恭喜采集到宝贝的主图及颜色主图！");
         QTest::newRow("item page without pictures") << ItemMessage(0, true) << QString("没有在宝贝页面中找到主图及颜色图。");
         QTest::newRow("item page not fetched") << ItemMessage(0, false)

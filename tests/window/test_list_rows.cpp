@@ -53,6 +53,20 @@ private slots:
         const HarvestChoice choice = ChooseHarvestedPictures(addresses, probes, threshold, settings);
         QTEST(choice.retained, "retained");
         QTEST(choice.failedProbes, "failed");
+        QCOMPARE(choice.retainedPixels.size(), choice.retained.size());
+    }
+
+    // The pixel sizes are read from the probes' heads once, when choosing: the rows take them from
+    // the choice, whatever heads the rows' own probes hold.
+    void rowsTakeThePixelSizesOfTheChoice()
+    {
+        const HarvestChoice choice = ChooseHarvestedPictures(
+            {"http://h/a.jpg", "http://h/b.webp", "http://h/c.jpg"},
+            {Probe(9000, pictures::Jpeg(750, 1100)), Probe(9000, pictures::AnimatedWebp(120, 90)), Probe(9000)},
+            QStringLiteral("0"), HarvestSettings{});
+        QCOMPARE(choice.retainedPixels, (QList<QSize>{QSize(750, 1100), QSize(120, 90), QSize()}));
+        const ListRows rows = HarvestRows(choice, {Probe(9000), Probe(9000), Probe(9000, pictures::Png(10, 10))});
+        QCOMPARE(rows.pixelTexts, (QStringList{"750×1100", "120×90", QString()}));
     }
 
     void badThresholdIsAnError()
@@ -63,8 +77,8 @@ private slots:
 
     void harvestAndItemRows()
     {
-        const ListRows harvest = HarvestRows({"http://h/a.jpg", "http://h/b.jpg"},
-                                             {Probe(1536, pictures::Jpeg(750, 1100)), Probe(-1)});
+        const HarvestChoice chosen{{"http://h/a.jpg", "http://h/b.jpg"}, {QSize(750, 1100), QSize()}, 0};
+        const ListRows harvest = HarvestRows(chosen, {Probe(1536), Probe(-1)});
         QCOMPARE(harvest.captions, (QStringList{"第 01 张", "第 02 张"}));
         QCOMPARE(harvest.addresses, (QStringList{"http://h/a.jpg", "http://h/b.jpg"}));
         QCOMPARE(harvest.sizeTexts, (QStringList{"2K", "-1B"}));
@@ -89,7 +103,7 @@ private slots:
     {
         PictureList list;
         list.setColumnCount(4);
-        list.fill(HarvestRows({"http://h/a.jpg"}, {Probe(10)}));
+        list.fill(HarvestRows({{"http://h/a.jpg"}, {}, 0}, {Probe(10)}));
         list.selectRow(0);
         list.fill(ItemRows({{"http://h/m1.jpg", "http://h/m2.jpg"}, {}}));
         QCOMPARE(list.rowCount(), 2);
