@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDirIterator>
+#include <QLockFile>
 #include <QMimeData>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -44,6 +45,12 @@
 #include <memory>
 #include <mutex>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
+#endif
+
 namespace {
 
 QByteArray ReadAll(const QString& path)
@@ -58,6 +65,34 @@ void WriteFile(const QString& path, const QByteArray& bytes)
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes);
 }
+
+#ifdef Q_OS_UNIX
+// Dates a file's or folder's last change that many seconds back.
+void Age(const QString& path, qint64 seconds)
+{
+    const auto then = time_t(QDateTime::currentSecsSinceEpoch() - seconds);
+    const utimbuf times{then, then};
+    QVERIFY(::utime(QFile::encodeName(path).constData(), &times) == 0);
+}
+
+// The lock file that a run leaves in its folder when it ends without removing it (it crashed, or
+// was killed), an hour ago: a QLockFile's own contents, which no process holds any more.
+void LeaveStaleLock(const QString& folder)
+{
+    QTemporaryDir elsewhere;
+    const QString taken = elsewhere.filePath(QStringLiteral("taken.lock"));
+    QByteArray contents;
+    {
+        QLockFile lock(taken);
+        QVERIFY(lock.tryLock(0));
+        contents = ReadAll(taken);
+    }
+    QVERIFY(!contents.isEmpty());
+    const QString left = folder + u'/' + RunLockName();
+    WriteFile(left, contents);
+    Age(left, 3600);
+}
+#endif
 
 // The shared window fixture, on a first run unless asked to keep what an earlier window of the
 // test remembered, with the list's helpers of these tests.
@@ -253,6 +288,8 @@ private slots:
     void scratchFilesKeepToTheRunFolder();
     void staleRunFolders_data();
     void staleRunFolders();
+    void runFoldersJudgedByTheirLocks();
+    void runFolderOfTheSameIdInAnotherNamespace();
 
     void harvestThreshold_data();
     void harvestThreshold();
@@ -656,6 +693,9 @@ void WindowTest::scratchFilesKeepToTheRunFolder()
     const QString ended = cache + QStringLiteral("/run-2147483000");
     QVERIFY(QDir().mkpath(ended));
     WriteFile(ended + QStringLiteral("/1.jpg"), "left behind");
+#ifdef Q_OS_UNIX
+    LeaveStaleLock(ended);
+#endif
     for (const char* other : {"run-1", "run-x", "run-007", "http"})
         QVERIFY(QDir().mkpath(cache + u'/' + QLatin1String(other)));
 
@@ -693,24 +733,130 @@ void WindowTest::scratchFilesKeepToTheRunFolder()
 void WindowTest::staleRunFolders_data()
 {
     QTest::addColumn<QStringList>("names");
-    QTest::addColumn<QList<qint64>>("running");
+    QTest::addColumn<QStringList>("inUse");
     QTest::addColumn<QStringList>("stale");
     // The own process is 50.
     QTest::newRow("ended runs go, the own and running ones stay")
-        << QStringList{"run-12", "run-50", "run-77", "run-13"} << QList<qint64>{77} << QStringList{"run-12", "run-13"};
+        << QStringList{"run-12", "run-50", "run-77", "run-13"} << QStringList{"run-77"} << QStringList{"run-12", "run-13"};
     QTest::newRow("only run folders are taken")
         << QStringList{"http", "run-", "run-x1", "run-1x", "Run-12", "run-12.old", "run-012", "run--12", "run-0"}
-        << QList<qint64>{} << QStringList{};
+        << QStringList{} << QStringList{};
     QTest::newRow("an id too long for a process is no run's")
-        << QStringList{"run-1234567890123456789012", "run-99999999"} << QList<qint64>{} << QStringList{"run-99999999"};
+        << QStringList{"run-1234567890123456789012", "run-99999999"} << QStringList{} << QStringList{"run-99999999"};
+    QTest::newRow("second folders of an id")
+        << QStringList{"run-12-2", "run-12-10", "run-77-3", "run-50-2", "run-12-1", "run-12-0", "run-12-02", "run-12-x"}
+        << QStringList{"run-77-3"} << QStringList{"run-12-2", "run-12-10"};
 }
 
 void WindowTest::staleRunFolders()
 {
     QFETCH(QStringList, names);
-    QFETCH(QList<qint64>, running);
+    QFETCH(QStringList, inUse);
     QFETCH(QStringList, stale);
-    QCOMPARE(StaleRunFolders(names, 50, [&running](qint64 pid) { return running.contains(pid); }), stale);
+    QCOMPARE(StaleRunFolders(names, 50, [&inUse](const QString& name) { return inUse.contains(name); }), stale);
+}
+
+// Left-over run folders go by their locks, not by process ids, which mean nothing across PID
+// namespaces; nothing is removed through a link, nor a folder of another user's.
+void WindowTest::runFoldersJudgedByTheirLocks()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("links and dates are made with POSIX calls here");
+#else
+    QTemporaryDir parent;
+    QTemporaryDir elsewhere;
+    const auto run = [&parent](const char* name) { return parent.filePath(QLatin1String(name)); };
+
+    // A link named like a stale run folder, to a folder that holds a stale run's lock: the
+    // folder it points to keeps everything.
+    const QString target = elsewhere.filePath(QStringLiteral("photos"));
+    QVERIFY(QDir().mkpath(target));
+    WriteFile(target + QStringLiteral("/keep.jpg"), "the user's photo");
+    LeaveStaleLock(target);
+    Age(target, 3 * 24 * 3600);
+    QVERIFY(QFile::link(target, run("run-4000000")));
+    QVERIFY(QFile::link(target, run("run-4000000-2")));
+
+    // A live run, whose lock looks old as one in another namespace does: its lock is held.
+    QVERIFY(QDir().mkpath(run("run-4000001")));
+    WriteFile(run("run-4000001/1.jpg"), "in use");
+    QLockFile live(run("run-4000001/") + RunLockName());
+    QVERIFY(live.tryLock(0));
+    Age(run("run-4000001/") + RunLockName(), 3600);
+
+    // A run that ended without removing its folder, also a second folder of an id.
+    for (const char* ended : {"run-4000002", "run-4000003-2"}) {
+        QVERIFY(QDir().mkpath(run(ended)));
+        WriteFile(run(ended) + QStringLiteral("/1.jpg"), "left behind");
+        LeaveStaleLock(run(ended));
+    }
+
+    // Folders of earlier versions, which locked nothing: a day's quiet makes one stale.
+    QVERIFY(QDir().mkpath(run("run-4000004/sub")));
+    WriteFile(run("run-4000004/Preview.html"), "old");
+    Age(run("run-4000004"), 2 * 24 * 3600);
+    QVERIFY(QDir().mkpath(run("run-4000005")));
+    WriteFile(run("run-4000005/Preview.html"), "just made");
+
+    // A folder of another user's (only root can give one away).
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        QVERIFY(QDir().mkpath(run("run-4000006")));
+        LeaveStaleLock(run("run-4000006"));
+        QVERIFY(::chown(QFile::encodeName(run("run-4000006")).constData(), 65534, 65534) == 0);
+    }
+
+    {
+        const ScratchFolder scratch(parent.path());
+        QCOMPARE(ReadAll(target + QStringLiteral("/keep.jpg")), QByteArray("the user's photo"));
+        QVERIFY(QFileInfo::exists(target + u'/' + RunLockName()));
+        QVERIFY(QFileInfo(run("run-4000000")).isSymLink());
+        QCOMPARE(ReadAll(run("run-4000001/1.jpg")), QByteArray("in use"));
+        QVERIFY(!QFileInfo::exists(run("run-4000002")));
+        QVERIFY(!QFileInfo::exists(run("run-4000003-2")));
+        QVERIFY(!QFileInfo::exists(run("run-4000004")));
+        QCOMPARE(ReadAll(run("run-4000005/Preview.html")), QByteArray("just made"));
+        if (root)
+            QVERIFY(QFileInfo(run("run-4000006")).isDir());
+
+        // The own folder is locked while the run lasts, however old its lock looks.
+        const QString own = QDir::fromNativeSeparators(scratch.path());
+        QCOMPARE(own, parent.filePath(RunFolderName(QCoreApplication::applicationPid())));
+        Age(own + u'/' + RunLockName(), 3600);
+        QVERIFY(!StaleRunFolder(own));
+        QLockFile other(own + u'/' + RunLockName());
+        QVERIFY(!other.tryLock(0));
+
+        // Once the run has ended, its old lock is stale, and so is a live run's once it lets go.
+        live.unlock();
+        QVERIFY(QDir().mkpath(run("run-4000001")));
+    }
+    QVERIFY(!QFileInfo::exists(parent.filePath(RunFolderName(QCoreApplication::applicationPid()))));
+    LeaveStaleLock(run("run-4000001"));
+    QVERIFY(StaleRunFolder(run("run-4000001")));
+    QVERIFY(!StaleRunFolder(run("run-4000000")));
+#endif
+}
+
+// Another process of the same id, in another PID namespace, holds the folder of that id: this run
+// takes the next name, and leaves the other's folder as it is at its end.
+void WindowTest::runFolderOfTheSameIdInAnotherNamespace()
+{
+    QTemporaryDir parent;
+    const qint64 pid = QCoreApplication::applicationPid();
+    const QString theirs = parent.filePath(RunFolderName(pid));
+    QVERIFY(QDir().mkpath(theirs));
+    WriteFile(theirs + QStringLiteral("/1.jpg"), "theirs");
+    QLockFile held(theirs + u'/' + RunLockName());
+    QVERIFY(held.tryLock(0));
+    {
+        const ScratchFolder scratch(parent.path());
+        QCOMPARE(QDir::fromNativeSeparators(scratch.path()), parent.filePath(RunFolderName(pid, 2)));
+        QCOMPARE(RunFolderName(pid, 2), QStringLiteral("run-%1-2").arg(pid));
+        QVERIFY(QFileInfo(parent.filePath(RunFolderName(pid, 2))).isDir());
+    }
+    QVERIFY(!QFileInfo::exists(parent.filePath(RunFolderName(pid, 2))));
+    QCOMPARE(ReadAll(theirs + QStringLiteral("/1.jpg")), QByteArray("theirs"));
 }
 
 // ---- The page harvest ----
