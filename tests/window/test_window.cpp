@@ -289,6 +289,8 @@ private slots:
     void staleRunFolders_data();
     void staleRunFolders();
     void runFoldersJudgedByTheirLocks();
+    void builtInPagesTellWhereTheScratchFilesAre_data();
+    void builtInPagesTellWhereTheScratchFilesAre();
     void runFolderOfTheSameIdInAnotherNamespace();
 
     void harvestThreshold_data();
@@ -836,6 +838,29 @@ void WindowTest::runFoldersJudgedByTheirLocks()
     QVERIFY(StaleRunFolder(run("run-4000001")));
     QVERIFY(!StaleRunFolder(run("run-4000000")));
 #endif
+}
+
+// The built-in pages say what the program does with its scratch files: a run folder of its own,
+// shown in the status bar, deleted at the end; not the start folder, not the trash.
+void WindowTest::builtInPagesTellWhereTheScratchFilesAre_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::newRow("home") << QStringLiteral(":/pages/home.html");
+    QTest::newRow("tutorial") << QStringLiteral(":/pages/tutorial.html");
+    QTest::newRow("updates") << QStringLiteral(":/pages/updates.html");
+}
+
+void WindowTest::builtInPagesTellWhereTheScratchFilesAre()
+{
+    QFETCH(QString, page);
+    const QString text = QString::fromUtf8(ReadAll(page));
+    QVERIFY2(text.contains(QStringLiteral("<code>Preview.html</code>")), qPrintable(page));
+    QVERIFY(text.contains(QStringLiteral("每次运行专用的文件夹")));
+    QVERIFY(text.contains(QStringLiteral("「当前路径」")));
+    QVERIFY(text.contains(QStringLiteral("直接删除")));
+    QVERIFY(!text.contains(QStringLiteral("移入回收站")));
+    QVERIFY(!text.contains(QStringLiteral("启动时所在的文件夹中使用")));
+    QVERIFY(!text.contains(QStringLiteral("位于程序启动时所在的文件夹")));
 }
 
 // Another process of the same id, in another PID namespace, holds the folder of that id: this run
