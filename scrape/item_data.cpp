@@ -144,7 +144,6 @@ private:
     QList<Frame> stack_;
     qsizetype overflow_ = 0;  // containers opened beyond the depth that is followed
     QString pendingKey_;
-    int descriptionLookups_ = 0;
 };
 
 void DataReader::open(bool object)
@@ -263,7 +262,7 @@ void DataReader::stringValue(const QString& value)
 void DataReader::lookUpDescription(const QString& name, qsizetype after)
 {
     QString& target = name == u"httpsDescUrl" ? data_.httpsDescUrl : data_.descUrl;
-    if (!target.isEmpty() || ++descriptionLookups_ > kMaxDescriptionLookups)
+    if (!target.isEmpty() || ++data_.descriptionLookups > kMaxDescriptionLookups)
         return;
     // The expression runs to a "," ";" "}" "]" or the end of its line outside its brackets.
     const qsizetype end = std::min(text_.size(), after + kDescriptionExpressionLength);

@@ -42,6 +42,7 @@ struct ItemData {
     QString httpsDescUrl;
 
     bool propertyPicsRead = false;  // a propertyPics object was closed: later ones do not count
+    int descriptionLookups = 0;     // description expressions read so far, a few at most per page
 };
 
 // Reads one script (the text of a <script> element, or any script or JSON text) into data: values

@@ -309,7 +309,7 @@ private:
     QList<ItemColour> blockColours() const;
     QList<ItemColour> renderedColours() const;
     QList<ItemColour> dataColours() const;
-    QString nameOfValues(QStringView key) const;
+    QString nameOfValues(QStringView key, const QHash<QString, QString>& blockNames) const;
 
     QStringView text_;
     const QString& pageAddress_;
@@ -574,16 +574,14 @@ QStringList ListingReader::pictures(const QStringList& raw) const
     return addresses;
 }
 
-QString ListingReader::nameOfValues(QStringView key) const
+QString ListingReader::nameOfValues(QStringView key, const QHash<QString, QString>& blockNames) const
 {
     QStringList names;
     for (const QStringView value : key.split(u';', Qt::SkipEmptyParts)) {
         const QString trimmed = value.trimmed().toString();
         QString name = data_.valueNames.value(trimmed);
-        for (qsizetype i = 0; name.isEmpty() && i < blockOptions_.size(); ++i) {
-            if (blockOptions_[i].value == trimmed)
-                name = NameOf(text_, blockOptions_[i]);
-        }
+        if (name.isEmpty())
+            name = blockNames.value(trimmed);
         if (!name.isEmpty())
             names.append(name);
     }
@@ -643,11 +641,17 @@ QList<ItemColour> ListingReader::dataColours() const
     }
     if (!colours.isEmpty())
         return colours;
+    // The names of the colour block's options that gave no colour of their own.
+    QHash<QString, QString> blockNames;
+    for (const Option& option : blockOptions_) {
+        if (!option.value.isEmpty() && !blockNames.contains(option.value))
+            blockNames.insert(option.value, NameOf(text_, option));
+    }
     for (const ItemData::PropertyEntry& entry : data_.propertyPictures) {
         for (const QString& each : entry.pictures) {
             const QString address = picture(each);
             if (!address.isEmpty()) {
-                colours.append({nameOfValues(entry.key), address});
+                colours.append({nameOfValues(entry.key, blockNames), address});
                 break;
             }
         }
