@@ -17,6 +17,22 @@ namespace {
 
 // A name is read from this much of an option's or a title's markup at most.
 constexpr qsizetype kMaxNameMarkup = 4096;
+// No item shows more: options and pictures beyond these are hostile markup and left out.
+constexpr qsizetype kMaxOptions = 1000;
+constexpr qsizetype kMaxPictures = 2000;
+
+template <typename T>
+void AppendBounded(QList<T>& list, T value, qsizetype bound)
+{
+    if (list.size() < bound)
+        list.append(std::move(value));
+}
+
+void AppendPicture(QStringList& list, QStringView raw)
+{
+    if (!raw.isEmpty() && list.size() < kMaxPictures)
+        list.append(raw.toString());
+}
 
 bool SameName(QStringView a, QStringView b)
 {
@@ -303,6 +319,17 @@ private:
     void followStrip(const HtmlTag& tag);
     void followColourBlock(const HtmlTag& tag);
     void followRendered(const HtmlTag& tag);
+    void keepBlockOption(Option option)
+    {
+        // An option without a picture counts only for the name of its value.
+        if (option.pictureTaken || !option.value.isEmpty())
+            AppendBounded(blockOptions_, std::move(option), kMaxOptions);
+    }
+    void keepSkuOption(Option option)
+    {
+        if (option.pictureTaken)
+            AppendBounded(skuOptions_, std::move(option), kMaxOptions);
+    }
 
     QString picture(QStringView raw) const { return FullSizePictureAddress(raw, pageAddress_); }
     QStringList pictures(const QStringList& raw) const;
@@ -374,9 +401,7 @@ void ListingReader::followStrip(const HtmlTag& tag)
             strip_ = State::Closed;
         } else if (!tag.closing) {
             QString storage;
-            const QStringView raw = ElementPictureAddress(tag, storage);
-            if (!raw.isEmpty())
-                stripPictures_.append(raw.toString());
+            AppendPicture(stripPictures_, ElementPictureAddress(tag, storage));
         }
     } else if (strip_ == State::Looking && !tag.closing && EqualsFolded(IdOf(tag), u"j_ulthumb")) {
         strip_ = State::Inside;
@@ -397,13 +422,13 @@ void ListingReader::followColourBlock(const HtmlTag& tag)
     const qsizetype at = TagStart(text_, tag);
     if (tag.closing && tag.isNamed(u"dl")) {
         if (blockOption_.element.isOpen())
-            blockOptions_.append(blockOption_.finish(at));
+            keepBlockOption(blockOption_.finish(at));
         colourBlock_ = State::Closed;
         return;
     }
     if (blockOption_.element.isOpen()) {
         if (blockOption_.element.ends(tag)) {
-            blockOptions_.append(blockOption_.finish(at));
+            keepBlockOption(blockOption_.finish(at));
             return;
         }
         blockOption_.follow(text_, tag);
@@ -428,7 +453,7 @@ void ListingReader::followColourBlock(const HtmlTag& tag)
         option.picture = raw.toString();
         option.pictureTaken = true;
         option.start = option.end = at;
-        blockOptions_.append(option);
+        keepBlockOption(std::move(option));
     }
 }
 
@@ -458,7 +483,7 @@ void ListingReader::followRendered(const HtmlTag& tag)
         mainPic_.ends(tag);
     if (skuOption_.element.isOpen()) {
         if (skuOption_.element.ends(tag))
-            skuOptions_.append(skuOption_.finish(at));
+            keepSkuOption(skuOption_.finish(at));
         else
             skuOption_.follow(text_, tag);
     }
@@ -488,27 +513,22 @@ void ListingReader::followRendered(const HtmlTag& tag)
     if (gallery_.isOpen() || facts.gallery) {
         if (tag.isNamed(u"video")) {
             video_.begin(text_, tag);
-            const QString src = tag.attribute(u"src").trimmed();
-            if (!src.isEmpty())
-                galleryVideos_.append(src);
+            AppendPicture(galleryVideos_, tag.attribute(u"src").trimmed());
         } else if (video_.isOpen() && tag.isNamed(u"source")) {
-            const QString src = tag.attribute(u"src").trimmed();
-            if (!src.isEmpty())
-                galleryVideos_.append(src);
+            AppendPicture(galleryVideos_, tag.attribute(u"src").trimmed());
         }
     }
     if (thumbnail_.isOpen()) {
         if (!thumbnailTaken_ && !raw.isEmpty()) {
-            thumbnails_.append(raw.toString());
+            AppendPicture(thumbnails_, raw);
             thumbnailTaken_ = true;
         }
     } else if (facts.thumbnail) {
         thumbnail_.begin(text_, tag);
         thumbnailTaken_ = !raw.isEmpty();
-        if (thumbnailTaken_)
-            thumbnails_.append(raw.toString());
-    } else if (facts.thumbnailPic && !raw.isEmpty()) {
-        thumbnails_.append(raw.toString());
+        AppendPicture(thumbnails_, raw);
+    } else if (facts.thumbnailPic) {
+        AppendPicture(thumbnails_, raw);
     }
     if (mainPic_.isOpen()) {
         if (mainPicture_.isEmpty() && !raw.isEmpty())
@@ -529,16 +549,14 @@ void ListingReader::followRendered(const HtmlTag& tag)
         QString backgroundStorage;
         TakePicture(skuOption_.option, BackgroundPictureAddress(tag, backgroundStorage));
         if (!skuOption_.element.isOpen())
-            skuOptions_.append(skuOption_.finish(at));
+            keepSkuOption(skuOption_.finish(at));
     }
 
     if (description_.isOpen()) {
-        if (!raw.isEmpty())
-            descriptionPictures_.append(raw.toString());
+        AppendPicture(descriptionPictures_, raw);
     } else if (facts.description || (tag.rawAttribute(u"id") && (IdOf(tag) == u"J_DivItemDesc" || IdOf(tag) == u"description"))) {
         description_.begin(text_, tag);
-        if (!raw.isEmpty())
-            descriptionPictures_.append(raw.toString());
+        AppendPicture(descriptionPictures_, raw);
     }
 }
 
@@ -555,7 +573,7 @@ void ListingReader::read()
     if (scriptStart_ >= 0 && scriptStart_ < text_.size())
         ReadItemData(text_.sliced(scriptStart_), data_);
     if (skuOption_.element.isOpen())
-        skuOptions_.append(skuOption_.finish(text_.size()));
+        keepSkuOption(skuOption_.finish(text_.size()));
     if (!itemTitleRead_ && renderedTitle_.isOpen())
         itemTitle_ = VisibleText(text_.sliced(renderedTitle_.start()));
 }

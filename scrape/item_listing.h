@@ -59,7 +59,7 @@ struct ItemListing {
 // hash. Elements inside a recommendation or shop module (a class holding "recommend" or one
 // whose module starts with "shop", letters folded) never count for the rendered rules. One address
 // per element (ElementPictureAddress); only http, https and protocol-relative addresses count.
-// Runs in time linear in the page.
+// Runs in time linear in the page and keeps at most 1000 options and 2000 pictures of each kind.
 ItemListing ReadItemListing(const QString& markup, const QString& pageAddress);
 
 // The part of a class name before its second "--": "PicGallery--thumbnailPic--1spSzep" gives
