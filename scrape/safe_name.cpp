@@ -25,6 +25,17 @@ QString Trimmed(const QString& text)
     return text.sliced(start, end - start);
 }
 
+// At most the longest name, a surrogate pair never split, the cut end trimmed again.
+QString Shortened(const QString& name)
+{
+    if (name.size() <= kMaxNameLength)
+        return name;
+    qsizetype length = kMaxNameLength;
+    if (name[length - 1].isHighSurrogate())
+        --length;
+    return Trimmed(name.first(length));
+}
+
 bool IsForbidden(QChar c)
 {
     const char16_t u = c.unicode();
@@ -57,15 +68,12 @@ QString SafeFileName(const QString& name, const QString& fallback)
         if (IsForbidden(c) || c.isSurrogate())
             safe[i] = u'_';
     }
-    if (safe.size() > kMaxNameLength) {
-        qsizetype length = kMaxNameLength;
-        if (safe[length - 1].isHighSurrogate())
-            --length;
-        safe = Trimmed(safe.first(length));
-    }
+    safe = Shortened(safe);
     const qsizetype dot = safe.indexOf(u'.');
-    if (IsDeviceName(QStringView(safe).first(dot < 0 ? safe.size() : dot)))
+    if (IsDeviceName(QStringView(safe).first(dot < 0 ? safe.size() : dot))) {
         safe.insert(dot < 0 ? safe.size() : dot, u'_');
+        safe = Shortened(safe);
+    }
     return safe.isEmpty() ? fallback : safe;
 }
 

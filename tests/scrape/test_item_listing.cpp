@@ -570,6 +570,8 @@ void TestItemListing::safeFileName_data()
     QTest::newRow("device names") << "CON" << "CON_";
     QTest::newRow("device names with a dot") << "com1.jpg" << "com1_.jpg";
     QTest::newRow("a longer word is no device") << "CONSOLE" << "CONSOLE";
+    QTest::newRow("a device name at the longest") << "con." + QString(56, u'x') << "con_." + QString(55, u'x');
+    QTest::newRow("a device name left by the cut") << "AUX" + QString(57, u' ') + "x" << "AUX_";
     QTest::newRow("empty gives the fallback") << "" << "fallback";
     QTest::newRow("dots alone give the fallback") << " ... " << "fallback";
 }
