@@ -4,7 +4,9 @@
 
 #include "item_description.h"
 #include "item_listing.h"
+#include "item_pictures.h"
 #include "item_title.h"
+#include "marketplace.h"
 #include "page_text.h"
 #include "safe_name.h"
 
@@ -61,6 +63,8 @@ class TestItemListing final : public QObject {
 private slots:
     void itemPages_data();
     void itemPages();
+    void agreesWithTheItemCommand_data();
+    void agreesWithTheItemCommand();
     void listingShapes_data();
     void listingShapes();
     void pageTitles_data();
@@ -190,6 +194,47 @@ void TestItemListing::itemPages()
     QCOMPARE(listing.descriptionAddress, descriptionAddress);
     QCOMPARE(listing.descriptionPictures, descriptionPictures);
     QCOMPARE(listing.videoAddress, video);
+}
+
+void TestItemListing::agreesWithTheItemCommand_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("address");
+
+    QTest::newRow("Taobao 2017") << "taobao_2017_lazy_thumbs.html" << "http://item.taobao.com/item.htm?id=553271234567";
+    QTest::newRow("Taobao 2019") << "taobao_2019_auction_images.html" << "http://item.taobao.com/item.htm?id=601234567890";
+    QTest::newRow("Tmall 2018") << "tmall_2018_png_colours.html" << "http://detail.tmall.com/item.htm?id=570012345678";
+    QTest::newRow("Tmall 2020") << "tmall_2020_property_pics.html" << "http://detail.tmall.com/item.htm?id=620123456789";
+}
+
+// On the item command's own pages, read at http addresses, the whole-item reader lists the
+// pictures that the item command lists, in the same order.
+void TestItemListing::agreesWithTheItemCommand()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, address);
+
+    QFile file(QStringLiteral(DUDEDA_SCRAPE_FIXTURES "/") + fixture);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString page = QString::fromUtf8(file.readAll());
+    const Marketplace* market = MarketplaceOfPage(QString(), address);
+    QVERIFY(market);
+    const ItemPictures rows = ReadItemPictures(page, *market);
+    QVERIFY(!rows.mainPictures.isEmpty() && !rows.colourPictures.isEmpty());
+
+    // The item command lists every address as http; the whole-item reader keeps a written https.
+    const auto asRow = [](QString address) { return address.replace(QStringLiteral("https://"), QStringLiteral("http://")); };
+    const ItemListing listing = ReadItemListing(page, address);
+    QStringList mainPictures;
+    for (const QString& picture : listing.mainPictures)
+        mainPictures.append(asRow(picture));
+    QCOMPARE(mainPictures, rows.mainPictures);
+    QStringList colourPictures;
+    for (const ItemColour& colour : listing.colours) {
+        QVERIFY(!colour.name.isEmpty());
+        colourPictures.append(asRow(colour.picture));
+    }
+    QCOMPARE(colourPictures, rows.colourPictures);
 }
 
 void TestItemListing::listingShapes_data()
