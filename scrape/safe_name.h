@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// Whether a file or folder name is already taken (in the folder where it would be made).
+using NameTaken = std::function<bool(const QString& name)>;
+
+// A name that every file system of ours takes: blanks and dots trimmed at both ends, each of
+// \ / : * ? " < > | and every control character (and an unpaired surrogate) made "_", at most 60
+// UTF-16 units (a surrogate pair is never split; the cut end is trimmed again), and "_" after a
+// device name of Windows (CON, PRN, AUX, NUL, COM1…9, LPT1…9, before any dot, letters folded).
+// The fallback, as given, when nothing is left.
+QString SafeFileName(const QString& name, const QString& fallback);
+
+// The name itself when it is free, else name + " (2)" + suffix, " (3)"…: the first that is not
+// taken, tried as the whole name with its suffix (".jpg", or empty for a folder). Empty when the
+// first 100000 are all taken.
+QString UniqueName(const QString& name, const QString& suffix, const NameTaken& taken);
+
+// The folder of an item: its title made safe (the fallback for an empty one), "_<id>" added when
+// the page address has an "id" query item (its value made safe, at most 32 units), and " (2)",
+// " (3)"… when that is taken.
+QString ItemFolderName(const QString& title, const QString& pageAddress, const NameTaken& taken,
+                       const QString& fallback = QStringLiteral("宝贝"));
+
+// The file of a colour picture: the colour's name made safe (the fallback for an empty one), " (2)",
+// " (3)"… for a name that is taken, then "." and the extension ("jpg"; none when empty).
+QString ColourFileName(const QString& colourName, const QString& extension, const NameTaken& taken,
+                       const QString& fallback);
