@@ -33,6 +33,11 @@
 #include <QStringEncoder>
 #include <QTabWidget>
 #include <QTableWidget>
+
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -124,6 +129,7 @@ private slots:
     void harvestEachSettingAlone();
     void harvestTellsFailedProbes();
     void harvestOfBackgroundsOnly();
+    void harvestKeepsReferrerPolicies();
     void cellsShowTheirWholeTextAsTooltip();
 
     void saveNamesFilesByRealType_data();
@@ -240,6 +246,41 @@ void HarvestWindowTest::harvestWithEverySetting()
     const QString gallery = DecodeAnsi(ReadAll(f.path(QStringLiteral("Preview.html"))));
     QVERIFY(!gallery.contains(QStringLiteral("[ -1B ]")));
     QVERIFY(gallery.contains(shop.url(QStringLiteral("/guarded/detail13.jpg"))));
+}
+
+// A page of another origin than its pictures tells them only its origin; a picture whose element
+// asks for no Referer gets none, in the probes, the gallery and the save alike.
+void HarvestWindowTest::harvestKeepsReferrerPolicies()
+{
+    TestServer server;
+    std::mutex mutex;
+    std::map<std::string, std::set<std::string>> referers;  // by path
+    for (const char* path : {"/open.jpg", "/private.jpg"}) {
+        server.http().Get(path, [&](const httplib::Request& request, httplib::Response& response) {
+            {
+                std::lock_guard lock(mutex);
+                referers[request.path].insert(request.has_header("Referer") ? request.get_header_value("Referer")
+                                                                           : std::string("(none)"));
+            }
+            response.set_content(pictures::Jpeg(300, 200).toStdString(), "image/jpeg");
+        });
+    }
+    const QString page = QStringLiteral("http://localhost:%1/shop.htm?id=42&token=SECRET").arg(server.port());
+    Fixture f;
+    FakeBrowser::Document document;
+    document.address = page;
+    document.images = {{QString(), server.url(QStringLiteral("/open.jpg"))},
+                       {QString(), server.url(QStringLiteral("/private.jpg")), {QStringLiteral("no-referrer")}}};
+    f.wb1()->document = document;
+    f.harvest(QStringLiteral("0"));
+    QCOMPARE(f.column(1), (QStringList{server.url(QStringLiteral("/open.jpg")), server.url(QStringLiteral("/private.jpg"))}));
+    QTemporaryDir target;
+    QCOMPARE(f.save(target).entryList(QDir::Files).size(), 2);
+
+    std::lock_guard lock(mutex);
+    const std::string origin = QStringLiteral("http://localhost:%1/").arg(server.port()).toStdString();
+    QCOMPARE(referers["/open.jpg"], std::set<std::string>{origin});
+    QCOMPARE(referers["/private.jpg"], std::set<std::string>{"(none)"});
 }
 
 void HarvestWindowTest::harvestWithoutSettings_data()
