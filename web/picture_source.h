@@ -21,7 +21,7 @@ struct PictureSource {
 
     PictureSource() = default;
     // A page with no policy of its own: its requests keep to the program's default.
-    PictureSource(QString pageAddress) : page(std::move(pageAddress)) {}  // NOLINT: a page is a source
+    PictureSource(QString pageAddress) : page(std::move(pageAddress)) {}
     PictureSource(QString pageAddress, ReferrerPolicies policies) : page(std::move(pageAddress)), pagePolicies(policies) {}
 
     // Adds the policies of an element that names the address (its referrerpolicy attribute, or
