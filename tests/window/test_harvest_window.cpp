@@ -130,6 +130,8 @@ private slots:
     void harvestTellsFailedProbes();
     void harvestOfBackgroundsOnly();
     void harvestKeepsReferrerPolicies();
+    void itemCommandKeepsPagePolicy_data();
+    void itemCommandKeepsPagePolicy();
     void cellsShowTheirWholeTextAsTooltip();
 
     void saveNamesFilesByRealType_data();
@@ -574,6 +576,54 @@ QByteArray Encoded(const QString& text, const char* encoding)
 }
 
 } // namespace
+
+void HarvestWindowTest::itemCommandKeepsPagePolicy_data()
+{
+    QTest::addColumn<QString>("meta");
+    QTest::addColumn<QByteArray>("header");  // Referrer-Policy
+    QTest::addColumn<QString>("referer");    // what each picture request carries; {item}: the page
+
+    QTest::newRow("no policy: the page") << QString() << QByteArray() << "{item}";
+    QTest::newRow("the answer's no-referrer header") << QString() << QByteArray("unsafe-url, no-referrer") << "(none)";
+    QTest::newRow("a meta no-referrer") << R"(<meta name="referrer" content="no-referrer">)" << QByteArray() << "(none)";
+    QTest::newRow("a looser meta changes nothing") << R"(<meta name="referrer" content="unsafe-url">)" << QByteArray()
+                                                   << "{item}";
+}
+
+// The item page's own policy binds the requests for its pictures: the gallery's and the save's.
+void HarvestWindowTest::itemCommandKeepsPagePolicy()
+{
+    QFETCH(QString, meta);
+    QFETCH(QByteArray, header);
+    QFETCH(QString, referer);
+    TestServer server;
+    const QString host = QStringLiteral("127.0.0.1:%1").arg(server.port());
+    const QString item = server.url(QStringLiteral("/item.htm?id=553"));
+    const std::string markup = (meta + QString::fromUtf8(kTmallItem).arg(host)).toUtf8().toStdString();
+    server.http().Get("/item.htm", [&](const httplib::Request&, httplib::Response& response) {
+        if (!header.isEmpty())
+            response.set_header("Referrer-Policy", header.toStdString());
+        response.set_content(markup, "text/html; charset=utf-8");
+    });
+    std::mutex mutex;
+    std::set<std::string> referers;
+    server.http().Get(R"(/imgextra/.*)", [&](const httplib::Request& request, httplib::Response& response) {
+        {
+            std::lock_guard lock(mutex);
+            referers.insert(request.has_header("Referer") ? request.get_header_value("Referer") : "(none)");
+        }
+        response.set_content(pictures::Jpeg(800, 800).toStdString(), "image/jpeg");
+    });
+
+    Fixture f;
+    f.find<QLineEdit>("edt1")->setText(item);
+    f.click("btn16");
+    QCOMPARE(f.column(1).size(), 2);
+    QTemporaryDir target;
+    QCOMPARE(f.save(target).entryList(QDir::Files).size(), 2);
+    std::lock_guard lock(mutex);
+    QCOMPARE(referers, std::set<std::string>{QString(referer).replace(QStringLiteral("{item}"), item).toStdString()});
+}
 
 void HarvestWindowTest::itemCommand_data()
 {
