@@ -13,6 +13,7 @@
 #include "list_rows.h"
 #include "list_rules.h"
 #include "network.h"
+#include "page_policies.h"
 #include "picture_list.h"
 #include "picture_menu.h"
 #include "preview_pages.h"
@@ -645,8 +646,10 @@ void Tfrmdudeda::btn2Click()
 
     // The pictures as the page holds them now; a page that loses some meanwhile gives fewer.
     const QString page = wb1_->currentAddress();
-    const QStringList addresses = HarvestAddresses(
-        wb1_->images(ImageQuery{settings.lazyAddresses, settings.backgrounds}), settings.originals);
+    const QList<ImageElement> pictures = wb1_->images(ImageQuery{settings.lazyAddresses, settings.backgrounds});
+    const QStringList addresses = HarvestAddresses(pictures, settings.originals);
+    // The page's and each element's referrer policies go with the addresses.
+    const PictureSource source = HarvestSource(page, pictures, settings.originals);
     showListWhenLeaving.dismiss();
     showList();
     if (addresses.isEmpty() && settings.backgrounds)
@@ -657,12 +660,12 @@ void Tfrmdudeda::btn2Click()
         gaugeProgress_->offer(ui->pb1->value(), ui->pb1->maximum());
     };
     const QList<PictureProbe> probes =
-        ProbePictures(*services_.network, addresses, {probePath(), page, settings.dedupe}, showProbes);
+        ProbePictures(*services_.network, addresses, {probePath(), source, settings.dedupe}, showProbes);
     const HarvestChoice choice = ChooseHarvestedPictures(addresses, probes, ui->edtdaxiao->text(), settings);
 
     ui->lv1->setRowCount(0);
-    setListSource(page);
-    const QList<PictureProbe> rows = ProbePictures(*services_.network, choice.retained, {probePath(), page},
+    setListSource(source);
+    const QList<PictureProbe> rows = ProbePictures(*services_.network, choice.retained, {probePath(), source},
                                                    [this](int done, int total) { showDownloadProgress(done, total); });
     ui->lv1->fill(HarvestRows(choice, rows));
     ui->lbl1->setText(QString::number(choice.retained.size()));
@@ -677,7 +680,10 @@ void Tfrmdudeda::btn2Click()
 void Tfrmdudeda::btn16Click()
 {
     const QString address = ui->edt1->text();
-    mmo1_ = GetWebPage(*services_.network, address);
+    const WebPage page = FetchWebPage(*services_.network, address);
+    mmo1_ = page.text;
+    // The page's Referrer-Policy header and <meta name="referrer"> bind its pictures' requests.
+    PictureSource source(address, PageReferrerPolicies(mmo1_, page.referrerPolicy));
     const ItemPage fetched = ReadItemPage(mmo1_, address);
     setHint(fetched.title);
 
@@ -692,16 +698,18 @@ void Tfrmdudeda::btn16Click()
         && ShowsSameItemPage(wb1_->currentAddress(), address)) {
         // A marketplace often answers a fetch without the user's login with a login page, while
         // the browsing pane shows the item to the logged-in user: read the pane's document.
-        const ItemPage shown = ReadItemPage(wb1_->documentHtml(), wb1_->currentAddress());
+        const QString shownHtml = wb1_->documentHtml();
+        const ItemPage shown = ReadItemPage(shownHtml, wb1_->currentAddress());
         if (shown.market) {
             pictures = shown.pictures;
+            source.pagePolicies = PageReferrerPolicies(shownHtml);
             setHint(shown.title + QStringLiteral("（已读取浏览窗口中打开的宝贝页面）"));
         }
     }
 
     const ListRows rows = ItemRows(pictures);
     ui->lv1->fill(rows);
-    setListSource(address);
+    setListSource(source);
 
     btn10Click();
     ui->pgc1->setCurrentWidget(ui->ts2);
@@ -712,10 +720,10 @@ void Tfrmdudeda::btn16Click()
 
 // ---- The picture list ----
 
-void Tfrmdudeda::setListSource(const QString& page)
+void Tfrmdudeda::setListSource(const PictureSource& source)
 {
-    listSource_ = page;
-    previewReferer_->setPage(page);
+    listSource_ = source;
+    previewReferer_->setSource(source);
 }
 
 void Tfrmdudeda::btn3Click()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "picture_source.h"
+
 #include <QMainWindow>
 #include <QSize>
 #include <QString>
@@ -75,7 +77,7 @@ public:
     const QString& lineBuffer() const { return mmo4_; }
 
     // The page the listed pictures came from: the Referer of their previews and of the save.
-    const QString& listSourcePage() const { return listSource_; }
+    const QString& listSourcePage() const { return listSource_.page; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -143,7 +145,7 @@ private:
     void setHint(const QString& text);
     bool ask(const MessageBoxRequest& request);
     void showDownloadProgress(int done, int total);
-    void setListSource(const QString& page);
+    void setListSource(const PictureSource& source);
     QString probePath() const;
     QString previewPath() const;
 
@@ -168,7 +170,7 @@ private:
     QString mmo1_ = QStringLiteral("mmo1");
     QString mmo3_ = QStringLiteral("mmo3");
     QString mmo4_ = QStringLiteral("mmo4");
-    QString listSource_;
+    PictureSource listSource_;  // with the referrer policies of its page and its pictures' elements
     PreviewReferer* previewReferer_ = nullptr;
     bool shownOnce_ = false;
     bool previewPanesWarmed_ = false;

@@ -1,6 +1,7 @@
 #include "command_results.h"
 
 #include "original_address.h"
+#include "page_policies.h"
 
 #include <algorithm>
 
@@ -13,6 +14,15 @@ QStringList HarvestAddresses(const QList<ImageElement>& pictures, bool originals
         addresses.append(originals ? OriginalPictureAddress(address) : address);
     }
     return addresses;
+}
+
+PictureSource HarvestSource(const QString& page, const QList<ImageElement>& pictures, bool originals)
+{
+    PictureSource source(page);
+    const QStringList addresses = HarvestAddresses(pictures, originals);
+    for (qsizetype i = 0; i < pictures.size(); ++i)
+        source.addAddressPolicies(addresses[i], ReferrerPoliciesOfTokens(pictures[i].referrerPolicies));
+    return source;
 }
 
 QString HarvestMessage(const QString& thresholdText, int count, int failedProbes)

@@ -14,6 +14,10 @@
 // address's original when originals are asked for.
 QStringList HarvestAddresses(const QList<ImageElement>& pictures, bool originals);
 
+// The page of a harvest with the referrer policies that its pictures' elements name, each kept
+// for the harvest's address of the picture.
+PictureSource HarvestSource(const QString& page, const QList<ImageElement>& pictures, bool originals);
+
 // The harvest's count box: the threshold as typed, the count, and a line for failed probes.
 QString HarvestMessage(const QString& thresholdText, int count, int failedProbes);
 

@@ -4,15 +4,20 @@
 #include <QObject>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 
 #include <stdexcept>
 
 class QWidget;
 
-// A picture element of a document: its name and its source address.
+// A picture element of a document: its name and its source address, and the referrer policies
+// that the page and the element set for its request, as written (the document's
+// <meta name="referrer"> contents, the element's referrerpolicy, "no-referrer" for
+// rel="noreferrer").
 struct ImageElement {
     QString name;
     QString src;
+    QStringList referrerPolicies = {};
     bool operator==(const ImageElement&) const = default;
 };
 

@@ -48,6 +48,21 @@ const char kScript[] = R"JS(
     }
     return best.wAddress || best.xAddress;
   };
+  // The referrer policies that bind a picture's request: the document's <meta name="referrer">
+  // and the element's own referrerpolicy, and no-referrer for rel="noreferrer".
+  var pagePolicies = [];
+  Array.prototype.forEach.call(document.getElementsByTagName('meta'), function (meta) {
+    var name = (meta.getAttribute('name') || '').trim().toLowerCase();
+    var content = meta.getAttribute('content');
+    if (name === 'referrer' && content) pagePolicies.push(String(content));
+  });
+  var policiesOf = function (element) {
+    var policies = pagePolicies.slice();
+    var own = element.getAttribute('referrerpolicy');
+    if (own) policies.push(String(own));
+    if (/(^|\s)noreferrer(\s|$)/i.test(element.getAttribute('rel') || '')) policies.push('no-referrer');
+    return policies;
+  };
   var lazyNames = ['data-src', 'data-original', 'data-ks-lazyload', 'data-lazy-src', 'data-lazyload'];
   var realAddress = function (img) {
     var shown = img.currentSrc || '';
@@ -66,11 +81,11 @@ const char kScript[] = R"JS(
   var list = [];
   Array.prototype.forEach.call(document.images, function (img) {
     if (!lazy) {
-      list.push([String(img.name), String(img.src)]);
+      list.push([String(img.name), String(img.src), policiesOf(img)]);
       return;
     }
     var address = realAddress(img);
-    if (web(address)) list.push([String(img.name), address]);
+    if (web(address)) list.push([String(img.name), address, policiesOf(img)]);
   });
   if (backgrounds) {
     // url(...) of a computed value: quoted with backslash escapes, or bare.
@@ -88,7 +103,7 @@ const char kScript[] = R"JS(
       while ((match = pattern.exec(value)) !== null) {
         var raw = match[1] !== undefined ? match[1] : match[2] !== undefined ? match[2] : match[3];
         var address = resolve(unescape(raw || ''));
-        if (raw && web(address)) list.push(['', address]);
+        if (raw && web(address)) list.push(['', address, pagePolicies]);
       }
     });
   }
@@ -111,7 +126,10 @@ QList<ImageElement> ParsePictureList(const QString& json)
     elements.reserve(list.size());
     for (const auto& item : list) {
         const QJsonArray pair = item.toArray();
-        elements.append(ImageElement{pair.at(0).toString(), pair.at(1).toString()});
+        QStringList policies;
+        for (const auto& policy : pair.at(2).toArray())
+            policies.append(policy.toString());
+        elements.append(ImageElement{pair.at(0).toString(), pair.at(1).toString(), policies});
     }
     return elements;
 }

@@ -1,6 +1,5 @@
 #include "preview_referer.h"
 
-#include "referer.h"
 #include "webengine_browser.h"
 
 #include <QUrl>
@@ -10,9 +9,9 @@
 
 PreviewReferer::PreviewReferer(QObject* parent) : QWebEngineUrlRequestInterceptor(parent) {}
 
-void PreviewReferer::setPage(const QString& page)
+QByteArray PreviewReferer::refererFor(const QUrl& request) const
 {
-    referer_ = RefererHeaderValue(page);
+    return source_.refererFor(request, source_.policiesFor(request.toString(QUrl::FullyEncoded)));
 }
 
 bool PreviewReferer::attachTo(Browser& browser)
@@ -26,9 +25,10 @@ bool PreviewReferer::attachTo(Browser& browser)
 
 void PreviewReferer::interceptRequest(QWebEngineUrlRequestInfo& info)
 {
-    const QString scheme = info.requestUrl().scheme();
-    if (referer_.isEmpty() || info.resourceType() != QWebEngineUrlRequestInfo::ResourceTypeImage
-        || (scheme != u"http" && scheme != u"https"))
+    if (info.resourceType() != QWebEngineUrlRequestInfo::ResourceTypeImage)
         return;
-    info.setHttpHeader(QByteArrayLiteral("Referer"), referer_);
+    // Worked out for the address asked for now, a redirect's target too when the engine asks.
+    const QByteArray referer = refererFor(info.requestUrl());
+    if (!referer.isEmpty())
+        info.setHttpHeader(QByteArrayLiteral("Referer"), referer);
 }

@@ -21,7 +21,7 @@ namespace {
 // Enough of a body to tell a picture's type from its first bytes.
 constexpr qsizetype kTypeBytes = 16;
 
-FetchOptions DownloadOptions(const Network& network, const QString& referer = {})
+FetchOptions DownloadOptions(const Network& network, const PictureSource& referer = {})
 {
     return FetchOptions{network.downloadUserAgent(), /*errorStatusFails=*/true, referer};
 }
@@ -51,7 +51,7 @@ enum class Naming {
 // The save of a batch: every distinct address streamed into a part file of its own in its first
 // job's folder, and put in place under each of its jobs' names the moment it is whole.
 QList<SavedPicture> SaveAll(Network& network, const QStringList& addresses, const QStringList& targets, Naming naming,
-                            const QString& referer, const FetchProgress& progress)
+                            const PictureSource& referer, const FetchProgress& progress)
 {
     const int total = int(addresses.size());
     const DistinctAddresses distinct(addresses);
@@ -154,13 +154,13 @@ bool FetchAgainInto(Network& network, const QString& address, FetchOptions optio
 
 } // namespace
 
-bool DownloadFile(Network& network, const QString& address, const QString& target, const QString& referer)
+bool DownloadFile(Network& network, const QString& address, const QString& target, const PictureSource& referer)
 {
     return DownloadFiles(network, {DownloadJob{address, target}}, {}, referer).front();
 }
 
 QList<bool> DownloadFiles(Network& network, const QList<DownloadJob>& jobs, const FetchProgress& progress,
-                          const QString& referer)
+                          const PictureSource& referer)
 {
     QStringList addresses;
     QStringList targets;
@@ -174,7 +174,7 @@ QList<bool> DownloadFiles(Network& network, const QList<DownloadJob>& jobs, cons
     return saved;
 }
 
-QList<SavedPicture> SavePictures(Network& network, const QList<SaveJob>& jobs, const QString& referer,
+QList<SavedPicture> SavePictures(Network& network, const QList<SaveJob>& jobs, const PictureSource& referer,
                                  const FetchProgress& progress)
 {
     QStringList addresses;
@@ -187,7 +187,7 @@ QList<SavedPicture> SavePictures(Network& network, const QList<SaveJob>& jobs, c
 }
 
 QList<std::int64_t> ProbeSizes(Network& network, const QStringList& addresses, const QString& probePath,
-                               const FetchProgress& progress, const QString& referer)
+                               const FetchProgress& progress, const PictureSource& referer)
 {
     QList<std::int64_t> sizes;
     for (const PictureProbe& probe : ProbePictures(network, addresses, {probePath, referer}, progress))
@@ -270,7 +270,7 @@ QList<PictureProbe> ProbePictures(Network& network, const QStringList& addresses
     for (qsizetype i = 0; i < count; ++i) {
         Source& source = sources[std::size_t(i)];
         if (reuse) {
-            if (auto known = reuse->find(options.referer, distinct.addresses[i], options.digest)) {
+            if (auto known = reuse->find(options.referer.requestKey(distinct.addresses[i]), distinct.addresses[i], options.digest)) {
                 source.state = State::Arrived;
                 source.probe = *known;
                 if (!options.digest)
@@ -310,7 +310,7 @@ QList<PictureProbe> ProbePictures(Network& network, const QStringList& addresses
             if (source.hash)
                 source.probe.digest = source.hash->result();
             if (reuse)
-                reuse->remember(options.referer, distinct.addresses[index], source.probe);
+                reuse->remember(options.referer.requestKey(distinct.addresses[index]), distinct.addresses[index], source.probe);
         } else {
             source.state = State::Failed;
             source.probe = PictureProbe{};
@@ -331,7 +331,7 @@ QList<PictureProbe> ProbePictures(Network& network, const QStringList& addresses
         if (source.state != State::Arrived)
             continue;
         const QString& address = distinct.addresses[index];
-        if (reuse && reuse->probeFileHolds(options.probePath, options.referer, address))
+        if (reuse && reuse->probeFileHolds(options.probePath, options.referer.requestKey(address), address))
             return probes;
         const bool whole = (source.streaming && partWhole) || FetchAgainInto(network, address, again, part);
         if (!whole)
@@ -339,7 +339,7 @@ QList<PictureProbe> ProbePictures(Network& network, const QStringList& addresses
         if (!part.place(options.probePath))
             return QList<PictureProbe>(total);
         if (reuse)
-            reuse->placedInProbeFile(options.probePath, options.referer, address);
+            reuse->placedInProbeFile(options.probePath, options.referer.requestKey(address), address);
         return probes;
     }
     return probes;

@@ -14,8 +14,8 @@ class Network;
 // Downloads the address into the target file and tells whether that worked. The bytes go to a
 // hidden part file beside the target as they arrive, which takes the target's place only once all
 // of them have arrived with a success status: a failure leaves the target as it was. The request
-// names the page as Referer (see RefererHeaderValue). Never throws.
-bool DownloadFile(Network& network, const QString& address, const QString& target, const QString& referer = {});
+// names the page as Referer as far as its policies allow (see FetchOptions). Never throws.
+bool DownloadFile(Network& network, const QString& address, const QString& target, const PictureSource& referer = {});
 
 // One address and the file it goes to.
 struct DownloadJob {
@@ -27,7 +27,7 @@ struct DownloadJob {
 // moment it is whole; where jobs share a target, the file ends as the jobs one after another in
 // list order would leave it. Returns, for each job, whether its file was saved.
 QList<bool> DownloadFiles(Network& network, const QList<DownloadJob>& jobs, const FetchProgress& progress = {},
-                          const QString& referer = {});
+                          const PictureSource& referer = {});
 
 // The most first bytes of a body that a probe keeps: enough for Qt's image reader to find a JPEG's,
 // PNG's, GIF's or WebP's size behind a large EXIF block. Of a JPEG or PNG whose header's length
@@ -43,7 +43,7 @@ struct PictureProbe {
 
 struct ProbeOptions {
     QString probePath;     // the probe file
-    QString referer;       // the page the pictures came from
+    PictureSource referer; // the page the pictures came from, and its referrer policies
     bool digest = false;   // compute PictureProbe::digest
 };
 
@@ -69,11 +69,11 @@ struct SavedPicture {
 // show (".jpg", ".png", ".gif", ".webp", ".bmp"), replacing a file of that name. Bytes that are
 // no picture, and failed downloads, leave no file. Transfers are made at once; each picture stands
 // under its name the moment it is whole, and no partial file ever does.
-QList<SavedPicture> SavePictures(Network& network, const QList<SaveJob>& jobs, const QString& referer,
+QList<SavedPicture> SavePictures(Network& network, const QList<SaveJob>& jobs, const PictureSource& referer,
                                  const FetchProgress& progress = {});
 
 // Size probes: each address downloaded over the probe file, one after another as far as any
 // result can tell, the transfers made at once. Returns each probe's size in bytes, -1 for a
 // download that failed. Afterwards the probe file holds the last picture that arrived whole.
 QList<std::int64_t> ProbeSizes(Network& network, const QStringList& addresses, const QString& probePath,
-                               const FetchProgress& progress = {}, const QString& referer = {});
+                               const FetchProgress& progress = {}, const PictureSource& referer = {});

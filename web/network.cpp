@@ -1,6 +1,7 @@
 #include "network.h"
 
 #include "cache_writer.h"
+#include "cookie_jar.h"
 
 #ifdef DUDEDA_HAVE_CURL
 #include "curl_transfers.h"
@@ -14,6 +15,7 @@ Network::Network(const QString& cacheFolder, QObject* parent)
     : QObject(parent), manager_(new QNetworkAccessManager(this))
 {
     QNetworkProxyFactory::setUseSystemConfiguration(true);
+    manager_->setCookieJar(new CookieJar(manager_));
     if (!cacheFolder.isEmpty()) {
         auto* cache = new QNetworkDiskCache(manager_);
         cache->setCacheDirectory(cacheFolder);

@@ -24,7 +24,8 @@ public:
     ProbeReuse& operator=(const ProbeReuse&) = delete;
 
     // What a successful probe of the address for the page learnt, when that includes a digest
-    // where one is needed.
+    // where one is needed. The referer names the page and its policies as
+    // PictureSource::requestKey() gives them: requests that tell the server the same.
     std::optional<PictureProbe> find(const QString& referer, const QString& address, bool needDigest) const;
     void remember(const QString& referer, const QString& address, const PictureProbe& probe);
 

@@ -5,7 +5,7 @@
 #include "data_url.h"
 #include "distinct_addresses.h"
 #include "network.h"
-#include "referer.h"
+#include "same_site.h"
 #include "wait.h"
 
 #ifdef DUDEDA_HAVE_CURL
@@ -72,20 +72,6 @@ bool GoesDirect(const QNetworkAccessManager& manager, const QUrl& url)
 }
 
 #ifdef DUDEDA_HAVE_CURL
-// The Cookie header that Qt Network sends to the address from the jar.
-QByteArray CookieHeader(const QNetworkCookieJar* jar, const QUrl& url)
-{
-    QByteArray header;
-    if (!jar)
-        return header;
-    for (const QNetworkCookie& cookie : jar->cookiesForUrl(url)) {
-        if (!header.isEmpty())
-            header += "; ";
-        header += cookie.toRawForm(QNetworkCookie::NameAndValueOnly);
-    }
-    return header;
-}
-
 // The cookies an answer sets go to the jar, as Qt Network puts them there.
 void StoreCookies(QNetworkCookieJar* jar, const QUrl& url, const CurlTransfers::Answer& answer)
 {
@@ -102,7 +88,7 @@ void StoreCookies(QNetworkCookieJar* jar, const QUrl& url, const CurlTransfers::
 class Batch final {
 public:
     Batch(Network& network, const FetchOptions& options, const StreamHandlers& handlers)
-        : network_(network), options_(options), handlers_(handlers), referer_(RefererHeaderValue(options.referer))
+        : network_(network), options_(options), handlers_(handlers)
     {
         QObject::connect(&network, &Network::transfersCancelled, &guard_, [this] { abortAll(); });
     }
@@ -110,6 +96,7 @@ public:
     void run(const QStringList& addresses)
     {
         transfers_.resize(std::size_t(addresses.size()));
+        policies_.resize(std::size_t(addresses.size()));
         for (qsizetype i = 0; i < addresses.size(); ++i)
             begin(i, addresses[i]);
         if (pending_ > 0)
@@ -150,6 +137,7 @@ private:
             return;
         }
         ++pending_;
+        policies_[std::size_t(index)] = options_.referer.policiesFor(address);
         Transfer& transfer = transfers_[std::size_t(index)];
         transfer.host = HostKey(url);
         hosts_[transfer.host].waiting.append({index, url});
@@ -204,8 +192,12 @@ private:
         Transfer& transfer = transfers_[std::size_t(index)];
         QNetworkRequest request(url);
         request.setHeader(QNetworkRequest::UserAgentHeader, options_.userAgent);
-        if (!referer_.isEmpty())
-            request.setRawHeader("Referer", referer_);
+        if (const QByteArray referer = refererFor(index, url); !referer.isEmpty())
+            request.setRawHeader("Referer", referer);
+        // The jar's cookies as the page's site may send them, instead of all the jar holds.
+        request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+        if (const QByteArray cookies = cookiesFor(url); !cookies.isEmpty())
+            request.setRawHeader("Cookie", cookies);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, CacheLoad(options_.cache));
         request.setTransferTimeout(network_.transferTimeoutMs());
@@ -256,8 +248,8 @@ private:
         CurlTransfers::Request request;
         request.url = url;
         request.userAgent = options_.userAgent.toUtf8();
-        request.referer = referer_;
-        request.cookies = CookieHeader(network_.manager()->cookieJar(), url);
+        request.referer = refererFor(index, url);
+        request.cookies = cookiesFor(url);
         request.stallMs = network_.transferTimeoutMs();
         if (!transfer.deadline.isForever())
             request.limitMs = std::max<qint64>(0, transfer.deadline.remainingTime());
@@ -268,6 +260,7 @@ private:
             bool redirect = false;
             QUrl target;
             QByteArray contentType;
+            QByteArray referrerPolicy;
         };
         auto exchange = std::make_shared<Exchange>();
         CurlTransfers::Handlers handlers;
@@ -278,6 +271,7 @@ private:
             if (exchange->redirect)
                 exchange->target = RedirectTarget(answer.last("location"));
             exchange->contentType = answer.header("content-type");
+            exchange->referrerPolicy = answer.header("referrer-policy");
             exchange->cache.begin(network_.cacheWriter(), url, answer.status, answer.reason, answer.headers);
             Transfer& t = transfers_[std::size_t(index)];
             t.decided = true;
@@ -307,6 +301,7 @@ private:
                 }
             } else if (complete) {
                 ok = !t.givenUp && (!errorStatus || !options_.errorStatusFails);
+                tellReferrerPolicy(index, exchange->referrerPolicy);
             }
             end(index, ok, exchange->contentType);
         };
@@ -362,8 +357,28 @@ private:
             const bool errorStatus = answered && error >= QNetworkReply::ContentAccessDenied
                 && error <= QNetworkReply::UnknownServerError;
             ok = !transfer.givenUp && (error == QNetworkReply::NoError || (!options_.errorStatusFails && errorStatus));
+            tellReferrerPolicy(index, reply->rawHeader("Referrer-Policy"));
         }
         end(index, ok, reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
+    }
+
+    // The Referer of a request for the address's transfer, now at url: worked out again at every
+    // redirect, as the origin it goes to may differ.
+    QByteArray refererFor(qsizetype index, const QUrl& url) const
+    {
+        return options_.referer.refererFor(url, policies_[std::size_t(index)]);
+    }
+
+    // The Cookie header of a request for url, on behalf of the batch's page.
+    QByteArray cookiesFor(const QUrl& url) const
+    {
+        return CookieHeaderFor(network_.manager()->cookieJar(), options_.referer.page, url);
+    }
+
+    void tellReferrerPolicy(qsizetype index, const QByteArray& value)
+    {
+        if (handlers_.referrerPolicy && !value.isEmpty())
+            handlers_.referrerPolicy(index, value);
     }
 
     void abortAll()
@@ -406,8 +421,9 @@ private:
     Network& network_;
     const FetchOptions& options_;
     const StreamHandlers& handlers_;
-    const QByteArray referer_;
     std::vector<Transfer> transfers_;
+    std::vector<ReferrerPolicies> policies_;  // of each address: the page's and its elements'
+
     QHash<QString, Host> hosts_;
     QHash<QString, bool> directHosts_;  // whether a host's requests go without a proxy
     int pending_ = 0;
@@ -441,6 +457,7 @@ QList<FetchResult> FetchAll(Network& network, const QStringList& addresses, cons
         fetched[index].body.append(bytes);
         return true;
     };
+    handlers.referrerPolicy = [&](qsizetype index, const QByteArray& value) { fetched[index].referrerPolicy = value; };
     handlers.done = [&](qsizetype index, bool ok, const QByteArray& contentType) {
         FetchResult& result = fetched[index];
         result.ok = ok;

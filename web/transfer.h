@@ -1,5 +1,7 @@
 #pragma once
 
+#include "picture_source.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
@@ -15,6 +17,7 @@ struct FetchResult {
     bool ok = false;         // the whole body arrived, with a success status when that was asked for
     QByteArray body;         // the bytes received (all of them when ok)
     QByteArray contentType;  // the answer's Content-Type header, as sent
+    QByteArray referrerPolicy;  // the answer's Referrer-Policy header, as sent
 };
 
 // Where an answer may come from besides the network.
@@ -27,8 +30,11 @@ enum class CacheUse {
 struct FetchOptions {
     QString userAgent;
     bool errorStatusFails = true;  // an HTTP error status makes the fetch a failure
-    // The page the addresses came from, sent as Referer when it is a plain http/https address.
-    QString referer;
+    // The page the addresses came from and its referrer policies. Each request, at every
+    // redirect, tells of the page what the strictest of the default policy and the page's and
+    // element's own allow (see StrictestReferer), and carries the cookies that the page's site
+    // may send to the request's host (see SameSiteCookies).
+    PictureSource referer;
     CacheUse cache = CacheUse::Fresh;
 };
 
@@ -39,7 +45,8 @@ using FetchProgress = std::function<void(int done, int total)>;
 // redirect too; "data:" addresses are decoded here) and returns the results in the order of the
 // addresses. An address that stands more than once is fetched once. Waits for the last one in a
 // local event loop that lets through only the events WaitFlags() allows, so the window keeps
-// painting. Requests carry the network's cookies for their host.
+// painting. Requests carry the network's cookies for their host, as far as the page's site
+// allows.
 QList<FetchResult> FetchAll(Network& network, const QStringList& addresses, const FetchOptions& options,
                             const FetchProgress& progress = {});
 
@@ -52,6 +59,8 @@ struct StreamHandlers {
     // The transfer of the address ended, successful or not; once for every index, in the order
     // the transfers end. It may cancel the network's transfers.
     std::function<void(qsizetype index, bool ok, const QByteArray& contentType)> done;
+    // The Referrer-Policy header of the final answer, when it has one; just before done.
+    std::function<void(qsizetype index, const QByteArray& value)> referrerPolicy;
 };
 
 // Fetches every address at once as FetchAll does, handing the bytes over as they arrive instead

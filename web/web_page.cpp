@@ -3,12 +3,17 @@
 #include "page_text.h"
 #include "transfer.h"
 
-QString GetWebPage(Network& network, const QString& address)
+WebPage FetchWebPage(Network& network, const QString& address)
 {
     FetchOptions options{QString::fromUtf16(kPageUserAgent), /*errorStatusFails=*/false, {}};
     // The page as the server gives it now, to the cookies the network holds now: a copy kept
     // from before a login must not stand in for it.
     options.cache = CacheUse::Network;
     const QList<FetchResult> results = FetchAll(network, {address}, options);
-    return DecodePageText(results.front().body, results.front().contentType);
+    return {DecodePageText(results.front().body, results.front().contentType), results.front().referrerPolicy};
+}
+
+QString GetWebPage(Network& network, const QString& address)
+{
+    return FetchWebPage(network, address).text;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 class Network;
@@ -7,8 +8,17 @@ class Network;
 // The user agent that page fetches send.
 inline constexpr char16_t kPageUserAgent[] = u"Internet Explorer 6.0";
 
+// A page as a fetch gave it.
+struct WebPage {
+    QString text;               // as DecodePageText reads it
+    QByteArray referrerPolicy;  // the answer's Referrer-Policy header, as sent
+};
+
 // Fetches the document at the address (http or https), with the network's cookies and never
 // from the disk cache, and returns its text as DecodePageText reads it. A failure gives the empty
 // string; an error status gives its body like any page; a transfer cut off gives the bytes
 // received before.
+WebPage FetchWebPage(Network& network, const QString& address);
+
+// The text of FetchWebPage.
 QString GetWebPage(Network& network, const QString& address);

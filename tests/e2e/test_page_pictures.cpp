@@ -98,6 +98,8 @@ private slots:
     void initTestCase();
     void addressesPerQuery_data();
     void addressesPerQuery();
+    void referrerPoliciesPerPicture_data();
+    void referrerPoliciesPerPicture();
     void pictureMenuOfPreviewPane();
     void browsingPaneKeepsEngineMenu();
 
@@ -114,6 +116,16 @@ void PagePicturesTest::initTestCase()
                              "/far-2x.png", "/far-3x.png", "/bg-first.png", "/sub/banner.png", "/layer1.png",
                              "/layer2.png"})
         server_->serveBytes(path, PngOfSize(8, 6), "image/png");
+    // The page's policy, then each element's own.
+    server_->serveBytes("/policies.html",
+                        "<!DOCTYPE html><html><head><meta name=\"Referrer\" content=\"origin\"></head><body>"
+                        "<img src=\"/plain.png\">"
+                        "<img src=\"/own.png\" referrerpolicy=\"no-referrer\">"
+                        "<img src=\"/far.png\" rel=\"preload NoReferrer\">"
+                        "<img src=\"/layer1.png\" referrerpolicy=\"\">"
+                        "<div style=\"background-image: url(/layer2.png); height: 10px\"></div>"
+                        "</body></html>",
+                        "text/html");
 }
 
 void PagePicturesTest::addressesPerQuery_data()
@@ -152,6 +164,31 @@ void PagePicturesTest::addressesPerQuery()
     for (const ImageElement& picture : browser.images(ImageQuery{lazyAddresses, backgrounds}))
         read.append(picture.name + u'|' + picture.src);
     QCOMPARE(read, expectedAddresses);
+}
+
+void PagePicturesTest::referrerPoliciesPerPicture_data()
+{
+    QTest::addColumn<bool>("lazyAddresses");
+    QTest::newRow("as the page holds them") << false;
+    QTest::newRow("real addresses") << true;
+}
+
+void PagePicturesTest::referrerPoliciesPerPicture()
+{
+    QFETCH(bool, lazyAddresses);
+    QWidget host;
+    host.resize(800, 600);
+    WebEngineBrowser browser(&host, {});
+    browser.widget()->resize(800, 600);
+    host.show();
+    browser.Navigate(server_->url(QStringLiteral("/policies.html")));
+    QVERIFY(WaitForLoad(browser.view()));
+
+    QStringList read;
+    for (const ImageElement& picture : browser.images(ImageQuery{lazyAddresses, true}))
+        read.append(QUrl(picture.src).path() + u'|' + picture.referrerPolicies.join(u','));
+    QCOMPARE(read, (QStringList{"/plain.png|origin", "/own.png|origin,no-referrer", "/far.png|origin,no-referrer",
+                                "/layer1.png|origin", "/layer2.png|origin"}));
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "marketplace.h"
 #include "scrape.h"
 #include "download.h"
+#include "page_policies.h"
 #include "picture_header.h"
 #include "picture_info.h"
 #include "picture_selection.h"
@@ -76,6 +77,10 @@ private slots:
 
     void refererValue_data();
     void refererValue();
+    void refererByPolicies_data();
+    void refererByPolicies();
+    void pageReferrerPolicies_data();
+    void pageReferrerPolicies();
 
     void sameItemPage_data();
     void sameItemPage();
@@ -671,31 +676,106 @@ void HarvestTest::convertOnlySavedWebps()
 void HarvestTest::refererValue_data()
 {
     QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("request");  // the picture the pane asks for
     QTest::addColumn<QByteArray>("referer");
-    QTest::newRow("http page") << "http://item.taobao.com/item.htm?id=1" << QByteArray("http://item.taobao.com/item.htm?id=1");
+    QTest::newRow("http page, a picture of its own host")
+        << "http://item.taobao.com/item.htm?id=1" << "http://item.taobao.com/a.jpg"
+        << QByteArray("http://item.taobao.com/item.htm?id=1");
     QTest::newRow("https page without its fragment")
-        << "https://detail.tmall.com/item.htm?id=2#detail" << QByteArray("https://detail.tmall.com/item.htm?id=2");
-    QTest::newRow("non-ASCII path is percent-encoded") << "http://h/宝贝.htm" << QByteArray("http://h/%E5%AE%9D%E8%B4%9D.htm");
-    QTest::newRow("javascript") << "javascript:alert(1)" << QByteArray();
-    QTest::newRow("file") << "file:///etc/passwd" << QByteArray();
-    QTest::newRow("data") << "data:text/html,hi" << QByteArray();
-    QTest::newRow("qrc home page") << "qrc:/pages/home.html" << QByteArray();
-    QTest::newRow("ftp") << "ftp://h/a" << QByteArray();
-    QTest::newRow("header injection") << "http://h/a\r\nCookie: x=1" << QByteArray();
-    QTest::newRow("blank inside") << "http://h/a b" << QByteArray();
-    QTest::newRow("user and password") << "http://user:pass@h/a" << QByteArray();
-    QTest::newRow("no host") << "http:///a" << QByteArray();
-    QTest::newRow("empty") << "" << QByteArray();
+        << "https://detail.tmall.com/item.htm?id=2#detail" << "https://detail.tmall.com/a.jpg"
+        << QByteArray("https://detail.tmall.com/item.htm?id=2");
+    QTest::newRow("a picture of another host: the page's origin")
+        << "https://detail.tmall.com/item.htm?id=2&token=SECRET" << "https://img.alicdn.com/a.jpg"
+        << QByteArray("https://detail.tmall.com/");
+    QTest::newRow("a picture over http from an https page: none")
+        << "https://detail.tmall.com/item.htm?id=2" << "http://img.alicdn.com/a.jpg" << QByteArray();
+    QTest::newRow("non-ASCII path is percent-encoded") << "http://h/宝贝.htm" << "http://h/a.jpg"
+                                                       << QByteArray("http://h/%E5%AE%9D%E8%B4%9D.htm");
+    const QString picture = QStringLiteral("http://h/a.jpg");
+    QTest::newRow("javascript") << "javascript:alert(1)" << picture << QByteArray();
+    QTest::newRow("file") << "file:///etc/passwd" << picture << QByteArray();
+    QTest::newRow("data") << "data:text/html,hi" << picture << QByteArray();
+    QTest::newRow("qrc home page") << "qrc:/pages/home.html" << picture << QByteArray();
+    QTest::newRow("ftp") << "ftp://h/a" << picture << QByteArray();
+    QTest::newRow("header injection") << "http://h/a\r\nCookie: x=1" << picture << QByteArray();
+    QTest::newRow("blank inside") << "http://h/a b" << picture << QByteArray();
+    QTest::newRow("user and password") << "http://user:pass@h/a" << picture << QByteArray();
+    QTest::newRow("no host") << "http:///a" << picture << QByteArray();
+    QTest::newRow("empty") << "" << picture << QByteArray();
+    QTest::newRow("a request that is not http") << "http://h/page" << "ftp://h/a.jpg" << QByteArray();
 }
 
 void HarvestTest::refererValue()
 {
     QFETCH(QString, page);
+    QFETCH(QString, request);
     QFETCH(QByteArray, referer);
     PreviewReferer interceptor;
     interceptor.setPage(QStringLiteral("http://earlier/page"));
     interceptor.setPage(page);
-    QCOMPARE(interceptor.referer(), referer);
+    QCOMPARE(interceptor.refererFor(QUrl(request)), referer);
+}
+
+void HarvestTest::refererByPolicies_data()
+{
+    QTest::addColumn<int>("pagePolicies");
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<QByteArray>("referer");
+
+    const QString guarded = QStringLiteral("https://shop.example/pic/guarded.jpg");
+    const QByteArray full = "https://shop.example/item.htm?id=42";
+    QTest::newRow("none of its own: the full address to its own host") << 0 << "https://shop.example/pic/a.jpg" << full;
+    QTest::newRow("the page's no-referrer") << int(ReferrerPolicy::NoReferrer) << "https://shop.example/pic/a.jpg"
+                                            << QByteArray();
+    QTest::newRow("the page's strict-origin") << int(ReferrerPolicy::StrictOrigin) << "https://shop.example/pic/a.jpg"
+                                              << QByteArray("https://shop.example/");
+    QTest::newRow("an element's no-referrer on its picture") << 0 << guarded << QByteArray();
+    QTest::newRow("an element's no-referrer, its address written otherwise")
+        << 0 << "https://SHOP.example/pic/%67uarded.jpg" << QByteArray();
+}
+
+// The panes tell for each picture what the downloads tell for it.
+void HarvestTest::refererByPolicies()
+{
+    QFETCH(int, pagePolicies);
+    QFETCH(QString, request);
+    QFETCH(QByteArray, referer);
+    PictureSource source(QStringLiteral("https://shop.example/item.htm?id=42"), ReferrerPolicies::fromInt(pagePolicies));
+    source.addAddressPolicies(QStringLiteral("https://shop.example/pic/guarded.jpg"), ReferrerPolicy::NoReferrer);
+    PreviewReferer interceptor;
+    interceptor.setSource(source);
+    QCOMPARE(interceptor.refererFor(QUrl(request)), referer);
+}
+
+void HarvestTest::pageReferrerPolicies_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<int>("policies");
+
+    const int noReferrer = int(ReferrerPolicy::NoReferrer);
+    QTest::newRow("none") << "<html><head><title>t</title></head></html>" << QByteArray() << 0;
+    QTest::newRow("a meta") << R"(<meta name="referrer" content="no-referrer">)" << QByteArray() << noReferrer;
+    QTest::newRow("a meta in capitals, content first") << R"(<META CONTENT="never" NAME="Referrer">)" << QByteArray()
+                                                       << noReferrer;
+    QTest::newRow("a meta of another name") << R"(<meta name="description" content="no-referrer">)" << QByteArray() << 0;
+    QTest::newRow("an unknown meta value") << R"(<meta name="referrer" content="made-up">)" << QByteArray() << 0;
+    QTest::newRow("a meta inside a script is no meta")
+        << R"(<script>var s = '<meta name="referrer" content="no-referrer">';</script>)" << QByteArray() << 0;
+    QTest::newRow("the header") << "" << QByteArray("origin, no-referrer") << noReferrer;
+    QTest::newRow("header and meta")
+        << R"(<meta name="referrer" content="same-origin">)" << QByteArray("strict-origin")
+        << int((ReferrerPolicies(ReferrerPolicy::SameOrigin) | ReferrerPolicy::StrictOrigin).toInt());
+    QTest::newRow("two metas") << R"(<meta name=referrer content=origin><meta name=referrer content=no-referrer>)"
+                               << QByteArray() << int((ReferrerPolicies(ReferrerPolicy::Origin) | ReferrerPolicy::NoReferrer).toInt());
+}
+
+void HarvestTest::pageReferrerPolicies()
+{
+    QFETCH(QString, html);
+    QFETCH(QByteArray, header);
+    QFETCH(int, policies);
+    QCOMPARE(int(PageReferrerPolicies(html, header).toInt()), policies);
 }
 
 // ---- The item command's rules ----

@@ -8,6 +8,8 @@
 #include "page_text.h"
 #include "probe_reuse.h"
 #include "referer.h"
+#include "referrer_policy.h"
+#include "same_site.h"
 #include "size_text.h"
 #include "web_page.h"
 
@@ -171,6 +173,30 @@ private slots:
     void requestHeaders_data();
     void requestHeaders();
 
+    void referrerPolicyOf_data();
+    void referrerPolicyOf();
+
+    void refererFor_data();
+    void refererFor();
+
+    void strictestReferer_data();
+    void strictestReferer();
+
+    void refererAtEveryHop_data();
+    void refererAtEveryHop();
+
+    void sameSiteHosts_data();
+    void sameSiteHosts();
+
+    void sameSiteCookies_data();
+    void sameSiteCookies();
+
+    void cookiesAtEveryHop_data();
+    void cookiesAtEveryHop();
+
+    void secureCookieFromHttpRefused();
+    void pagePolicyHeader();
+
     void refusalNotCached_data();
     void refusalNotCached();
 
@@ -201,6 +227,9 @@ private:
     void addBatchRows();
     void addRoutes();
     QString resolve(QString address) const;
+    // The address with {a} as the server's 127.0.0.1 and {b} as its localhost: two origins, and
+    // two sites, of one server.
+    QString hosts(QString address) const;
     // The server paths among the addresses, each once.
     QSet<std::string> serverPaths(const QStringList& addresses) const;
 
@@ -347,6 +376,27 @@ void TestWeb::addRoutes()
     http.Get("/redirect/seen", [](const httplib::Request&, httplib::Response& response) {
         response.set_redirect("/seen/after-redirect");
     });
+    // /hop/<name>?to=<address>: recorded as /seen/ is, then sent on to the address.
+    http.Get(R"(/hop/(.+))", [this](const httplib::Request& request, httplib::Response& response) {
+        const auto header = [&request](const char* name) {
+            return request.has_header(name) ? request.get_header_value(name) : std::string("(none)");
+        };
+        {
+            std::lock_guard lock(seenMutex_);
+            seen_[request.path] = {header("Referer"), header("Cookie")};
+        }
+        response.set_redirect(request.get_param_value("to"), 302);
+    });
+    // A Secure cookie and an open one, set over plain http.
+    http.Get("/set-cookies/secure", [](const httplib::Request&, httplib::Response& response) {
+        response.set_header("Set-Cookie", "sec=1; Secure; Path=/");
+        response.set_header("Set-Cookie", "open=1; Path=/");
+        response.set_content(ToStd(kJpeg), "image/jpeg");
+    });
+    http.Get("/policy/page", [](const httplib::Request&, httplib::Response& response) {
+        response.set_header("Referrer-Policy", "unsafe-url, no-referrer, made-up");
+        response.set_content("<html><head><title>t</title></head></html>", "text/html");
+    });
 
     // Refusals that say they may be kept for an hour.
     http.Get("/guard/cookie", [](const httplib::Request& request, httplib::Response& response) {
@@ -358,9 +408,10 @@ void TestWeb::addRoutes()
         }
         response.set_content(ToStd(kJpeg), "image/jpeg");
     });
+    // As hotlink checks do: the Referer's host, which its origin alone names too.
     http.Get("/guard/referer", [](const httplib::Request& request, httplib::Response& response) {
         response.set_header("Cache-Control", "max-age=3600");
-        if (request.get_header_value("Referer") != "http://item.test/page.htm") {
+        if (request.get_header_value("Referer").rfind("http://item.test/", 0) != 0) {
             response.status = 403;
             response.set_content("hotlinking refused", "text/plain");
             return;
@@ -962,15 +1013,20 @@ void TestWeb::requestHeaders_data()
     QTest::addColumn<QString>("seenAt");   // where the server records the request
     QTest::addColumn<QString>("referer");  // what the caller passes
     QTest::addColumn<QString>("sent");     // the Referer the server sees
+    QTest::addColumn<QString>("cookie");   // the Cookie the server sees
 
-    const QString page = QStringLiteral("http://item.test/page.htm?id=1#photos");
-    const QString sent = QStringLiteral("http://item.test/page.htm?id=1");
+    // A page of the pictures' own origin: its address and the cookie go along.
+    const QString page = server_->url(QStringLiteral("/page.htm?id=1#photos"));
+    const QString sent = server_->url(QStringLiteral("/page.htm?id=1"));
+    const QString cookie = QStringLiteral("session=abc");
     for (const char* kind : {"probe", "save", "file", "files"}) {
         const QString path = QStringLiteral("/seen/%1").arg(QLatin1String(kind));
-        QTest::addRow("%s: the page and the cookie", kind) << kind << path << path << page << sent;
+        QTest::addRow("%s: the page and the cookie", kind) << kind << path << path << page << sent << cookie;
     }
-    QTest::newRow("page fetch: the cookie, no Referer") << "page" << "/seen/page" << "/seen/page" << QString() << "(none)";
-    QTest::newRow("a redirect keeps the Referer") << "probe" << "/redirect/seen" << "/seen/after-redirect" << page << sent;
+    QTest::newRow("page fetch: the cookie, no Referer") << "page" << "/seen/page" << "/seen/page" << QString()
+                                                        << "(none)" << cookie;
+    QTest::newRow("a redirect keeps the Referer") << "probe" << "/redirect/seen" << "/seen/after-redirect" << page
+                                                  << sent << cookie;
 
     const struct {
         const char* name;
@@ -986,8 +1042,10 @@ void TestWeb::requestHeaders_data()
     int n = 0;
     for (const auto& row : hostile) {
         const QString path = QStringLiteral("/seen/hostile%1").arg(++n);
+        // Of another site than the picture's, or of none: the cookie, SameSite=Lax as it has no
+        // attribute, stays home too.
         QTest::addRow("hostile page address, %s: no Referer", row.name)
-            << "save" << path << path << QString::fromUtf8(row.referer) << "(none)";
+            << "save" << path << path << QString::fromUtf8(row.referer) << "(none)" << "(none)";
     }
 }
 
@@ -998,6 +1056,7 @@ void TestWeb::requestHeaders()
     QFETCH(QString, seenAt);
     QFETCH(QString, referer);
     QFETCH(QString, sent);
+    QFETCH(QString, cookie);
 
     QTemporaryDir cache;
     QTemporaryDir dir;
@@ -1028,7 +1087,418 @@ void TestWeb::requestHeaders()
 
     const auto [seenReferer, seenCookie] = seen(seenAt.toStdString());
     QCOMPARE(QString::fromStdString(seenReferer), sent);
-    QCOMPARE(QString::fromStdString(seenCookie), QStringLiteral("session=abc"));
+    QCOMPARE(QString::fromStdString(seenCookie), cookie);
+}
+
+QString TestWeb::hosts(QString address) const
+{
+    return address.replace(QStringLiteral("{a}"), QStringLiteral("127.0.0.1:%1").arg(server_->port()))
+        .replace(QStringLiteral("{b}"), QStringLiteral("localhost:%1").arg(server_->port()));
+}
+
+namespace {
+
+using RP = ReferrerPolicy;
+
+const QByteArray kShopFull = "https://shop.example/item.htm?id=42&token=SECRET";
+const QByteArray kShopOrigin = "https://shop.example/";
+const QString kShopPage = QStringLiteral("https://shop.example/item.htm?id=42&token=SECRET#photos");
+
+} // namespace
+
+void TestWeb::referrerPolicyOf_data()
+{
+    QTest::addColumn<QString>("kind");  // header, meta or token (an element's attribute)
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("policy");  // 0: none
+
+    const auto row = [](const char* name, const char* kind, const char* text, int policy) {
+        QTest::newRow(name) << QString::fromLatin1(kind) << QString::fromLatin1(text) << policy;
+    };
+    const struct {
+        const char* token;
+        RP policy;
+    } all[] = {
+        {"no-referrer", RP::NoReferrer},
+        {"no-referrer-when-downgrade", RP::NoReferrerWhenDowngrade},
+        {"same-origin", RP::SameOrigin},
+        {"origin", RP::Origin},
+        {"strict-origin", RP::StrictOrigin},
+        {"origin-when-cross-origin", RP::OriginWhenCrossOrigin},
+        {"strict-origin-when-cross-origin", RP::StrictOriginWhenCrossOrigin},
+        {"unsafe-url", RP::UnsafeUrl},
+    };
+    for (const auto& policy : all) {
+        for (const char* kind : {"header", "meta", "token"})
+            QTest::addRow("%s as %s", policy.token, kind) << QString::fromLatin1(kind)
+                                                          << QString::fromLatin1(policy.token) << int(policy.policy);
+    }
+    row("header: the last known token counts", "header", "no-referrer, unsafe-url", int(RP::UnsafeUrl));
+    row("header: a stricter last token counts", "header", "unsafe-url,no-referrer", int(RP::NoReferrer));
+    row("header: an unknown last token is passed over", "header", "same-origin, made-up", int(RP::SameOrigin));
+    row("header: blanks and capitals", "header", "  Strict-Origin\t", int(RP::StrictOrigin));
+    row("header: unknown only", "header", "made-up, another", 0);
+    row("header: empty", "header", "", 0);
+    row("header: empty items", "header", ",,", 0);
+    row("header: the meta's older names are unknown", "header", "never", 0);
+    row("meta: never", "meta", "never", int(RP::NoReferrer));
+    row("meta: always", "meta", "always", int(RP::UnsafeUrl));
+    row("meta: default", "meta", "default", int(RP::StrictOriginWhenCrossOrigin));
+    row("meta: origin-when-crossorigin", "meta", "origin-when-crossorigin", int(RP::OriginWhenCrossOrigin));
+    row("meta: one token, not a list", "meta", "no-referrer, unsafe-url", 0);
+    row("meta: unknown", "meta", "made-up", 0);
+    row("token: capitals", "token", "NO-REFERRER", int(RP::NoReferrer));
+    row("token: the meta's older names are unknown", "token", "never", 0);
+    row("token: no dash", "token", "noreferrer", 0);
+    row("token: empty", "token", "", 0);
+    QTest::newRow("token: a long s is no s") << "token" << QStringLiteral("\u017Fame-origin") << 0;
+}
+
+void TestWeb::referrerPolicyOf()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, text);
+    QFETCH(int, policy);
+    std::optional<ReferrerPolicy> read;
+    if (kind == u"header")
+        read = ReferrerPolicyOfHeader(text.toLatin1());
+    else if (kind == u"meta")
+        read = ReferrerPolicyOfMeta(text);
+    else
+        read = ReferrerPolicyOfToken(text);
+    QCOMPARE(read ? int(*read) : 0, policy);
+}
+
+void TestWeb::refererFor_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<int>("policy");
+    QTest::addColumn<QByteArray>("referer");  // empty: none
+
+    // Each policy towards the same origin, another origin over https, another one over http, and
+    // the page's own host over http.
+    const QString same = QStringLiteral("https://shop.example/pic/a.jpg");
+    const QString cross = QStringLiteral("https://img.example/a.jpg");
+    const QString downgrade = QStringLiteral("http://img.example/a.jpg");
+    const QString ownHostHttp = QStringLiteral("http://shop.example/a.jpg");
+    const QByteArray full = kShopFull;
+    const QByteArray origin = kShopOrigin;
+    const QByteArray none;
+    const struct {
+        const char* name;
+        RP policy;
+        QByteArray same, cross, downgrade, ownHostHttp;
+    } policies[] = {
+        {"no-referrer", RP::NoReferrer, none, none, none, none},
+        {"no-referrer-when-downgrade", RP::NoReferrerWhenDowngrade, full, full, none, none},
+        {"same-origin", RP::SameOrigin, full, none, none, none},
+        {"origin", RP::Origin, origin, origin, origin, origin},
+        {"strict-origin", RP::StrictOrigin, origin, origin, none, none},
+        {"origin-when-cross-origin", RP::OriginWhenCrossOrigin, full, origin, origin, origin},
+        {"strict-origin-when-cross-origin", RP::StrictOriginWhenCrossOrigin, full, origin, none, none},
+        {"unsafe-url", RP::UnsafeUrl, full, full, full, full},
+    };
+    for (const auto& p : policies) {
+        QTest::addRow("%s, same origin", p.name) << kShopPage << same << int(p.policy) << p.same;
+        QTest::addRow("%s, another origin", p.name) << kShopPage << cross << int(p.policy) << p.cross;
+        QTest::addRow("%s, https to http", p.name) << kShopPage << downgrade << int(p.policy) << p.downgrade;
+        QTest::addRow("%s, https to the own host over http", p.name) << kShopPage << ownHostHttp << int(p.policy)
+                                                                    << p.ownHostHttp;
+    }
+
+    const int byDefault = int(kDefaultReferrerPolicy);
+    QTest::newRow("http to https, another origin: the origin")
+        << "http://shop.example/a?b=1" << cross << byDefault << QByteArray("http://shop.example/");
+    QTest::newRow("http to http, another origin: the origin")
+        << "http://shop.example/a?b=1" << downgrade << byDefault << QByteArray("http://shop.example/");
+    QTest::newRow("another port is another origin")
+        << kShopPage << "https://shop.example:8443/a.jpg" << byDefault << origin;
+    QTest::newRow("an origin keeps a port of its own")
+        << "http://127.0.0.1:8080/p?x=1" << "http://localhost:8080/a.jpg" << byDefault
+        << QByteArray("http://127.0.0.1:8080/");
+    QTest::newRow("the scheme's own port named is the same origin")
+        << kShopPage << "https://shop.example:443/a.jpg" << byDefault << full;
+    QTest::newRow("capitals in scheme and host")
+        << "HTTPS://Shop.Example/A?q=1" << "https://shop.example/b.jpg" << byDefault
+        << QByteArray("https://shop.example/A?q=1");
+    QTest::newRow("an IPv6 host's origin") << "http://[::1]:81/a?b" << "http://127.0.0.1:81/x" << byDefault
+                                           << QByteArray("http://[::1]:81/");
+    QTest::newRow("an address over 4096 bytes goes as its origin")
+        << "https://shop.example/" + QString(5000, u'a') << same << int(RP::UnsafeUrl) << origin;
+    QTest::newRow("user and password: none, not even the origin")
+        << "https://user:pass@shop.example/a" << cross << int(RP::Origin) << none;
+    QTest::newRow("a file page: none") << "file:///home/me/page.htm" << cross << int(RP::UnsafeUrl) << none;
+    QTest::newRow("line ends in the page: none") << "https://shop.example/a\r\nX-Evil: 1" << same << byDefault << none;
+    QTest::newRow("no page: none") << "" << same << byDefault << none;
+    QTest::newRow("a request that is not http: none") << kShopPage << "ftp://shop.example/a.jpg" << int(RP::UnsafeUrl)
+                                                      << none;
+}
+
+void TestWeb::refererFor()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, request);
+    QFETCH(int, policy);
+    QFETCH(QByteArray, referer);
+    QCOMPARE(RefererFor(page, QUrl(request), ReferrerPolicy(policy)), referer);
+}
+
+void TestWeb::strictestReferer_data()
+{
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<int>("policies");
+    QTest::addColumn<QByteArray>("referer");
+
+    const QString same = QStringLiteral("https://shop.example/pic/a.jpg");
+    const QString cross = QStringLiteral("https://img.example/a.jpg");
+    const QString downgrade = QStringLiteral("http://img.example/a.jpg");
+    const auto flags = [](std::initializer_list<RP> list) {
+        ReferrerPolicies policies;
+        for (RP policy : list)
+            policies |= policy;
+        return int(policies.toInt());
+    };
+    QTest::newRow("none named, same origin: the full address") << same << 0 << kShopFull;
+    QTest::newRow("none named, another origin: the origin") << cross << 0 << kShopOrigin;
+    QTest::newRow("none named, https to http: none") << downgrade << 0 << QByteArray();
+    QTest::newRow("unsafe-url does not loosen the default") << cross << flags({RP::UnsafeUrl}) << kShopOrigin;
+    QTest::newRow("origin does not loosen it from https to http") << downgrade << flags({RP::Origin}) << QByteArray();
+    QTest::newRow("no-referrer wins") << same << flags({RP::UnsafeUrl, RP::NoReferrer}) << QByteArray();
+    QTest::newRow("same-origin, another origin: none") << cross << flags({RP::SameOrigin}) << QByteArray();
+    QTest::newRow("same-origin and strict-origin, same origin: the origin")
+        << same << flags({RP::SameOrigin, RP::StrictOrigin}) << kShopOrigin;
+    QTest::newRow("same-origin and strict-origin, another origin: none")
+        << cross << flags({RP::SameOrigin, RP::StrictOrigin}) << QByteArray();
+}
+
+void TestWeb::strictestReferer()
+{
+    QFETCH(QString, request);
+    QFETCH(int, policies);
+    QFETCH(QByteArray, referer);
+    QCOMPARE(StrictestReferer(kShopPage, QUrl(request), ReferrerPolicies::fromInt(policies)), referer);
+}
+
+void TestWeb::refererAtEveryHop_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<int>("pagePolicies");
+    QTest::addColumn<int>("elementPolicies");  // of an element that names the address
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QStringList>("seen");  // path, Referer seen there, path, ...
+
+    const QString page = QStringLiteral("http://{a}/item.htm?id=42&token=SECRET#photos");
+    const QString full = QStringLiteral("http://{a}/item.htm?id=42&token=SECRET");
+    const QString origin = QStringLiteral("http://{a}/");
+    const QString none = QStringLiteral("(none)");
+    const int noReferrer = int(RP::NoReferrer);
+
+    QTest::newRow("same origin: the full address") << page << 0 << 0 << "http://{a}/seen/r1"
+                                                   << QStringList{"/seen/r1", full};
+    QTest::newRow("another origin: only the origin") << page << 0 << 0 << "http://{b}/seen/r2"
+                                                     << QStringList{"/seen/r2", origin};
+    QTest::newRow("from https to http: none") << kShopPage << 0 << 0 << "http://{a}/seen/r3"
+                                              << QStringList{"/seen/r3", none};
+    QTest::newRow("from https to http, then a redirect to another host: none at either")
+        << kShopPage << 0 << 0 << "http://{a}/hop/r4?to=http://{b}/seen/r4"
+        << QStringList{"/hop/r4", none, "/seen/r4", none};
+    QTest::newRow("same origin, redirected to another: the full address, then the origin")
+        << page << 0 << 0 << "http://{a}/hop/r5?to=http://{b}/seen/r5"
+        << QStringList{"/hop/r5", full, "/seen/r5", origin};
+    QTest::newRow("another origin, redirected to the page's: the origin, then the full address")
+        << page << 0 << 0 << "http://{b}/hop/r6?to=http://{a}/seen/r6"
+        << QStringList{"/hop/r6", origin, "/seen/r6", full};
+    QTest::newRow("a page with a no-referrer policy: none") << page << noReferrer << 0 << "http://{a}/seen/r7"
+                                                            << QStringList{"/seen/r7", none};
+    QTest::newRow("a page's unsafe-url: still the origin elsewhere")
+        << page << int(RP::UnsafeUrl) << 0 << "http://{b}/seen/r8" << QStringList{"/seen/r8", origin};
+    QTest::newRow("an element's no-referrer: none, at every hop")
+        << page << 0 << noReferrer << "http://{a}/hop/r9?to=http://{a}/seen/r9"
+        << QStringList{"/hop/r9", none, "/seen/r9", none};
+    QTest::newRow("a page's same-origin: none elsewhere")
+        << page << int(RP::SameOrigin) << 0 << "http://{a}/hop/r10?to=http://{b}/seen/r10"
+        << QStringList{"/hop/r10", full, "/seen/r10", none};
+}
+
+// Every request of a transfer, each redirect's too, tells what the policies allow for the
+// address it goes to. The address stands twice, once named by the element: the one request made
+// for both keeps to the stricter.
+void TestWeb::refererAtEveryHop()
+{
+    QFETCH(QString, page);
+    QFETCH(int, pagePolicies);
+    QFETCH(int, elementPolicies);
+    QFETCH(QString, address);
+    QFETCH(QStringList, seen);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    Network network(QString{});
+    PictureSource source(hosts(page), ReferrerPolicies::fromInt(pagePolicies));
+    const QString target = hosts(address);
+    source.addAddressPolicies(target, ReferrerPolicies::fromInt(elementPolicies));
+    const QList<PictureProbe> probes =
+        ProbePictures(network, {target, target}, {dir.filePath(QStringLiteral("1.jpg")), source});
+    QCOMPARE(probes.front().size, kJpeg.size());
+    for (qsizetype i = 0; i + 1 < seen.size(); i += 2)
+        QCOMPARE(QString::fromStdString(this->seen(seen[i].toStdString()).first), hosts(seen[i + 1]));
+}
+
+void TestWeb::sameSiteHosts_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<bool>("same");
+
+    QTest::newRow("one registrable domain") << "shop.example.com" << "img.example.com" << true;
+    QTest::newRow("a subdomain and its domain") << "example.com" << "img.example.com" << true;
+    QTest::newRow("capitals") << "Shop.Example.COM" << "img.example.com" << true;
+    QTest::newRow("a trailing dot") << "shop.example.com." << "img.example.com" << true;
+    QTest::newRow("under a two-part suffix") << "a.example.co.uk" << "b.example.co.uk" << true;
+    QTest::newRow("two domains under a two-part suffix") << "example.co.uk" << "other.co.uk" << false;
+    QTest::newRow("two domains") << "item.taobao.com" << "img.alicdn.com" << false;
+    QTest::newRow("a private suffix") << "alice.github.io" << "bob.github.io" << false;
+    QTest::newRow("a suffix and a domain under it") << "com" << "a.com" << false;
+    QTest::newRow("a suffix and itself") << "com" << "com" << true;
+    QTest::newRow("an international domain") << QStringLiteral("商店.例子.中国") << QStringLiteral("img.例子.中国") << true;
+    QTest::newRow("an international domain, once in ASCII")
+        << QStringLiteral("商店.例子.中国") << QString::fromLatin1(QUrl::toAce(QStringLiteral("img.例子.中国"))) << true;
+    QTest::newRow("the same IP address") << "127.0.0.1" << "127.0.0.1" << true;
+    QTest::newRow("two IP addresses") << "127.0.0.1" << "127.0.0.2" << false;
+    QTest::newRow("an IP address and a name for it") << "127.0.0.1" << "localhost" << false;
+    QTest::newRow("IPv6, written two ways") << "::1" << "0:0:0:0:0:0:0:1" << true;
+    QTest::newRow("localhost and itself") << "localhost" << "localhost" << true;
+    QTest::newRow("no registrable domain, two hosts") << "a.localhost" << "b.localhost" << false;
+    QTest::newRow("an empty host") << "" << "" << false;
+}
+
+void TestWeb::sameSiteHosts()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(bool, same);
+    QCOMPARE(SameSiteHosts(a, b), same);
+    QCOMPARE(SameSiteHosts(b, a), same);
+}
+
+void TestWeb::sameSiteCookies_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<QStringList>("sent");
+
+    const QStringList all{"none", "lax", "strict", "plain"};
+    const QStringList crossSite{"none"};
+    const QString mail = QStringLiteral("https://mail.example/delete?all");
+    QTest::newRow("no page: the user's own request") << "" << mail << all;
+    QTest::newRow("the same host") << "https://mail.example/inbox" << mail << all;
+    QTest::newRow("the same site, another host") << "https://www.mail.example/" << mail << all;
+    QTest::newRow("the same site over http") << "http://mail.example/" << mail << all;
+    QTest::newRow("another site") << "https://hostile.example/page.htm" << mail << crossSite;
+    QTest::newRow("another site under the same private suffix")
+        << "https://hostile.github.io/" << "https://mail.github.io/x" << crossSite;
+    QTest::newRow("a file page") << "file:///home/me/page.htm" << mail << crossSite;
+    QTest::newRow("a javascript page") << "javascript:alert(1)" << mail << crossSite;
+    QTest::newRow("the same IP address") << "http://127.0.0.1:8080/" << "http://127.0.0.1:9090/a.jpg" << all;
+    QTest::newRow("another IP address") << "http://127.0.0.2/" << "http://127.0.0.1/a.jpg" << crossSite;
+}
+
+void TestWeb::sameSiteCookies()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, request);
+    QFETCH(QStringList, sent);
+
+    const auto cookie = [](const char* name, QNetworkCookie::SameSite policy) {
+        QNetworkCookie made(name, "1");
+        made.setSameSitePolicy(policy);
+        return made;
+    };
+    const QList<QNetworkCookie> cookies{cookie("none", QNetworkCookie::SameSite::None),
+                                        cookie("lax", QNetworkCookie::SameSite::Lax),
+                                        cookie("strict", QNetworkCookie::SameSite::Strict),
+                                        cookie("plain", QNetworkCookie::SameSite::Default)};
+    QStringList names;
+    for (const QNetworkCookie& kept : SameSiteCookies(cookies, page, QUrl(request)))
+        names.append(QString::fromLatin1(kept.name()));
+    QCOMPARE(names, sent);
+}
+
+void TestWeb::cookiesAtEveryHop_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("seenAt");
+    QTest::addColumn<QString>("cookies");  // sorted
+
+    const QString all = QStringLiteral("lax=1; none=1; plain=1; strict=1");
+    QTest::newRow("a picture of another site: SameSite=None only")
+        << "http://{a}/item.htm" << "http://{b}/seen/c1" << "/seen/c1" << "none=1";
+    QTest::newRow("a picture of the page's site: all")
+        << "http://{b}/item.htm" << "http://{b}/seen/c2" << "/seen/c2" << all;
+    QTest::newRow("no page: all") << "" << "http://{b}/seen/c3" << "/seen/c3" << all;
+    QTest::newRow("redirected to another site: SameSite=None only there")
+        << "http://{a}/item.htm" << "http://{a}/hop/c4?to=http://{b}/seen/c4" << "/seen/c4" << "none=1";
+    QTest::newRow("another site that redirects to the page's: all there")
+        << "http://{b}/item.htm" << "http://{a}/hop/c5?to=http://{b}/seen/c5" << "/seen/c5" << all;
+}
+
+// The jar holds the pane's cookies for localhost; the page is on 127.0.0.1 or on localhost.
+void TestWeb::cookiesAtEveryHop()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, address);
+    QFETCH(QString, seenAt);
+    QFETCH(QString, cookies);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    Network network(QString{});
+    for (const auto& [name, policy] : {std::pair{"none", QNetworkCookie::SameSite::None},
+                                       std::pair{"lax", QNetworkCookie::SameSite::Lax},
+                                       std::pair{"strict", QNetworkCookie::SameSite::Strict},
+                                       std::pair{"plain", QNetworkCookie::SameSite::Default}}) {
+        QNetworkCookie cookie(name, "1");
+        cookie.setDomain(QStringLiteral("localhost"));
+        cookie.setPath(QStringLiteral("/"));
+        cookie.setSameSitePolicy(policy);
+        QVERIFY(network.manager()->cookieJar()->insertCookie(cookie));
+    }
+    QVERIFY(DownloadFile(network, hosts(address), dir.filePath(QStringLiteral("a.jpg")), hosts(page)));
+    QStringList sent = QString::fromStdString(seen(seenAt.toStdString()).second).split(QStringLiteral("; "));
+    sent.sort();
+    QCOMPARE(sent.join(QStringLiteral("; ")), cookies);
+}
+
+// A Secure cookie set over plain http would go to the https site as its own: it is refused, the
+// open one beside it kept. The browsing pane's cookies, put in directly, pass as they are.
+void TestWeb::secureCookieFromHttpRefused()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    Network network(QString{});
+    QNetworkCookieJar* jar = network.manager()->cookieJar();
+    QNetworkCookie mirrored("mirrored", "1");
+    mirrored.setDomain(QStringLiteral("127.0.0.1"));
+    mirrored.setPath(QStringLiteral("/"));
+    mirrored.setSecure(true);
+    QVERIFY(jar->insertCookie(mirrored));
+
+    QVERIFY(DownloadFile(network, server_->url(QStringLiteral("/set-cookies/secure")), dir.filePath(QStringLiteral("a.jpg"))));
+    QStringList names;
+    for (const QNetworkCookie& cookie : jar->cookiesForUrl(QUrl(QStringLiteral("https://127.0.0.1/"))))
+        names.append(QString::fromLatin1(cookie.name()));
+    names.sort();
+    QCOMPARE(names.join(u' '), QStringLiteral("mirrored open"));
+}
+
+void TestWeb::pagePolicyHeader()
+{
+    Network network(QString{});
+    const WebPage page = FetchWebPage(network, server_->url(QStringLiteral("/policy/page")));
+    QCOMPARE(page.referrerPolicy, QByteArray("unsafe-url, no-referrer, made-up"));
+    QCOMPARE(ReferrerPolicyOfHeader(page.referrerPolicy), std::optional(ReferrerPolicy::NoReferrer));
 }
 
 void TestWeb::refusalNotCached_data()

@@ -27,6 +27,25 @@ private slots:
         QTEST(HarvestAddresses(pictures, originals), "addresses");
     }
 
+    // Each harvested address keeps the policies of every element that names it, original or not.
+    void harvestSource()
+    {
+        const QList<ImageElement> pictures{
+            {QString(), QStringLiteral("http://h/a.jpg_50x50.jpg"), {QStringLiteral("no-referrer")}},
+            {QString(), QStringLiteral("http://h/a.jpg")},
+            {QString(), QStringLiteral("http://h/b.jpg"), {QStringLiteral("origin"), QStringLiteral("same-origin")}},
+            {QString(), QStringLiteral("http://h/c.jpg"), {QStringLiteral("made-up")}},
+        };
+        const PictureSource source = HarvestSource(QStringLiteral("http://h/page"), pictures, true);
+        QCOMPARE(source.page, QStringLiteral("http://h/page"));
+        QCOMPARE(source.policiesFor(QStringLiteral("http://h/a.jpg")), ReferrerPolicies(ReferrerPolicy::NoReferrer));
+        QCOMPARE(source.policiesFor(QStringLiteral("http://h/b.jpg")),
+                 ReferrerPolicy::Origin | ReferrerPolicy::SameOrigin);
+        QCOMPARE(source.policiesFor(QStringLiteral("http://h/c.jpg")), ReferrerPolicies());
+        QCOMPARE(HarvestSource(QStringLiteral("http://h/page"), pictures, false)
+                     .policiesFor(QStringLiteral("http://h/a.jpg")), ReferrerPolicies());
+    }
+
     void messages_data()
     {
         QTest::addColumn<QString>("message");

@@ -33,6 +33,11 @@
 #include <QStringEncoder>
 #include <QTabWidget>
 #include <QTableWidget>
+
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -124,6 +129,9 @@ private slots:
     void harvestEachSettingAlone();
     void harvestTellsFailedProbes();
     void harvestOfBackgroundsOnly();
+    void harvestKeepsReferrerPolicies();
+    void itemCommandKeepsPagePolicy_data();
+    void itemCommandKeepsPagePolicy();
     void cellsShowTheirWholeTextAsTooltip();
 
     void saveNamesFilesByRealType_data();
@@ -240,6 +248,41 @@ void HarvestWindowTest::harvestWithEverySetting()
     const QString gallery = DecodeAnsi(ReadAll(f.path(QStringLiteral("Preview.html"))));
     QVERIFY(!gallery.contains(QStringLiteral("[ -1B ]")));
     QVERIFY(gallery.contains(shop.url(QStringLiteral("/guarded/detail13.jpg"))));
+}
+
+// A page of another origin than its pictures tells them only its origin; a picture whose element
+// asks for no Referer gets none, in the probes, the gallery and the save alike.
+void HarvestWindowTest::harvestKeepsReferrerPolicies()
+{
+    TestServer server;
+    std::mutex mutex;
+    std::map<std::string, std::set<std::string>> referers;  // by path
+    for (const char* path : {"/open.jpg", "/private.jpg"}) {
+        server.http().Get(path, [&](const httplib::Request& request, httplib::Response& response) {
+            {
+                std::lock_guard lock(mutex);
+                referers[request.path].insert(request.has_header("Referer") ? request.get_header_value("Referer")
+                                                                           : std::string("(none)"));
+            }
+            response.set_content(pictures::Jpeg(300, 200).toStdString(), "image/jpeg");
+        });
+    }
+    const QString page = QStringLiteral("http://localhost:%1/shop.htm?id=42&token=SECRET").arg(server.port());
+    Fixture f;
+    FakeBrowser::Document document;
+    document.address = page;
+    document.images = {{QString(), server.url(QStringLiteral("/open.jpg"))},
+                       {QString(), server.url(QStringLiteral("/private.jpg")), {QStringLiteral("no-referrer")}}};
+    f.wb1()->document = document;
+    f.harvest(QStringLiteral("0"));
+    QCOMPARE(f.column(1), (QStringList{server.url(QStringLiteral("/open.jpg")), server.url(QStringLiteral("/private.jpg"))}));
+    QTemporaryDir target;
+    QCOMPARE(f.save(target).entryList(QDir::Files).size(), 2);
+
+    std::lock_guard lock(mutex);
+    const std::string origin = QStringLiteral("http://localhost:%1/").arg(server.port()).toStdString();
+    QCOMPARE(referers["/open.jpg"], std::set<std::string>{origin});
+    QCOMPARE(referers["/private.jpg"], std::set<std::string>{"(none)"});
 }
 
 void HarvestWindowTest::harvestWithoutSettings_data()
@@ -533,6 +576,54 @@ QByteArray Encoded(const QString& text, const char* encoding)
 }
 
 } // namespace
+
+void HarvestWindowTest::itemCommandKeepsPagePolicy_data()
+{
+    QTest::addColumn<QString>("meta");
+    QTest::addColumn<QByteArray>("header");  // Referrer-Policy
+    QTest::addColumn<QString>("referer");    // what each picture request carries; {item}: the page
+
+    QTest::newRow("no policy: the page") << QString() << QByteArray() << "{item}";
+    QTest::newRow("the answer's no-referrer header") << QString() << QByteArray("unsafe-url, no-referrer") << "(none)";
+    QTest::newRow("a meta no-referrer") << R"(<meta name="referrer" content="no-referrer">)" << QByteArray() << "(none)";
+    QTest::newRow("a looser meta changes nothing") << R"(<meta name="referrer" content="unsafe-url">)" << QByteArray()
+                                                   << "{item}";
+}
+
+// The item page's own policy binds the requests for its pictures: the gallery's and the save's.
+void HarvestWindowTest::itemCommandKeepsPagePolicy()
+{
+    QFETCH(QString, meta);
+    QFETCH(QByteArray, header);
+    QFETCH(QString, referer);
+    TestServer server;
+    const QString host = QStringLiteral("127.0.0.1:%1").arg(server.port());
+    const QString item = server.url(QStringLiteral("/item.htm?id=553"));
+    const std::string markup = (meta + QString::fromUtf8(kTmallItem).arg(host)).toUtf8().toStdString();
+    server.http().Get("/item.htm", [&](const httplib::Request&, httplib::Response& response) {
+        if (!header.isEmpty())
+            response.set_header("Referrer-Policy", header.toStdString());
+        response.set_content(markup, "text/html; charset=utf-8");
+    });
+    std::mutex mutex;
+    std::set<std::string> referers;
+    server.http().Get(R"(/imgextra/.*)", [&](const httplib::Request& request, httplib::Response& response) {
+        {
+            std::lock_guard lock(mutex);
+            referers.insert(request.has_header("Referer") ? request.get_header_value("Referer") : "(none)");
+        }
+        response.set_content(pictures::Jpeg(800, 800).toStdString(), "image/jpeg");
+    });
+
+    Fixture f;
+    f.find<QLineEdit>("edt1")->setText(item);
+    f.click("btn16");
+    QCOMPARE(f.column(1).size(), 2);
+    QTemporaryDir target;
+    QCOMPARE(f.save(target).entryList(QDir::Files).size(), 2);
+    std::lock_guard lock(mutex);
+    QCOMPARE(referers, std::set<std::string>{QString(referer).replace(QStringLiteral("{item}"), item).toStdString()});
+}
 
 void HarvestWindowTest::itemCommand_data()
 {
