@@ -677,8 +677,10 @@ void Tfrmdudeda::btn2Click()
 void Tfrmdudeda::btn16Click()
 {
     const QString address = ui->edt1->text();
+    const bool realStructure = LoadHarvestSettings().tolerantItemPages;
+    const ItemReading reading = realStructure ? ItemReading::RealStructure : ItemReading::FixedMarkers;
     mmo1_ = GetWebPage(*services_.network, address);
-    const ItemPage fetched = ReadItemPage(mmo1_, address);
+    const ItemPage fetched = ReadItemPage(mmo1_, address, reading);
     setHint(fetched.title);
 
     // The buffers hold the blocks that the marketplace's markers cut out, as they always have. A
@@ -688,11 +690,12 @@ void Tfrmdudeda::btn16Click()
     mmo4_ = extracted.lineText;
 
     ItemPictures pictures = fetched.pictures;
-    if (pictures.mainPictures.isEmpty() && pictures.colourPictures.isEmpty()
+    if (realStructure && pictures.mainPictures.isEmpty() && pictures.colourPictures.isEmpty()
         && ShowsSameItemPage(wb1_->currentAddress(), address)) {
         // A marketplace often answers a fetch without the user's login with a login page, while
-        // the browsing pane shows the item to the logged-in user: read the pane's document.
-        const ItemPage shown = ReadItemPage(wb1_->documentHtml(), wb1_->currentAddress());
+        // the browsing pane shows the item to the logged-in user: read the pane's document. The
+        // fixed-marker reading leaves the pane alone.
+        const ItemPage shown = ReadItemPage(wb1_->documentHtml(), wb1_->currentAddress(), reading);
         if (shown.market) {
             pictures = shown.pictures;
             setHint(shown.title + QStringLiteral("（已读取浏览窗口中打开的宝贝页面）"));
@@ -817,12 +820,17 @@ void Tfrmdudeda::btn5Click()
     if (!QDir().mkpath(saveFolder))
         throw AppError(QStringLiteral("无法创建文件夹：%1").arg(QDir::toNativeSeparators(saveFolder)));
 
-    // Every row is tried; its file takes the extension of the type its bytes show.
-    const QList<SavedPicture> saved = SavePictures(*services_.network, NumberedSaveJobs(ui->lv1->addresses(), saveFolder),
-                                                   listSource_,
+    // Each row's file takes the extension that its address names, and a row whose address names
+    // none is skipped; with the setting, every row is tried and takes the type its bytes show.
+    // Bytes that are no picture are never saved.
+    const HarvestSettings settings = LoadHarvestSettings();
+    const QStringList addresses = ui->lv1->addresses();
+    const QList<SaveJob> jobs = NumberedSaveJobs(addresses, saveFolder,
+                                                 settings.saveByRealType ? SaveNaming::ByRealType : SaveNaming::ByAddress);
+    const QList<SavedPicture> saved = SavePictures(*services_.network, jobs, listSource_,
                                                    [this](int done, int total) { showDownloadProgress(done, total); });
-    if (LoadHarvestSettings().webpToJpg)
+    if (settings.webpToJpg)
         ConvertSavedWebps(saved);
-    ask(InfoBox(SaveMessage(saved)));
+    ask(InfoBox(SaveMessage(saved, addresses.size() - jobs.size())));
     services_.shell->open(QUrl::fromLocalFile(saveFolder));
 }

@@ -12,9 +12,15 @@ struct HarvestSettings {
     int minWidth = 0;            // pixels; 0: no limit
     int minHeight = 0;           // pixels; 0: no limit
     bool webpToJpg = false;      // a WebP picture is saved as a JPEG
+    bool tolerantItemPages = false;  // item pages read by their real structure, not by fixed markers
+    bool saveByRealType = false;     // every row saved, its file named by the type of its bytes
 
     bool operator==(const HarvestSettings&) const = default;
 };
+
+// The choices we recommend turned on, the others as they are: originals, lazy addresses, dedupe,
+// item pages read by their real structure and saves named by the pictures' real types.
+HarvestSettings RecommendedSettings(HarvestSettings settings);
 
 // Reads and writes the group "harvest" of the given settings; values that are missing or out of
 // range read as their defaults (a negative limit reads as no limit).
