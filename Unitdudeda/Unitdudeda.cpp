@@ -15,6 +15,7 @@
 #include "network.h"
 #include "picture_list.h"
 #include "picture_menu.h"
+#include "picture_type.h"
 #include "preview_pages.h"
 #include "preview_referer.h"
 #include "probe_reuse.h"
@@ -35,6 +36,7 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -82,6 +84,13 @@ void SetColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour)
 MessageBoxRequest InfoBox(const QString& text)
 {
     return {kInfoTitle, text, MessageBoxRequest::Buttons::Ok, MessageBoxRequest::Icon::None};
+}
+
+// Whether the file's first bytes are a WebP picture's, whatever its name says.
+bool HoldsWebp(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && PictureExtensionOfBytes(file.read(16)) == u".webp";
 }
 
 } // namespace
@@ -829,8 +838,14 @@ void Tfrmdudeda::btn5Click()
                                                  settings.saveByRealType ? SaveNaming::ByRealType : SaveNaming::ByAddress);
     const QList<SavedPicture> saved = SavePictures(*services_.network, jobs, listSource_,
                                                    [this](int done, int total) { showDownloadProgress(done, total); });
-    if (settings.webpToJpg)
-        ConvertSavedWebps(saved);
+    if (settings.webpToJpg) {
+        // Named by its address, a WebP picture stands under any of the names; by its real type,
+        // under ".webp".
+        for (const SavedPicture& picture : saved) {
+            if (picture.status == SaveStatus::Saved && HoldsWebp(picture.path))
+                ConvertSavedWebp(picture.path);
+        }
+    }
     ask(InfoBox(SaveMessage(saved, addresses.size() - jobs.size())));
     services_.shell->open(QUrl::fromLocalFile(saveFolder));
 }

@@ -133,6 +133,7 @@ private slots:
     void saveTellsEachKindOfProblem();
     void saveNamesFilesByAddress_data();
     void saveNamesFilesByAddress();
+    void saveByAddressConvertsWebps();
 
     void itemCommand_data();
     void itemCommand();
@@ -598,6 +599,35 @@ void HarvestWindowTest::saveNamesFilesByAddress()
     QCOMPARE(ReadAll(saved.filePath(files[0])), png);
     QCOMPARE(ReadAll(saved.filePath(files[1])), png);
     QCOMPARE(ReadAll(saved.filePath(files.last())), jpeg);
+}
+
+// A WebP picture saved under the name its address gives is converted too, and ends as a .jpg.
+void HarvestWindowTest::saveByAddressConvertsWebps()
+{
+    HarvestSettings settings;
+    settings.webpToJpg = true;
+    SaveHarvestSettings(settings);
+    TestServer server;
+    const QByteArray jpeg = pictures::Jpeg(8, 8);
+    server.serveBytes("/w.jpg", pictures::Webp(30, 20).toStdString(), "image/webp");
+    server.serveBytes("/v.png", pictures::Webp(40, 10).toStdString(), "image/webp");
+    server.serveBytes("/j.jpg", jpeg.toStdString(), "image/jpeg");
+    Fixture f;
+    f.wb1()->document = FakeBrowser::Document::Of({{QString(), server.url(QStringLiteral("/w.jpg"))},
+                                                   {QString(), server.url(QStringLiteral("/v.png"))},
+                                                   {QString(), server.url(QStringLiteral("/j.jpg"))}});
+    f.harvest(QStringLiteral("-1"));
+    QTemporaryDir target;
+    f.dialogs.shown.clear();
+    const QDir saved = f.save(target);
+    QCOMPARE(saved.entryList(QDir::Files, QDir::Name), (QStringList{"1.jpg", "2.jpg", "3.jpg"}));
+    for (const auto& [name, size] : {std::pair{"1.jpg", QSize(30, 20)}, std::pair{"2.jpg", QSize(40, 10)}}) {
+        const QByteArray bytes = ReadAll(saved.filePath(QString::fromLatin1(name)));
+        QCOMPARE(PictureExtensionOfBytes(bytes), std::optional<QString>(QStringLiteral(".jpg")));
+        QCOMPARE(QImage::fromData(bytes).size(), size);
+    }
+    QCOMPARE(ReadAll(saved.filePath(QStringLiteral("3.jpg"))), jpeg);
+    QCOMPARE(f.dialogs.shown.front().text, QStringLiteral("图片下载完成！"));
 }
 
 // ---- The item command ----
