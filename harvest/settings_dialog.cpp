@@ -5,6 +5,7 @@
 #include <QFormLayout>
 #include <QPushButton>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -87,7 +88,8 @@ HarvestSettingsDialog::HarvestSettingsDialog(const HarvestSettings& settings, QW
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
     // Checks the recommended choices and leaves the others; the user still confirms with OK.
-    QPushButton* recommended = buttons->addButton(QStringLiteral("推荐设置"), QDialogButtonBox::ActionRole);
+    auto* recommended = new QPushButton(QStringLiteral("推荐设置"), this);
+    recommended->setAutoDefault(false);
     recommended->setObjectName(QStringLiteral("recommended"));
     recommended->setToolTip(QStringLiteral("勾选推荐的选项：取原图、读取延迟加载图片、去除重复、宝贝页面按实际结构读取、"
                                            "按实际格式保存全部图片"));
@@ -99,7 +101,10 @@ HarvestSettingsDialog::HarvestSettingsDialog(const HarvestSettings& settings, QW
     layout->addWidget(pictures);
     layout->addWidget(saving);
     layout->addWidget(new QLabel(QStringLiteral("设置在下一次解析图片、下载保存时生效。"), this));
-    layout->addWidget(buttons);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(recommended);
+    bottom->addWidget(buttons, 1);
+    layout->addLayout(bottom);
 }
 
 HarvestSettings HarvestSettingsDialog::settings() const
