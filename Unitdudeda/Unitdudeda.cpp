@@ -36,6 +36,7 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -680,11 +681,13 @@ void Tfrmdudeda::btn2Click()
 void Tfrmdudeda::btn16Click()
 {
     const QString address = ui->edt1->text();
+    const bool realStructure = LoadHarvestSettings().tolerantItemPages;
+    const ItemReading reading = realStructure ? ItemReading::RealStructure : ItemReading::FixedMarkers;
     const WebPage page = FetchWebPage(*services_.network, address);
     mmo1_ = page.text;
     // The page's Referrer-Policy header and <meta name="referrer"> bind its pictures' requests.
     PictureSource source(address, PageReferrerPolicies(mmo1_, page.referrerPolicy));
-    const ItemPage fetched = ReadItemPage(mmo1_, address);
+    const ItemPage fetched = ReadItemPage(mmo1_, address, reading);
     setHint(fetched.title);
 
     // The buffers hold the blocks that the marketplace's markers cut out, as they always have. A
@@ -694,12 +697,13 @@ void Tfrmdudeda::btn16Click()
     mmo4_ = extracted.lineText;
 
     ItemPictures pictures = fetched.pictures;
-    if (pictures.mainPictures.isEmpty() && pictures.colourPictures.isEmpty()
+    if (realStructure && pictures.mainPictures.isEmpty() && pictures.colourPictures.isEmpty()
         && ShowsSameItemPage(wb1_->currentAddress(), address)) {
         // A marketplace often answers a fetch without the user's login with a login page, while
-        // the browsing pane shows the item to the logged-in user: read the pane's document.
+        // the browsing pane shows the item to the logged-in user: read the pane's document. The
+        // fixed-marker reading leaves the pane alone.
         const QString shownHtml = wb1_->documentHtml();
-        const ItemPage shown = ReadItemPage(shownHtml, wb1_->currentAddress());
+        const ItemPage shown = ReadItemPage(shownHtml, wb1_->currentAddress(), reading);
         if (shown.market) {
             pictures = shown.pictures;
             source.pagePolicies = PageReferrerPolicies(shownHtml);
@@ -825,11 +829,18 @@ void Tfrmdudeda::btn5Click()
     if (!QDir().mkpath(saveFolder))
         throw AppError(QStringLiteral("无法创建文件夹：%1").arg(QDir::toNativeSeparators(saveFolder)));
 
-    // Every row is tried; its file takes the extension of the type its bytes show.
-    const QList<SavedPicture> saved = SavePictures(*services_.network, NumberedSaveJobs(ui->lv1->addresses(), saveFolder),
-                                                   listSource_,
+    // Each row's file takes the extension that its address names, and a row whose address names
+    // none is skipped; with the setting, every row is tried and takes the type its bytes show.
+    // Bytes that are no picture are never saved.
+    const HarvestSettings settings = LoadHarvestSettings();
+    const QStringList addresses = ui->lv1->addresses();
+    const QList<SaveJob> jobs = NumberedSaveJobs(addresses, saveFolder,
+                                                 settings.saveByRealType ? SaveNaming::ByRealType : SaveNaming::ByAddress);
+    const QList<SavedPicture> saved = SavePictures(*services_.network, jobs, listSource_,
                                                    [this](int done, int total) { showDownloadProgress(done, total); });
-    const int tooLargeWebps = LoadHarvestSettings().webpToJpg ? ConvertSavedWebps(saved) : 0;
-    ask(InfoBox(SaveMessage(saved, tooLargeWebps)));
+    // Named by its address, a WebP picture stands under any of the names; by its real type, under
+    // ".webp": the conversion knows it by its bytes.
+    const int tooLargeWebps = settings.webpToJpg ? ConvertSavedWebps(saved) : 0;
+    ask(InfoBox(SaveMessage(saved, addresses.size() - jobs.size(), tooLargeWebps)));
     services_.shell->open(QUrl::fromLocalFile(saveFolder));
 }

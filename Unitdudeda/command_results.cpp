@@ -2,6 +2,7 @@
 
 #include "original_address.h"
 #include "page_policies.h"
+#include "window_texts.h"
 
 #include <algorithm>
 
@@ -34,16 +35,21 @@ QString HarvestMessage(const QString& thresholdText, int count, int failedProbes
     return message;
 }
 
-QList<SaveJob> NumberedSaveJobs(const QStringList& addresses, const QString& saveFolder)
+QList<SaveJob> NumberedSaveJobs(const QStringList& addresses, const QString& saveFolder, SaveNaming naming)
 {
     QList<SaveJob> jobs;
     jobs.reserve(addresses.size());
-    for (qsizetype i = 0; i < addresses.size(); ++i)
-        jobs.append({addresses[i], saveFolder + u'/' + QString::number(i + 1)});
+    for (qsizetype i = 0; i < addresses.size(); ++i) {
+        const QString basePath = saveFolder + u'/' + QString::number(i + 1);
+        if (naming == SaveNaming::ByRealType)
+            jobs.append({addresses[i], basePath});
+        else if (const std::optional<QString> extension = PictureExtension(addresses[i]))
+            jobs.append({addresses[i], basePath, *extension});
+    }
     return jobs;
 }
 
-QString SaveMessage(const QList<SavedPicture>& saved, int tooLargeWebps)
+QString SaveMessage(const QList<SavedPicture>& saved, qsizetype skippedAddresses, int tooLargeWebps)
 {
     const auto count = [&saved](SaveStatus status) {
         return std::count_if(saved.begin(), saved.end(), [status](const SavedPicture& p) { return p.status == status; });
@@ -51,7 +57,7 @@ QString SaveMessage(const QList<SavedPicture>& saved, int tooLargeWebps)
     QString message = QStringLiteral("图片下载完成！");
     if (const auto failed = count(SaveStatus::Failed))
         message += QStringLiteral("\n有 %1 张图片未能保存。").arg(failed);
-    if (const auto notPictures = count(SaveStatus::NotPicture))
+    if (const auto notPictures = count(SaveStatus::NotPicture) + skippedAddresses)
         message += QStringLiteral("\n有 %1 个地址不是图片，已跳过。").arg(notPictures);
     if (tooLargeWebps > 0)
         message += QStringLiteral("\n有 %1 张 WebP 图片超过 1 亿像素，未转为 JPG，已按 WebP 保存。").arg(tooLargeWebps);

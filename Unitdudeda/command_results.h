@@ -21,12 +21,23 @@ PictureSource HarvestSource(const QString& page, const QList<ImageElement>& pict
 // The harvest's count box: the threshold as typed, the count, and a line for failed probes.
 QString HarvestMessage(const QString& thresholdText, int count, int failedProbes);
 
-// One save job per listed address, numbered by position from 1, in the save folder.
-QList<SaveJob> NumberedSaveJobs(const QStringList& addresses, const QString& saveFolder);
+// How a save names its files.
+enum class SaveNaming {
+    // By the address: the extension is the first of "jpg", "gif" and "png" that the address holds
+    // anywhere (PictureExtension); an address that holds none is not saved.
+    ByAddress,
+    // Every address saved, its file named by the type of its bytes.
+    ByRealType,
+};
 
-// The save's closing message, with a line for each kind of problem among the results, and one
-// for the WebP pictures that stayed WebP because they are too large to convert.
-QString SaveMessage(const QList<SavedPicture>& saved, int tooLargeWebps = 0);
+// The save jobs of the listed addresses, each numbered by its position from 1 in the save folder;
+// an address that the naming leaves out has no job, and its number stays unused.
+QList<SaveJob> NumberedSaveJobs(const QStringList& addresses, const QString& saveFolder, SaveNaming naming);
+
+// The save's closing message, with a line for each kind of problem among the results: addresses
+// left out for their name count among those that are no picture, and a line tells the WebP pictures
+// that stayed WebP because they are too large to convert.
+QString SaveMessage(const QList<SavedPicture>& saved, qsizetype skippedAddresses = 0, int tooLargeWebps = 0);
 
 // The item command's closing message: found pictures, a page without them, or no page.
 QString ItemMessage(int found, bool pageFetched);

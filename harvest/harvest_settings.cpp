@@ -24,6 +24,16 @@ int ReadLimit(const QSettings& store, const QString& key)
 
 } // namespace
 
+HarvestSettings RecommendedSettings(HarvestSettings settings)
+{
+    settings.originals = true;
+    settings.lazyAddresses = true;
+    settings.dedupe = true;
+    settings.tolerantItemPages = true;
+    settings.saveByRealType = true;
+    return settings;
+}
+
 HarvestSettings LoadHarvestSettings(QSettings& store)
 {
     store.beginGroup(kGroup);
@@ -35,6 +45,8 @@ HarvestSettings LoadHarvestSettings(QSettings& store)
     settings.minWidth = ReadLimit(store, QStringLiteral("minWidth"));
     settings.minHeight = ReadLimit(store, QStringLiteral("minHeight"));
     settings.webpToJpg = ReadFlag(store, QStringLiteral("webpToJpg"));
+    settings.tolerantItemPages = ReadFlag(store, QStringLiteral("tolerantItemPages"));
+    settings.saveByRealType = ReadFlag(store, QStringLiteral("saveByRealType"));
     store.endGroup();
     return settings;
 }
@@ -49,6 +61,8 @@ void SaveHarvestSettings(QSettings& store, const HarvestSettings& settings)
     store.setValue(QStringLiteral("minWidth"), std::max(settings.minWidth, 0));
     store.setValue(QStringLiteral("minHeight"), std::max(settings.minHeight, 0));
     store.setValue(QStringLiteral("webpToJpg"), settings.webpToJpg);
+    store.setValue(QStringLiteral("tolerantItemPages"), settings.tolerantItemPages);
+    store.setValue(QStringLiteral("saveByRealType"), settings.saveByRealType);
     store.endGroup();
     store.sync();
 }

@@ -21,10 +21,16 @@ bool ShowsSameItemPage(const QString& shown, const QString& typed)
         && QUrlQuery(a).queryItemValue(QStringLiteral("id")) == QUrlQuery(b).queryItemValue(QStringLiteral("id"));
 }
 
-ItemPage ReadItemPage(const QString& html, const QString& address)
+ItemPage ReadItemPage(const QString& html, const QString& address, ItemReading reading)
 {
     ItemPage page;
     page.title = GetBetween(html, QStringLiteral("<title>"), QStringLiteral("</title>"));
+    if (reading == ItemReading::FixedMarkers) {
+        page.market = MarketplaceOfTitle(page.title);
+        if (page.market)
+            page.pictures.mainPictures = ReadFixedMarkerRows(html, *page.market);
+        return page;
+    }
     page.market = MarketplaceOfPage(page.title, address);
     if (page.market)
         page.pictures = ReadItemPictures(html, *page.market);

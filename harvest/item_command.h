@@ -10,15 +10,25 @@
 // number alone, so the path would tell two items apart no better than the host.
 bool ShowsSameItemPage(const QString& shown, const QString& typed);
 
+// How the item command reads an item page.
+enum class ItemReading {
+    // The marketplace that the title names (MarketplaceOfTitle) and the rows of its fixed markers
+    // (ReadFixedMarkerRows), all of them as main pictures. The address plays no part.
+    FixedMarkers,
+    // The page's real structure: the marketplace that the title or the address names
+    // (MarketplaceOfPage) and ReadItemPictures, with its originals and embedded lists.
+    RealStructure,
+};
+
 // What the item command reads from an item page's markup, fetched from or shown at the address:
-// the title, the marketplace that the title or the address names (none for another page), and
-// the item's pictures (none without a marketplace).
+// the title, the marketplace of the page (none for another page), and the item's pictures (none
+// without a marketplace).
 struct ItemPage {
     QString title;
     const Marketplace* market = nullptr;
     ItemPictures pictures;
 };
-ItemPage ReadItemPage(const QString& html, const QString& address);
+ItemPage ReadItemPage(const QString& html, const QString& address, ItemReading reading);
 
 // The blocks that the marketplace's markers cut out of the page, the strip's then the colour
 // block's; empty for a page of no marketplace.

@@ -5,6 +5,7 @@
 #include <QFormLayout>
 #include <QPushButton>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -49,6 +50,10 @@ HarvestSettingsDialog::HarvestSettingsDialog(const HarvestSettings& settings, QW
                           QStringLiteral("同时采集页面用作背景的图片（如横幅）"), settings.backgrounds, pictures);
     dedupe_ = Choice("dedupe", QStringLiteral("去除重复"),
                      QStringLiteral("地址相同或内容相同的图片只列出一次"), settings.dedupe, pictures);
+    tolerantItemPages_ = Choice("tolerantItemPages", QStringLiteral("宝贝页面按实际结构读取"),
+                                QStringLiteral("采集主图及颜色图时按页面的实际结构读取：新旧版式的宝贝页面都能读出原图，"
+                                               "页面里的图片列表也会读取；取不到页面时读取浏览窗口中打开的同一宝贝页面"),
+                                settings.tolerantItemPages, pictures);
     minWidth_ = Pixels("minWidth", settings.minWidth, pictures);
     minHeight_ = Pixels("minHeight", settings.minHeight, pictures);
 
@@ -60,7 +65,8 @@ HarvestSettingsDialog::HarvestSettingsDialog(const HarvestSettings& settings, QW
 
     auto* pictureLayout = new QVBoxLayout(pictures);
     for (QWidget* choice : {static_cast<QWidget*>(originals_), static_cast<QWidget*>(lazyAddresses_),
-                            static_cast<QWidget*>(backgrounds_), static_cast<QWidget*>(dedupe_)})
+                            static_cast<QWidget*>(backgrounds_), static_cast<QWidget*>(dedupe_),
+                            static_cast<QWidget*>(tolerantItemPages_)})
         pictureLayout->addWidget(choice);
     pictureLayout->addLayout(sizes);
     pictureLayout->addWidget(sizeHint);
@@ -69,13 +75,25 @@ HarvestSettingsDialog::HarvestSettingsDialog(const HarvestSettings& settings, QW
     webpToJpg_ = Choice("webpToJpg", QStringLiteral("WebP 转存为 JPG"),
                         QStringLiteral("WebP 格式的图片保存为 JPG（质量 95），方便旧版软件打开"), settings.webpToJpg,
                         saving);
+    saveByRealType_ = Choice("saveByRealType", QStringLiteral("按实际格式保存全部图片"),
+                             QStringLiteral("列表中的每一张图片都保存，扩展名按图片的实际格式（jpg、png、gif、webp、bmp）；"
+                                            "不勾选时扩展名按地址中的 jpg、gif、png 决定，地址中没有这些的图片跳过"),
+                             settings.saveByRealType, saving);
     auto* savingLayout = new QVBoxLayout(saving);
+    savingLayout->addWidget(saveByRealType_);
     savingLayout->addWidget(webpToJpg_);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName(QStringLiteral("buttons"));
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
+    // Checks the recommended choices and leaves the others; the user still confirms with OK.
+    auto* recommended = new QPushButton(QStringLiteral("推荐设置"), this);
+    recommended->setAutoDefault(false);
+    recommended->setObjectName(QStringLiteral("recommended"));
+    recommended->setToolTip(QStringLiteral("勾选推荐的选项：取原图、读取延迟加载图片、去除重复、宝贝页面按实际结构读取、"
+                                           "按实际格式保存全部图片"));
+    connect(recommended, &QPushButton::clicked, this, [this] { showSettings(RecommendedSettings(this->settings())); });
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -83,7 +101,10 @@ HarvestSettingsDialog::HarvestSettingsDialog(const HarvestSettings& settings, QW
     layout->addWidget(pictures);
     layout->addWidget(saving);
     layout->addWidget(new QLabel(QStringLiteral("设置在下一次解析图片、下载保存时生效。"), this));
-    layout->addWidget(buttons);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(recommended);
+    bottom->addWidget(buttons, 1);
+    layout->addLayout(bottom);
 }
 
 HarvestSettings HarvestSettingsDialog::settings() const
@@ -96,5 +117,20 @@ HarvestSettings HarvestSettingsDialog::settings() const
     chosen.minWidth = minWidth_->value();
     chosen.minHeight = minHeight_->value();
     chosen.webpToJpg = webpToJpg_->isChecked();
+    chosen.tolerantItemPages = tolerantItemPages_->isChecked();
+    chosen.saveByRealType = saveByRealType_->isChecked();
     return chosen;
+}
+
+void HarvestSettingsDialog::showSettings(const HarvestSettings& settings)
+{
+    originals_->setChecked(settings.originals);
+    lazyAddresses_->setChecked(settings.lazyAddresses);
+    backgrounds_->setChecked(settings.backgrounds);
+    dedupe_->setChecked(settings.dedupe);
+    tolerantItemPages_->setChecked(settings.tolerantItemPages);
+    minWidth_->setValue(settings.minWidth);
+    minHeight_->setValue(settings.minHeight);
+    saveByRealType_->setChecked(settings.saveByRealType);
+    webpToJpg_->setChecked(settings.webpToJpg);
 }

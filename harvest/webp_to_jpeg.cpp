@@ -1,6 +1,7 @@
 #include "webp_to_jpeg.h"
 
 #include "picture_budget.h"
+#include "picture_type.h"
 #include "webp_header.h"
 
 #include <QBuffer>
@@ -13,6 +14,13 @@
 #include <QSaveFile>
 
 namespace {
+
+// Whether the file's first bytes are a WebP picture's, whatever its name says.
+bool HoldsWebp(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && PictureExtensionOfBytes(file.read(16)) == u".webp";
+}
 
 // Lays the picture's transparent parts on white, in the picture's own memory.
 void FlattenOnWhite(QImage& picture)
@@ -87,7 +95,7 @@ int ConvertSavedWebps(const QList<SavedPicture>& saved)
 {
     int tooLarge = 0;
     for (const SavedPicture& picture : saved) {
-        if (picture.status == SaveStatus::Saved && picture.path.endsWith(QStringLiteral(".webp")))
+        if (picture.status == SaveStatus::Saved && HoldsWebp(picture.path))
             tooLarge += ConvertSavedWebp(picture.path).tooLarge ? 1 : 0;
     }
     return tooLarge;

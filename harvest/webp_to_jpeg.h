@@ -28,6 +28,7 @@ struct ConvertedWebp {
 // rest is read.
 ConvertedWebp ConvertSavedWebp(const QString& webpPath);
 
-// Converts every WebP among the saved pictures (ConvertSavedWebp); the others stay as they are.
+// Converts every WebP among the saved pictures, known by its first bytes whatever its name
+// (ConvertSavedWebp); the others stay as they are.
 // Returns how many stay WebP because they are too large to convert.
 int ConvertSavedWebps(const QList<SavedPicture>& saved);

@@ -5,6 +5,7 @@
 #include "html_tags.h"
 #include "marketplace.h"
 #include "original_address.h"
+#include "scrape.h"
 
 #include <QUrl>
 
@@ -180,6 +181,16 @@ bool IsHostOf(const QString& host, const QString& domain)
 }
 
 } // namespace
+
+QStringList ReadFixedMarkerRows(const QString& page, const Marketplace& market)
+{
+    const QString blocks = GetBetween(page, market.stripStart, market.stripEnd)
+        + GetBetween(page, market.colourStart, market.colourEnd);
+    QStringList rows;
+    for (const QString& piece : ExtractPictureAddresses(blocks).addresses)
+        rows.append(QStringLiteral("http:/") + piece);
+    return rows;
+}
 
 QString ItemPictureRow(const QString& address)
 {

@@ -16,6 +16,14 @@ struct ItemPictures {
     QStringList colourPictures;  // the colour block's, in order
 };
 
+// The item's pictures as the marketplace's fixed markers give them, the item command's reading
+// unless the user asks for the page's real structure: the text from the strip's start marker to
+// its end marker and the text from the colour block's start marker to its end marker (GetBetween
+// each), scanned one after the other as one block by ExtractPictureAddresses; each piece it finds
+// becomes a row "http:/" + piece, in order. Because the two blocks are scanned as one text, a run
+// may go on from the strip into the colour block: the rows come as one list.
+QStringList ReadFixedMarkerRows(const QString& page, const Marketplace& market);
+
 // Reads the item's main and colour pictures out of the page's markup with the marketplace's
 // blocks, one address per element, originals for renditions, and the page's embedded lists when
 // a block gives none.

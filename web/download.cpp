@@ -45,13 +45,14 @@ private:
 
 enum class Naming {
     AsGiven,  // the target is the file's path
-    ByType,   // the target is a base path; the picture's type gives the extension
+    ByType,   // the target is a base path; only a picture is saved, its job's extension or its type's
 };
 
 // The save of a batch: every distinct address streamed into a part file of its own in its first
-// job's folder, and put in place under each of its jobs' names the moment it is whole.
+// job's folder, and put in place under each of its jobs' names the moment it is whole. extensions
+// (ByType only) holds each job's own extension, empty where the picture's type gives it.
 QList<SavedPicture> SaveAll(Network& network, const QStringList& addresses, const QStringList& targets, Naming naming,
-                            const PictureSource& referer, const FetchProgress& progress)
+                            const QStringList& extensions, const PictureSource& referer, const FetchProgress& progress)
 {
     const int total = int(addresses.size());
     const DistinctAddresses distinct(addresses);
@@ -102,12 +103,15 @@ QList<SavedPicture> SaveAll(Network& network, const QStringList& addresses, cons
         } else if (ok && openPart(index)) {
             // The last job that may take the file gets the part itself, the others a copy.
             int last = -1;
+            const auto pathOf = [&](int job) {
+                return targets[job] + (naming == Naming::ByType && !extensions[job].isEmpty() ? extensions[job] : extension);
+            };
             for (int job : jobs) {
-                if (placements.mayPlace(targets[job] + extension, job))
+                if (placements.mayPlace(pathOf(job), job))
                     last = job;
             }
             for (int job : jobs) {
-                const QString path = targets[job] + extension;
+                const QString path = pathOf(job);
                 bool placed = true;  // a later job's file stands there already
                 if (placements.mayPlace(path, job)) {
                     placed = job == last ? download.part->place(path) || download.part->placeCopy(path)
@@ -169,7 +173,7 @@ QList<bool> DownloadFiles(Network& network, const QList<DownloadJob>& jobs, cons
         targets.append(job.target);
     }
     QList<bool> saved;
-    for (const SavedPicture& picture : SaveAll(network, addresses, targets, Naming::AsGiven, referer, progress))
+    for (const SavedPicture& picture : SaveAll(network, addresses, targets, Naming::AsGiven, {}, referer, progress))
         saved.append(picture.status == SaveStatus::Saved);
     return saved;
 }
@@ -179,11 +183,13 @@ QList<SavedPicture> SavePictures(Network& network, const QList<SaveJob>& jobs, c
 {
     QStringList addresses;
     QStringList bases;
+    QStringList extensions;
     for (const SaveJob& job : jobs) {
         addresses.append(job.address);
         bases.append(job.basePath);
+        extensions.append(job.extension);
     }
-    return SaveAll(network, addresses, bases, Naming::ByType, referer, progress);
+    return SaveAll(network, addresses, bases, Naming::ByType, extensions, referer, progress);
 }
 
 QList<std::int64_t> ProbeSizes(Network& network, const QStringList& addresses, const QString& probePath,

@@ -51,11 +51,12 @@ struct ProbeOptions {
 QList<PictureProbe> ProbePictures(Network& network, const QStringList& addresses, const ProbeOptions& options,
                                   const FetchProgress& progress = {});
 
-// One picture of a save: its address, and its file's path without the extension, which the
-// picture's real type gives.
+// One picture of a save: its address, its file's path without the extension, and the extension
+// (with its dot) when the file is to take that one rather than its picture's real type's.
 struct SaveJob {
     QString address;
     QString basePath;
+    QString extension{};  // empty: the extension of the type its bytes show
 };
 
 enum class SaveStatus { Saved, Failed, NotPicture };
@@ -65,9 +66,9 @@ struct SavedPicture {
     QString path;  // the file written, when saved
 };
 
-// Saves every job's picture under its base path plus the extension of the type its first bytes
-// show (".jpg", ".png", ".gif", ".webp", ".bmp"), replacing a file of that name. Bytes that are
-// no picture, and failed downloads, leave no file. Transfers are made at once; each picture stands
+// Saves every job's picture under its base path plus its extension, or, for a job without one,
+// the extension of the type its first bytes show (".jpg", ".png", ".gif", ".webp", ".bmp"),
+// replacing a file of that name. Bytes that are no picture, and failed downloads, leave no file. Transfers are made at once; each picture stands
 // under its name the moment it is whole, and no partial file ever does.
 QList<SavedPicture> SavePictures(Network& network, const QList<SaveJob>& jobs, const PictureSource& referer,
                                  const FetchProgress& progress = {});

@@ -15,7 +15,7 @@ int main(int argc, char* argv[])
     font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("DejaVu Sans")});
     font.setPixelSize(14);
     QApplication::setFont(font);
-    HarvestSettingsDialog dialog(HarvestSettings{true, true, true, true, 700, 0, true});
+    HarvestSettingsDialog dialog(HarvestSettings{true, true, true, true, 700, 0, true, true, true});
     dialog.adjustSize();
     dialog.show();
     QApplication::processEvents();

@@ -59,6 +59,9 @@ private slots:
     void settingsReadTolerantly();
     void settingsInTheProgramFile();
     void settingsDialogShowsAndReturnsChoices();
+    void recommendedSettings_data();
+    void recommendedSettings();
+    void recommendedButtonChecksTheRecommendedChoices();
 
     void selection_data();
     void selection();
@@ -85,6 +88,8 @@ private slots:
     void sameItemPage_data();
     void sameItemPage();
     void readItemPage();
+    void readItemPageBothWays_data();
+    void readItemPageBothWays();
 
 private:
     QTemporaryDir settingsFolder_;
@@ -263,6 +268,7 @@ void HarvestTest::settingsStartOff()
     QCOMPARE(LoadHarvestSettings(store), HarvestSettings{});
     const HarvestSettings off;
     QVERIFY(!off.originals && !off.lazyAddresses && !off.backgrounds && !off.dedupe && !off.webpToJpg);
+    QVERIFY(!off.tolerantItemPages && !off.saveByRealType);
     QCOMPARE(off.minWidth, 0);
     QCOMPARE(off.minHeight, 0);
 }
@@ -280,6 +286,21 @@ void HarvestTest::settingsRoundTrip()
     QCOMPARE(LoadHarvestSettings(again), chosen);
     QCOMPARE(again.value(QStringLiteral("harvest/minWidth")).toInt(), 700);
     QCOMPARE(again.value(QStringLiteral("harvest/webpToJpg")).toBool(), true);
+
+    // The item pages' reading and the save's naming, each on its own.
+    for (const bool tolerant : {true, false}) {
+        HarvestSettings other;
+        other.tolerantItemPages = tolerant;
+        other.saveByRealType = !tolerant;
+        {
+            QSettings store(path, QSettings::IniFormat);
+            SaveHarvestSettings(store, other);
+        }
+        QSettings store(path, QSettings::IniFormat);
+        QCOMPARE(LoadHarvestSettings(store), other);
+        QCOMPARE(store.value(QStringLiteral("harvest/tolerantItemPages")).toBool(), tolerant);
+        QCOMPARE(store.value(QStringLiteral("harvest/saveByRealType")).toBool(), !tolerant);
+    }
 }
 
 void HarvestTest::settingsReadTolerantly_data()
@@ -294,6 +315,14 @@ void HarvestTest::settingsReadTolerantly_data()
         << QByteArray("[harvest]\nminWidth=-5\nminHeight=tall\n") << HarvestSettings{};
     QTest::newRow("hand-written capitals") << QByteArray("[harvest]\nwebpToJpg=TRUE\nminHeight=300\n")
                                           << HarvestSettings{false, false, false, false, 0, 300, true};
+    HarvestSettings itemPages;
+    itemPages.tolerantItemPages = true;
+    QTest::newRow("item pages by their structure, saves by address")
+        << QByteArray("[harvest]\ntolerantItemPages=true\nsaveByRealType=no\n") << itemPages;
+    HarvestSettings realType;
+    realType.saveByRealType = true;
+    QTest::newRow("saves by real type, item pages by fixed markers")
+        << QByteArray("[harvest]\ntolerantItemPages=0\nsaveByRealType=1\n") << realType;
 }
 
 void HarvestTest::settingsReadTolerantly()
@@ -340,6 +369,69 @@ void HarvestTest::settingsDialogShowsAndReturnsChoices()
     dialog.findChild<QSpinBox*>(QStringLiteral("minWidth"))->setValue(-3);  // out of range: no limit
     const HarvestSettings chosen{false, false, false, true, 0, 400, true};
     QCOMPARE(dialog.settings(), chosen);
+
+    for (const char* name : {"tolerantItemPages", "saveByRealType"}) {
+        auto* box = dialog.findChild<QCheckBox*>(QString::fromLatin1(name));
+        QVERIFY2(box, name);
+        QVERIFY(!box->isChecked());
+    }
+    QCOMPARE(dialog.findChild<QCheckBox*>(QStringLiteral("tolerantItemPages"))->text(), QStringLiteral("宝贝页面按实际结构读取"));
+    QCOMPARE(dialog.findChild<QCheckBox*>(QStringLiteral("saveByRealType"))->text(), QStringLiteral("按实际格式保存全部图片"));
+    dialog.findChild<QCheckBox*>(QStringLiteral("tolerantItemPages"))->setChecked(true);
+    HarvestSettings withItemPages = chosen;
+    withItemPages.tolerantItemPages = true;
+    QCOMPARE(dialog.settings(), withItemPages);
+    dialog.findChild<QCheckBox*>(QStringLiteral("saveByRealType"))->setChecked(true);
+    withItemPages.saveByRealType = true;
+    QCOMPARE(dialog.settings(), withItemPages);
+}
+
+void HarvestTest::recommendedSettings_data()
+{
+    QTest::addColumn<HarvestSettings>("from");
+    QTest::addColumn<HarvestSettings>("recommended");
+    HarvestSettings five;
+    five.originals = true;
+    five.lazyAddresses = true;
+    five.dedupe = true;
+    five.tolerantItemPages = true;
+    five.saveByRealType = true;
+    QTest::newRow("from nothing: the five") << HarvestSettings{} << five;
+
+    HarvestSettings others;
+    others.backgrounds = true;
+    others.minWidth = 700;
+    others.minHeight = 300;
+    others.webpToJpg = true;
+    HarvestSettings othersKept = five;
+    othersKept.backgrounds = true;
+    othersKept.minWidth = 700;
+    othersKept.minHeight = 300;
+    othersKept.webpToJpg = true;
+    QTest::newRow("the other choices stay as they are") << others << othersKept;
+    QTest::newRow("already recommended") << five << five;
+}
+
+void HarvestTest::recommendedSettings()
+{
+    QFETCH(HarvestSettings, from);
+    QFETCH(HarvestSettings, recommended);
+    QCOMPARE(RecommendedSettings(from), recommended);
+}
+
+// The button checks the recommended choices in the dialog and leaves the confirmation to OK.
+void HarvestTest::recommendedButtonChecksTheRecommendedChoices()
+{
+    HarvestSettings given;
+    given.backgrounds = true;
+    given.minHeight = 200;
+    HarvestSettingsDialog dialog(given);
+    auto* button = dialog.findChild<QPushButton*>(QStringLiteral("recommended"));
+    QVERIFY(button);
+    QCOMPARE(button->text(), QStringLiteral("推荐设置"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(dialog.settings(), RecommendedSettings(given));
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));  // not accepted by the button itself
 }
 
 // ---- Which pictures are listed ----
@@ -813,19 +905,83 @@ void HarvestTest::readItemPage()
     const QString strip = QStringLiteral("<li><img src=\"//img.alicdn.com/i1/a.jpg_60x60.jpg\"></li>");
     const QString html = QStringLiteral("<html><head><title>连衣裙-淘宝网</title></head><body><ul ") + Taobao().stripStart
         + strip + QStringLiteral("</ul>") + Taobao().stripEnd + QStringLiteral("</script></body></html>");
-    const ItemPage page = ReadItemPage(html, QStringLiteral("https://item.taobao.com/item.htm?id=1"));
-    QCOMPARE(page.title, QStringLiteral("连衣裙-淘宝网"));
-    QCOMPARE(page.market, &Taobao());
-    QVERIFY(!page.pictures.mainPictures.isEmpty());
-    QCOMPARE(page.pictures.mainPictures, ReadItemPictures(html, Taobao()).mainPictures);
-    QCOMPARE(MarkedBlocks(html, page.market), GetBetween(html, Taobao().stripStart, Taobao().stripEnd));
+    for (const ItemReading reading : {ItemReading::FixedMarkers, ItemReading::RealStructure}) {
+        const ItemPage page = ReadItemPage(html, QStringLiteral("https://item.taobao.com/item.htm?id=1"), reading);
+        QCOMPARE(page.title, QStringLiteral("连衣裙-淘宝网"));
+        QCOMPARE(page.market, &Taobao());
+        QCOMPARE(page.pictures.mainPictures, QStringList{QStringLiteral("http://img.alicdn.com/i1/a.jpg")});
+        QVERIFY(page.pictures.colourPictures.isEmpty());
+        QCOMPARE(MarkedBlocks(html, page.market), GetBetween(html, Taobao().stripStart, Taobao().stripEnd));
 
-    // A page of no marketplace: no pictures and no blocks, though the markup has the markers.
-    const QString other = QString(html).replace(QStringLiteral("淘宝网"), QStringLiteral("别的网"));
-    const ItemPage elsewhere = ReadItemPage(other, QStringLiteral("http://127.0.0.1/item.htm?id=1"));
-    QCOMPARE(elsewhere.market, nullptr);
-    QVERIFY(elsewhere.pictures.mainPictures.isEmpty() && elsewhere.pictures.colourPictures.isEmpty());
-    QCOMPARE(MarkedBlocks(other, elsewhere.market), QString());
+        // A page of no marketplace: no pictures and no blocks, though the markup has the markers.
+        const QString other = QString(html).replace(QStringLiteral("淘宝网"), QStringLiteral("别的网"));
+        const ItemPage elsewhere = ReadItemPage(other, QStringLiteral("http://127.0.0.1/item.htm?id=1"), reading);
+        QCOMPARE(elsewhere.market, nullptr);
+        QVERIFY(elsewhere.pictures.mainPictures.isEmpty() && elsewhere.pictures.colourPictures.isEmpty());
+        QCOMPARE(MarkedBlocks(other, elsewhere.market), QString());
+    }
+}
+
+void HarvestTest::readItemPageBothWays_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("fixedMarket");  // "taobao", "tmall" or empty
+    QTest::addColumn<QStringList>("fixedRows");
+    QTest::addColumn<QString>("realMarket");
+    QTest::addColumn<QStringList>("realRows");
+
+    const QString item = QStringLiteral("https://item.taobao.com/item.htm?id=1");
+    const QString pic = QStringLiteral("//img.alicdn.com/imgextra/i%1/picture%1.jpg");
+    const auto img = [&](int n) { return QStringLiteral("<li><img src=\"") + pic.arg(n) + QStringLiteral("\"></li>"); };
+    const auto row = [&](int n) { return QStringLiteral("http:") + pic.arg(n); };
+    const QString tmallStrip = Tmall().stripStart + img(1) + img(2) + QStringLiteral("</ul>");
+    const QString taobaoStrip = QStringLiteral("<ul ") + Taobao().stripStart + img(3) + img(4) + QStringLiteral("</ul><script>");
+
+    QTest::newRow("a title naming both, markup with both strips: the Taobao strip; the real structure takes the first")
+        << "<title>连衣裙-淘宝网 天猫</title>" + tmallStrip + taobaoStrip << item << "taobao"
+        << QStringList{row(3), row(4)} << "taobao" << QStringList{row(1), row(2)};
+
+    QString fourBeforeScript = "<title>连衣裙-淘宝网</title><ul " + Taobao().stripStart + img(1) + img(2)
+        + "<script type=\"text/javascript\">var a;</script>" + img(3) + "</ul>" + img(4) + "<script>var b;</script>";
+    QTest::newRow("the Taobao strip runs to the bare <script>: four pictures; the real structure stops early")
+        << fourBeforeScript << item << "taobao" << QStringList{row(1), row(2), row(3), row(4)} << "taobao"
+        << QStringList{row(1), row(2)};
+
+    QTest::newRow("a title naming neither: the address names a market only for the real structure")
+        << "<title>宝贝详情</title>" + tmallStrip << QStringLiteral("https://detail.tmall.com/item.htm?id=1") << ""
+        << QStringList() << "tmall" << QStringList{row(1), row(2)};
+
+    QTest::newRow("the title but neither block: an empty list; the real structure reads the embedded list")
+        << "<title>连衣裙-淘宝网</title><script>g_config={auctionImages:['" + pic.arg(5) + "']}</script>" << item
+        << "taobao" << QStringList() << "taobao" << QStringList{row(5)};
+
+    const QString rendition = QStringLiteral("//img.alicdn.com/imgextra/i6/picture6.png_60x60q90.jpg");
+    QTest::newRow("a PNG's rendition stays as written; the real structure lists the original")
+        << "<title>x-天猫</title>" + Tmall().stripStart + "<img src=\"" + rendition + "\"></ul>" << item << "tmall"
+        << QStringList{"http:" + rendition} << "tmall" << QStringList{QStringLiteral("http://img.alicdn.com/imgextra/i6/picture6.png")};
+}
+
+// The item command's two readings of the same page: the fixed markers by default, the page's real
+// structure with the setting.
+void HarvestTest::readItemPageBothWays()
+{
+    QFETCH(QString, html);
+    QFETCH(QString, address);
+    QFETCH(QString, fixedMarket);
+    QFETCH(QStringList, fixedRows);
+    QFETCH(QString, realMarket);
+    QFETCH(QStringList, realRows);
+    const auto marketOf = [](const QString& name) -> const Marketplace* {
+        return name.isEmpty() ? nullptr : name == u"taobao" ? &Taobao() : &Tmall();
+    };
+
+    const ItemPage fixed = ReadItemPage(html, address, ItemReading::FixedMarkers);
+    QCOMPARE(fixed.market, marketOf(fixedMarket));
+    QCOMPARE(fixed.pictures.mainPictures + fixed.pictures.colourPictures, fixedRows);
+    const ItemPage real = ReadItemPage(html, address, ItemReading::RealStructure);
+    QCOMPARE(real.market, marketOf(realMarket));
+    QCOMPARE(real.pictures.mainPictures + real.pictures.colourPictures, realRows);
 }
 
 QTEST_MAIN(HarvestTest)

@@ -68,6 +68,8 @@ private slots:
     void itemPageShapes();
     void fixedMarkerPagesKeepTheirRows_data();
     void fixedMarkerPagesKeepTheirRows();
+    void fixedMarkersReadAsWritten_data();
+    void fixedMarkersReadAsWritten();
     void itemReaderAgreesWithItsTwoPassForm();
 };
 
@@ -982,8 +984,8 @@ void TestScrape::fixedMarkerPagesKeepTheirRows_data()
     QTest::newRow("ten pictures") << true << ten + "</ul>" << tenRows << QStringList();
 }
 
-// On markup written exactly as the fixed markers expect, the tolerant reader gives the rows that
-// the fixed markers give.
+// On markup written exactly as the fixed markers expect, the program's default reading gives the
+// fixed markers' rows, and the tolerant reader gives the same.
 void TestScrape::fixedMarkerPagesKeepTheirRows()
 {
     QFETCH(bool, tmall);
@@ -995,9 +997,67 @@ void TestScrape::fixedMarkerPagesKeepTheirRows()
     const ItemPictures fixed = FixedMarkerRows(page, market);
     QCOMPARE(fixed.mainPictures, mainPictures);
     QCOMPARE(fixed.colourPictures, colourPictures);
+    QCOMPARE(ReadFixedMarkerRows(page, market), mainPictures + colourPictures);
     const ItemPictures pictures = ReadItemPictures(page, market);
     QCOMPARE(pictures.mainPictures, mainPictures);
     QCOMPARE(pictures.colourPictures, colourPictures);
+}
+
+void TestScrape::fixedMarkersReadAsWritten_data()
+{
+    QTest::addColumn<bool>("tmall");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QStringList>("rows");          // the fixed markers'
+    QTest::addColumn<QStringList>("tolerantRows");  // the tolerant reader's, main then colour
+
+    const QString tmallStrip = QStringLiteral("<ul id=\"J_UlThumb\" class=\"tb-thumb tm-clear\">");
+    const QString taobaoStrip = QStringLiteral("<ul id=\"J_UlThumb\" class=\"tb-thumb tb-clearfix\">");
+    const QString tmallColour = QStringLiteral("<dl class=\"tb-prop tm-sale-prop tm-clear tm-img-prop \">");
+    const auto img = [](int n) { return QStringLiteral("<li><img src=\"//pic/i%1/abcdefghijklmnop.jpg\"></li>").arg(n); };
+    const auto row = [](int n) { return QStringLiteral("http://pic/i%1/abcdefghijklmnop.jpg").arg(n); };
+
+    QTest::newRow("a link's address runs on into the picture's")
+        << true << tmallStrip + "<li><a href=\"//item/x\"><img src=\"//pic/i6/abcdefghijklmnop.jpg_60x60q90.jpg\"></a></li></ul>"
+        << QStringList{"http://item/x/pic/i6/abcdefghijklmnop.jpg"} << QStringList{row(6)};
+    QTest::newRow("every attribute's address counts")
+        << true << tmallStrip + "<img data-src=\"//pic/i2/abcdefghijklmnop.jpg\" src=\"//pic/i3/abcdefghijklmnop.jpg\"></ul>"
+        << QStringList{row(2), row(3)} << QStringList{row(2)};
+    QTest::newRow("pictures in a comment are kept")
+        << true << tmallStrip + "<!-- " + img(8) + " -->" + img(1) + "</ul>" << QStringList{row(8), row(1)}
+        << QStringList{row(1)};
+    QTest::newRow("a strip's tag written otherwise is no marker")
+        << true << "<ul class=\"tb-thumb tm-clear\" id=\"J_UlThumb\">" + img(1) + "</ul>" << QStringList()
+        << QStringList{row(1)};
+    QTest::newRow("a PNG's rendition stays as written")
+        << true << tmallStrip + "<img src=\"//pic/i5/abcdefghijklmnop.png_60x60q90.jpg\"></ul>"
+        << QStringList{"http://pic/i5/abcdefghijklmnop.png_60x60q90.jpg"}
+        << QStringList{"http://pic/i5/abcdefghijklmnop.png"};
+    QTest::newRow("Taobao strip runs over </ul> and <script type> to the bare <script>")
+        << false << taobaoStrip + img(1) + img(2) + "<script type=\"text/javascript\">var a;</script>" + img(3) + "</ul>"
+               + img(4) + "<script>var b;</script>" + img(5)
+        << QStringList{row(1), row(2), row(3), row(4)} << QStringList{row(1), row(2)};
+    QTest::newRow("Taobao strip without a bare <script> gives nothing")
+        << false << taobaoStrip + img(1) + "</ul><SCRIPT type=x></SCRIPT>" << QStringList() << QStringList{row(1)};
+    // The two blocks are scanned as one text: a run the strip leaves open goes on into the colour block.
+    QTest::newRow("a run open at the strip's end goes on into the colour block")
+        << true << tmallStrip + "<img src='//pic/i9/abcdefghijklmnop.png'></ul>" + tmallColour
+               + "<a href=\"#\" style=\"background:url(//pic/i1/0123456789abcdef.jpg_30x30.jpg) center no-repeat;\"></a></dl>"
+        << QStringList{"http://pic/i9/abcdefghijklmnop.png'><a href=/pic/i1/0123456789abcdef.jpg"}
+        << QStringList{"http://pic/i9/abcdefghijklmnop.png", "http://pic/i1/0123456789abcdef.jpg"};
+}
+
+// The fixed markers read the markup as written, where the tolerant reader reads its structure.
+void TestScrape::fixedMarkersReadAsWritten()
+{
+    QFETCH(bool, tmall);
+    QFETCH(QString, page);
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, tolerantRows);
+
+    const Marketplace& market = tmall ? Tmall() : Taobao();
+    QCOMPARE(ReadFixedMarkerRows(page, market), rows);
+    const ItemPictures pictures = ReadItemPictures(page, market);
+    QCOMPARE(pictures.mainPictures + pictures.colourPictures, tolerantRows);
 }
 
 // The one-pass item reader, its tag reader and the originals agree with the two-pass forms they

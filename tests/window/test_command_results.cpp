@@ -62,7 +62,11 @@ private slots:
             << SaveMessage({failed, saved, text, failed})
             << QString("图片下载完成！\n有 2 张图片未能保存。\n有 1 个地址不是图片，已跳过。");
         QTest::newRow("webp pictures too large to convert")
-            << SaveMessage({saved, saved}, 2) << QString("图片下载完成！\n有 2 张 WebP 图片超过 1 亿像素，未转为 JPG，已按 WebP 保存。");
+            << SaveMessage({saved, saved}, 0, 2) << QString("图片下载完成！\n有 2 张 WebP 图片超过 1 亿像素，未转为 JPG，已按 WebP 保存。");
+        QTest::newRow("addresses skipped for their name count as no picture")
+            << SaveMessage({saved, text}, 2) << QString("图片下载完成！\n有 3 个地址不是图片，已跳过。");
+        QTest::newRow("only addresses skipped") << SaveMessage({saved}, 1)
+                                                << QString("图片下载完成！\n有 1 个地址不是图片，已跳过。");
         QTest::newRow("item pictures found") << ItemMessage(3, true) << QString("恭喜采集到宝贝的主图及颜色主图！");
         QTest::newRow("item page without pictures") << ItemMessage(0, true) << QString("没有在宝贝页面中找到主图及颜色图。");
         QTest::newRow("item page not fetched") << ItemMessage(0, false)
@@ -76,11 +80,45 @@ private slots:
 
     void saveJobsNumberedByPosition()
     {
-        const QList<SaveJob> jobs = NumberedSaveJobs({"http://h/x.png", "http://h/y"}, "/chosen/KmImg20261216070000");
+        const QList<SaveJob> jobs = NumberedSaveJobs({"http://h/x.png", "http://h/y"}, "/chosen/KmImg20261216070000",
+                                                     SaveNaming::ByRealType);
         QCOMPARE(jobs.size(), 2);
         QCOMPARE(jobs[0].address, QStringLiteral("http://h/x.png"));
         QCOMPARE(jobs[0].basePath, QStringLiteral("/chosen/KmImg20261216070000/1"));
         QCOMPARE(jobs[1].basePath, QStringLiteral("/chosen/KmImg20261216070000/2"));
+        QVERIFY(jobs[0].extension.isEmpty() && jobs[1].extension.isEmpty());
+    }
+
+    void saveJobsNamedByAddress_data()
+    {
+        QTest::addColumn<QStringList>("addresses");
+        QTest::addColumn<QStringList>("files");  // each job's base path and extension, below the folder
+        QTest::newRow("a PNG's name with jpg in its query is a .jpg")
+            << QStringList{"http://h/a.png?v=.jpg", "http://h/b.jpg"} << QStringList{"1.jpg", "2.jpg"};
+        QTest::newRow("jpeg and upper-case JPG name none: their numbers stay unused")
+            << QStringList{"http://h/a.jpg", "http://h/c.jpeg", "http://h/d.JPG", "http://h/e.gif"}
+            << QStringList{"1.jpg", "4.gif"};
+        QTest::newRow("jpg before gif before png, wherever they stand")
+            << QStringList{"http://h/x.png/y.gif", "http://h/x.gif?jpg", "http://h/pngs/a.webp", "http://jpg.h/a"}
+            << QStringList{"1.gif", "2.jpg", "3.png", "4.jpg"};
+        QTest::newRow("no extension, webp, bmp: nothing") << QStringList{"http://h/a", "http://h/b.webp", "http://h/c.bmp"}
+                                                         << QStringList();
+        QTest::newRow("no rows") << QStringList() << QStringList();
+    }
+    // The plain naming: the extension the address names, case-sensitively; no job for an address
+    // that names none.
+    void saveJobsNamedByAddress()
+    {
+        QFETCH(QStringList, addresses);
+        QFETCH(QStringList, files);
+        QStringList named;
+        for (const SaveJob& job : NumberedSaveJobs(addresses, "/chosen/KmImg1", SaveNaming::ByAddress)) {
+            QVERIFY(job.basePath.startsWith(QStringLiteral("/chosen/KmImg1/")));
+            const int number = job.basePath.mid(15).toInt();
+            QCOMPARE(job.address, addresses.value(number - 1));
+            named.append(job.basePath.mid(15) + job.extension);
+        }
+        QCOMPARE(named, files);
     }
 };
 

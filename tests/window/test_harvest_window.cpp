@@ -60,7 +60,7 @@ void ClearSettings()
     file.sync();
 }
 
-const HarvestSettings kAllOn{true, true, true, true, 700, 0, true};
+const HarvestSettings kAllOn{true, true, true, true, 700, 0, true, true, true};
 
 // A fresh window in a fresh working folder, with fakes around it.
 struct Fixture : WindowFixture {
@@ -121,6 +121,7 @@ private slots:
 
     void settingsMenuOpensTheDialog();
     void settingsDialogCancelKeepsTheFile();
+    void settingsDialogRecommends();
 
     void harvestWithEverySetting();
     void harvestWithoutSettings_data();
@@ -136,12 +137,18 @@ private slots:
 
     void saveNamesFilesByRealType_data();
     void saveNamesFilesByRealType();
+    void saveTellsEachKindOfProblem_data();
     void saveTellsEachKindOfProblem();
+    void saveNamesFilesByAddress_data();
+    void saveNamesFilesByAddress();
+    void saveByAddressConvertsWebps();
 
     void itemCommand_data();
     void itemCommand();
     void itemCommandOnMarketplacePages_data();
     void itemCommandOnMarketplacePages();
+    void itemCommandBothWays_data();
+    void itemCommandBothWays();
     void itemCommandReadsTheLoggedInPage_data();
     void itemCommandReadsTheLoggedInPage();
     void itemHintLineIsOnePlainLine();
@@ -208,6 +215,31 @@ void HarvestWindowTest::settingsDialogCancelKeepsTheFile()
     QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel), Qt::LeftButton);
     QTRY_VERIFY(!f.window->findChild<HarvestSettingsDialog*>());
     QCOMPARE(LoadHarvestSettings(), (HarvestSettings{false, false, true, false, 0, 0, false}));
+}
+
+// 推荐设置 checks the recommended choices; OK keeps them, with the others as the user left them.
+void HarvestWindowTest::settingsDialogRecommends()
+{
+    HarvestSettings before;
+    before.minWidth = 300;
+    SaveHarvestSettings(before);
+    Fixture f;
+    f.find<QMenu>("S1")->actions().front()->trigger();
+    auto* dialog = f.window->findChild<HarvestSettingsDialog*>();
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->isVisible());
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("recommended")), Qt::LeftButton);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(LoadHarvestSettings(), before);  // nothing kept before OK
+    QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    QTRY_VERIFY(!f.window->findChild<HarvestSettingsDialog*>());
+    HarvestSettings recommended = before;
+    recommended.originals = true;
+    recommended.lazyAddresses = true;
+    recommended.dedupe = true;
+    recommended.tolerantItemPages = true;
+    recommended.saveByRealType = true;
+    QCOMPARE(LoadHarvestSettings(), recommended);
 }
 
 // ---- The harvest ----
@@ -513,8 +545,22 @@ void HarvestWindowTest::saveNamesFilesByRealType()
     QCOMPARE(f.dialogs.shown.front().text, QStringLiteral("图片下载完成！"));
 }
 
+void HarvestWindowTest::saveTellsEachKindOfProblem_data()
+{
+    QTest::addColumn<bool>("byRealType");
+    QTest::addColumn<QStringList>("files");
+    // The GIF behind a .jpg address keeps the name its address gives, unless the real type is asked for.
+    QTest::newRow("named by address") << false << QStringList{"1.png", "4.jpg"};
+    QTest::newRow("named by real type") << true << QStringList{"1.png", "4.gif"};
+}
+
 void HarvestWindowTest::saveTellsEachKindOfProblem()
 {
+    QFETCH(bool, byRealType);
+    QFETCH(QStringList, files);
+    HarvestSettings settings;
+    settings.saveByRealType = byRealType;
+    SaveHarvestSettings(settings);
     TestServer server;
     server.serveBytes("/page.jpg", "<html>not found</html>", "text/html");
     server.serveBytes("/real.png", pictures::Png(8, 8).toStdString(), "image/jpeg");
@@ -538,10 +584,93 @@ void HarvestWindowTest::saveTellsEachKindOfProblem()
     QTemporaryDir target;
     f.dialogs.shown.clear();
     const QDir saved = f.save(target);
-    QCOMPARE(saved.entryList(QDir::Files, QDir::Name), (QStringList{"1.png", "4.gif"}));
+    QCOMPARE(saved.entryList(QDir::Files, QDir::Name), files);
     QCOMPARE(f.dialogs.shown.front().text,
              QStringLiteral("图片下载完成！\n有 2 张图片未能保存。\n有 2 个地址不是图片，已跳过。"));
     QCOMPARE(f.shell.opened, QList<QUrl>{QUrl::fromLocalFile(saved.path())});
+}
+
+void HarvestWindowTest::saveNamesFilesByAddress_data()
+{
+    QTest::addColumn<bool>("byRealType");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("message");
+    // Rows 1-2 are PNGs, 3-4 JPEGs whose addresses name no jpg, 5 a page, 6 a GIF, 7 gone, 8 a JPEG.
+    QTest::newRow("no settings file: the address names the file, rows 3-4 skipped")
+        << false << QStringList{"1.jpg", "2.jpg", "6.gif", "8.jpg"}
+        << QStringLiteral("图片下载完成！\n有 1 张图片未能保存。\n有 3 个地址不是图片，已跳过。");
+    QTest::newRow("by real type: every picture, named by its bytes")
+        << true << QStringList{"1.png", "2.png", "3.jpg", "4.jpg", "6.gif", "8.jpg"}
+        << QStringLiteral("图片下载完成！\n有 1 张图片未能保存。\n有 1 个地址不是图片，已跳过。");
+}
+
+void HarvestWindowTest::saveNamesFilesByAddress()
+{
+    QFETCH(bool, byRealType);
+    QFETCH(QStringList, files);
+    QFETCH(QString, message);
+    if (byRealType) {
+        HarvestSettings settings;
+        settings.saveByRealType = true;
+        SaveHarvestSettings(settings);
+    }
+    TestServer server;
+    const QByteArray png = pictures::Png(8, 8);
+    const QByteArray jpeg = pictures::Jpeg(8, 8);
+    const QByteArray gif = pictures::Gif(8, 8);
+    server.serveBytes("/a.png", png.toStdString(), "image/png");
+    server.serveBytes("/b.jpg", png.toStdString(), "image/jpeg");
+    server.serveBytes("/c.jpeg", jpeg.toStdString(), "image/jpeg");
+    server.serveBytes("/d.JPG", jpeg.toStdString(), "image/jpeg");
+    server.serveBytes("/e.jpg", "<html>not found</html>", "text/html");
+    server.serveBytes("/f.gif", gif.toStdString(), "image/gif");
+    server.serveBytes("/h.jpg", jpeg.toStdString(), "image/jpeg");
+    const QStringList paths{"/a.png?v=.jpg", "/b.jpg", "/c.jpeg", "/d.JPG", "/e.jpg", "/f.gif", "/gone.jpg", "/h.jpg"};
+    QList<ImageElement> elements;
+    for (const QString& path : paths)
+        elements.append({QString(), server.url(path)});
+    Fixture f;
+    f.wb1()->document = FakeBrowser::Document::Of(elements);
+    f.harvest(QStringLiteral("-1"));
+    QCOMPARE(f.list()->rowCount(), 8);
+    QTemporaryDir target;
+    f.dialogs.shown.clear();
+    const QDir saved = f.save(target);
+    QCOMPARE(saved.entryList(QDir::Files, QDir::Name), files);
+    QCOMPARE(f.dialogs.shown.front().text, message);
+    // A file holds its row's bytes whatever its name says.
+    QCOMPARE(ReadAll(saved.filePath(files[0])), png);
+    QCOMPARE(ReadAll(saved.filePath(files[1])), png);
+    QCOMPARE(ReadAll(saved.filePath(files.last())), jpeg);
+}
+
+// A WebP picture saved under the name its address gives is converted too, and ends as a .jpg.
+void HarvestWindowTest::saveByAddressConvertsWebps()
+{
+    HarvestSettings settings;
+    settings.webpToJpg = true;
+    SaveHarvestSettings(settings);
+    TestServer server;
+    const QByteArray jpeg = pictures::Jpeg(8, 8);
+    server.serveBytes("/w.jpg", pictures::Webp(30, 20).toStdString(), "image/webp");
+    server.serveBytes("/v.png", pictures::Webp(40, 10).toStdString(), "image/webp");
+    server.serveBytes("/j.jpg", jpeg.toStdString(), "image/jpeg");
+    Fixture f;
+    f.wb1()->document = FakeBrowser::Document::Of({{QString(), server.url(QStringLiteral("/w.jpg"))},
+                                                   {QString(), server.url(QStringLiteral("/v.png"))},
+                                                   {QString(), server.url(QStringLiteral("/j.jpg"))}});
+    f.harvest(QStringLiteral("-1"));
+    QTemporaryDir target;
+    f.dialogs.shown.clear();
+    const QDir saved = f.save(target);
+    QCOMPARE(saved.entryList(QDir::Files, QDir::Name), (QStringList{"1.jpg", "2.jpg", "3.jpg"}));
+    for (const auto& [name, size] : {std::pair{"1.jpg", QSize(30, 20)}, std::pair{"2.jpg", QSize(40, 10)}}) {
+        const QByteArray bytes = ReadAll(saved.filePath(QString::fromLatin1(name)));
+        QCOMPARE(PictureExtensionOfBytes(bytes), std::optional<QString>(QStringLiteral(".jpg")));
+        QCOMPARE(QImage::fromData(bytes).size(), size);
+    }
+    QCOMPARE(ReadAll(saved.filePath(QStringLiteral("3.jpg"))), jpeg);
+    QCOMPARE(f.dialogs.shown.front().text, QStringLiteral("图片下载完成！"));
 }
 
 // ---- The item command ----
@@ -676,6 +805,9 @@ void HarvestWindowTest::itemCommand()
         response.set_content(pictures::Jpeg(800, 800).toStdString(), "image/jpeg");
     });
 
+    HarvestSettings realStructure;
+    realStructure.tolerantItemPages = true;
+    SaveHarvestSettings(realStructure);
     Fixture f;
     f.find<QLineEdit>("edt1")->setText(item);
     f.click("btn16");
@@ -750,6 +882,9 @@ void HarvestWindowTest::itemCommandOnMarketplacePages()
         response.set_content(pictures::Jpeg(800, 800).toStdString(), "image/jpeg");
     });
 
+    HarvestSettings realStructure;
+    realStructure.tolerantItemPages = true;
+    SaveHarvestSettings(realStructure);
     Fixture f;
     f.find<QLineEdit>("edt1")->setText(server.url(QStringLiteral("/item.htm?id=553271234567")));
     f.click("btn16");
@@ -764,18 +899,90 @@ void HarvestWindowTest::itemCommandOnMarketplacePages()
     QCOMPARE(gallery.count(QStringLiteral("[ 主图 ]")) + gallery.count(QStringLiteral("[ -1B ]")), 0);
 }
 
+namespace {
+
+// A Taobao item page in GBK whose title names both marketplaces and whose markup holds both
+// strips, Tmall's first: Taobao's holds four pictures before the bare <script>, one of them after
+// a <script> with attributes and one after the strip's </ul>. %1 is the picture host.
+const char* const kBothStrips = R"(<!DOCTYPE html><html><head><meta charset="gbk">
+<title>纯棉短袖T恤女-淘宝网 天猫同款</title></head><body>
+<ul id="J_UlThumb" class="tb-thumb tm-clear"><li><img src="//%1/imgextra/i9/tmallStrip_!!1.jpg"></li></ul>
+<ul id="J_UlThumb" class="tb-thumb tb-clearfix">
+<li><img src="//%1/imgextra/i1/taobaoOne_!!1.jpg"></li>
+<li><img src="//%1/imgextra/i2/taobaoTwo_!!1.jpg"></li>
+<script type="text/javascript">var thumbs = 4;</script>
+<li><img src="//%1/imgextra/i3/taobaoThree_!!1.jpg"></li>
+</ul><div><img src="//%1/imgextra/i4/taobaoFour_!!1.jpg"></div>
+<script>KISSY.config({});</script>
+<dl class="J_Prop tb-prop tb-clear  J_Prop_Color ">
+<dd><a style="background:url(//%1/imgextra/i5/colourWhite_!!1.jpg_30x30.jpg) center no-repeat;"><span>白色</span></a></dd>
+</dl></body></html>)";
+
+} // namespace
+
+void HarvestWindowTest::itemCommandBothWays_data()
+{
+    QTest::addColumn<bool>("realStructure");
+    QTest::addColumn<QStringList>("rows");  // paths
+    QTest::newRow("no settings file: the Taobao strip to the bare <script>, then the colour")
+        << false
+        << QStringList{"/imgextra/i1/taobaoOne_!!1.jpg", "/imgextra/i2/taobaoTwo_!!1.jpg",
+                       "/imgextra/i3/taobaoThree_!!1.jpg", "/imgextra/i4/taobaoFour_!!1.jpg",
+                       "/imgextra/i5/colourWhite_!!1.jpg"};
+    QTest::newRow("real structure: the first strip, then the colour")
+        << true << QStringList{"/imgextra/i9/tmallStrip_!!1.jpg", "/imgextra/i5/colourWhite_!!1.jpg"};
+}
+
+void HarvestWindowTest::itemCommandBothWays()
+{
+    QFETCH(bool, realStructure);
+    QFETCH(QStringList, rows);
+    if (realStructure) {
+        HarvestSettings settings;
+        settings.tolerantItemPages = true;
+        SaveHarvestSettings(settings);
+    }
+    TestServer server;
+    const QString host = QStringLiteral("127.0.0.1:%1").arg(server.port());
+    server.serveBytes("/item.htm", Encoded(QString::fromUtf8(kBothStrips).arg(host), "GBK").toStdString(), "text/html");
+    server.http().Get(R"(/imgextra/.*)", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(pictures::Jpeg(100, 100).toStdString(), "image/jpeg");
+    });
+    Fixture f;
+    f.find<QLineEdit>("edt1")->setText(server.url(QStringLiteral("/item.htm?id=553")));
+    f.click("btn16");
+
+    // The charset is read from the page either way.
+    QCOMPARE(f.find<QLabel>("pnltishi")->text(), QStringLiteral("纯棉短袖T恤女-淘宝网 天猫同款"));
+    QStringList addresses;
+    for (const QString& path : rows)
+        addresses.append(QStringLiteral("http://") + host + path);
+    QCOMPARE(f.column(1), addresses);
+    QCOMPARE(f.column(2), QStringList(rows.size(), QStringLiteral("主图")));
+    QCOMPARE(f.dialogs.shown.front().text, QStringLiteral("恭喜采集到宝贝的主图及颜色主图！"));
+}
+
 void HarvestWindowTest::itemCommandReadsTheLoggedInPage_data()
 {
     QTest::addColumn<QString>("shownPath");
+    QTest::addColumn<bool>("realStructure");
     QTest::addColumn<bool>("read");
-    QTest::newRow("the same item") << QStringLiteral("/item.htm?spm=a1&id=553") << true;
-    QTest::newRow("another item") << QStringLiteral("/item.htm?id=554") << false;
+    QTest::newRow("the same item") << QStringLiteral("/item.htm?spm=a1&id=553") << true << true;
+    QTest::newRow("another item") << QStringLiteral("/item.htm?id=554") << true << false;
+    QTest::newRow("no settings file: the pane is left alone") << QStringLiteral("/item.htm?spm=a1&id=553") << false
+                                                              << false;
 }
 
 void HarvestWindowTest::itemCommandReadsTheLoggedInPage()
 {
     QFETCH(QString, shownPath);
+    QFETCH(bool, realStructure);
     QFETCH(bool, read);
+    if (realStructure) {
+        HarvestSettings settings;
+        settings.tolerantItemPages = true;
+        SaveHarvestSettings(settings);
+    }
     TestServer server;
     const QString host = QStringLiteral("127.0.0.1:%1").arg(server.port());
     // A fetch without the user's login gets a login page.
@@ -791,8 +998,13 @@ void HarvestWindowTest::itemCommandReadsTheLoggedInPage()
     shown.address = server.url(shownPath);
     shown.markup = QString::fromUtf8(kTaobaoItem).arg(host);
     f.wb1()->document = shown;
+    const QStringList navigations = f.wb1()->navigations;
+    // Without the setting the pane is neither asked nor moved: any question would fail.
+    f.wb1()->busy = !realStructure;
     f.find<QLineEdit>("edt1")->setText(server.url(QStringLiteral("/item.htm?id=553")));
     f.click("btn16");
+    f.wb1()->busy = false;
+    QCOMPARE(f.wb1()->navigations, navigations);
 
     if (read) {
         QCOMPARE(f.column(1), (QStringList{QStringLiteral("http://%1/imgextra/i4/TB2a_!!1.jpg").arg(host),

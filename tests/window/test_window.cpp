@@ -10,6 +10,7 @@
 #include "window_texts.h"
 #include "fake_browser.h"
 #include "fakes.h"
+#include "harvest_settings.h"
 #include "network.h"
 #include "pictures.h"
 #include "test_server.h"
@@ -320,6 +321,7 @@ private slots:
     void galleryWithBadHeightStopsAfterProbes();
     void previewsEscapeAddresses();
 
+    void saveNamesFilesByPosition_data();
     void saveNamesFilesByPosition();
     void saveEmptyListAndCancel();
     void saveIntoUncreatableFolder();
@@ -1442,10 +1444,26 @@ void WindowTest::previewsEscapeAddresses()
 
 // ---- Saving ----
 
+void WindowTest::saveNamesFilesByPosition_data()
+{
+    QTest::addColumn<bool>("byRealType");
+    QTest::addColumn<QStringList>("files");  // "name:row" of each file
+    QTest::addColumn<QString>("message");
+    // Without settings the address names the extension; rows whose address names no jpg, gif or png
+    // (a bmp, a JPG in capitals) are skipped and their numbers left out.
+    QTest::newRow("named by address") << false << QStringList{"1.jpg:1", "3.gif:3", "5.jpg:5"}
+                                      << QStringLiteral("图片下载完成！\n有 2 个地址不是图片，已跳过。");
+    // With the setting every row is saved, under the extension of the type its bytes show.
+    QTest::newRow("named by real type") << true << QStringList{"1.jpg:1", "2.bmp:2", "3.gif:3", "4.jpg:4", "5.png:5"}
+                                        << QStringLiteral("图片下载完成！");
+}
+
 void WindowTest::saveNamesFilesByPosition()
 {
+    QFETCH(bool, byRealType);
+    QFETCH(QStringList, files);
+    QFETCH(QString, message);
     TestServer server;
-    // Every row is saved, under the extension of the type its bytes show.
     const QByteArray one = pictures::Jpeg(4, 4, 1), two = pictures::Bmp(4, 4), three = pictures::Gif(4, 4),
                      caps = pictures::Jpeg(4, 4, 2), both = pictures::Png(4, 4);
     server.serveBytes("/one.jpg", one.toStdString());
@@ -1454,6 +1472,9 @@ void WindowTest::saveNamesFilesByPosition()
     server.serveBytes("/CAPS.JPG", caps.toStdString());
     server.serveBytes("/pic.png", both.toStdString());
     Fixture f;
+    HarvestSettings settings;
+    settings.saveByRealType = byRealType;
+    SaveHarvestSettings(settings);
     QTemporaryDir target;
     f.dialogs.folder = target.path();
     f.setRows({"第 1 张", "第 2 张", "第 3 张", "第 4 张", "第 5 张"},
@@ -1470,15 +1491,17 @@ void WindowTest::saveNamesFilesByPosition()
     QVERIFY(stamp.secsTo(before) <= 1 && before.secsTo(stamp) <= 60);
 
     const QDir saved(target.filePath(made.front()));
-    QCOMPARE(saved.entryList(QDir::Files, QDir::Name), (QStringList{"1.jpg", "2.bmp", "3.gif", "4.jpg", "5.png"}));
-    QCOMPARE(ReadAll(saved.filePath("1.jpg")), one);
-    QCOMPARE(ReadAll(saved.filePath("2.bmp")), two);
-    QCOMPARE(ReadAll(saved.filePath("3.gif")), three);
-    QCOMPARE(ReadAll(saved.filePath("4.jpg")), caps);
-    QCOMPARE(ReadAll(saved.filePath("5.png")), both);
+    const QByteArray bytes[] = {one, two, three, caps, both};
+    QStringList names;
+    for (const QString& file : files) {
+        const QString name = file.section(u':', 0, 0);
+        names.append(name);
+        QCOMPARE(ReadAll(saved.filePath(name)), bytes[file.section(u':', 1).toInt() - 1]);
+    }
+    QCOMPARE(saved.entryList(QDir::Files, QDir::Name), names);
 
     QCOMPARE(f.dialogs.shown.size(), 1);
-    QCOMPARE(f.dialogs.shown.front().text, QStringLiteral("图片下载完成！"));
+    QCOMPARE(f.dialogs.shown.front().text, message);
     QCOMPARE(f.dialogs.shown.front().title, QStringLiteral("提示信息"));
     QCOMPARE(f.dialogs.shown.front().buttons, MessageBoxRequest::Buttons::Ok);
     QCOMPARE(f.shell.opened, QList<QUrl>{QUrl::fromLocalFile(saved.path())});
@@ -1571,6 +1594,7 @@ QString TmallPage(int port, const QString& title)
 void WindowTest::itemCommand_data()
 {
     QTest::addColumn<QString>("page");   // %1: the server's port
+    QTest::addColumn<bool>("realStructure");
     QTest::addColumn<QStringList>("pictures");
     QTest::addColumn<QString>("message");
     QStringList taobao;
@@ -1578,20 +1602,29 @@ void WindowTest::itemCommand_data()
         taobao.append(QStringLiteral("/item/thumb%1_abcdefghij.jpg").arg(i));
     taobao << "/item/thumb1_abcdefghij.jpg" << "/item/colour_red_0123456.jpg";
     const QString congratulations = QStringLiteral("恭喜采集到宝贝的主图及颜色主图！");
-    QTest::newRow("taobao, capital title tags, https, a picture twice")
-        << "taobao:女装连衣裙-淘宝网" << taobao << congratulations;
-    QTest::newRow("a title naming both is taobao's") << "taobao:天猫同款-淘宝网" << taobao << congratulations;
-    QTest::newRow("tmall")
-        << "tmall:女装【天猫】" << QStringList{"/item/tmall_main_abcdef.jpg", "/item/tmall_colour_abc.jpg"} << congratulations;
-    // The strip is found by its id whatever its class; Tmall's colour block is no Taobao one.
+    const QString nothing = QStringLiteral("没有在宝贝页面中找到主图及颜色图。");
+    for (const bool real : {false, true}) {
+        const char* way = real ? " (real structure)" : "";
+        QTest::addRow("taobao, capital title tags, https, a picture twice%s", way)
+            << "taobao:女装连衣裙-淘宝网" << real << taobao << congratulations;
+        QTest::addRow("a title naming both is taobao's%s", way) << "taobao:天猫同款-淘宝网" << real << taobao << congratulations;
+        QTest::addRow("tmall%s", way) << "tmall:女装【天猫】" << real
+                                      << QStringList{"/item/tmall_main_abcdef.jpg", "/item/tmall_colour_abc.jpg"}
+                                      << congratulations;
+        QTest::addRow("a page of neither%s", way) << "taobao:别家商城" << real << QStringList{} << nothing;
+    }
+    // The real structure finds the strip by its id whatever its class; Tmall's colour block is no
+    // Taobao one. Taobao's fixed markers find neither block.
     QTest::newRow("a taobao title reads the tmall strip by its id")
-        << "tmall:女装-淘宝网" << QStringList{"/item/tmall_main_abcdef.jpg"} << congratulations;
-    QTest::newRow("a page of neither") << "taobao:别家商城" << QStringList{} << QStringLiteral("没有在宝贝页面中找到主图及颜色图。");
+        << "tmall:女装-淘宝网" << true << QStringList{"/item/tmall_main_abcdef.jpg"} << congratulations;
+    QTest::newRow("a taobao title finds no taobao markers in tmall markup")
+        << "tmall:女装-淘宝网" << false << QStringList{} << nothing;
 }
 
 void WindowTest::itemCommand()
 {
     QFETCH(QString, page);
+    QFETCH(bool, realStructure);
     QFETCH(QStringList, pictures);
     QFETCH(QString, message);
     TestServer server;
@@ -1604,6 +1637,9 @@ void WindowTest::itemCommand()
     });
 
     Fixture f;
+    HarvestSettings settings;
+    settings.tolerantItemPages = realStructure;
+    SaveHarvestSettings(settings);
     f.setRows({"第 01 张"}, {"http://127.0.0.1:1/harvested.jpg"});
     f.find<QLineEdit>("edt1")->setText(server.url(QStringLiteral("/item.htm")));
     f.click("btn16");
