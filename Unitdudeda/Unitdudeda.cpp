@@ -562,11 +562,15 @@ void Tfrmdudeda::btn14Click()
 
 void Tfrmdudeda::N6Click()
 {
+    // The browsing pane now shows help: its tab comes to the front, so that the next harvest
+    // surprises nobody.
+    ui->pgc1->setCurrentWidget(ui->ts1);
     wb1_->Navigate(services_.addresses.tutorialVideo);
 }
 
 void Tfrmdudeda::N15Click()
 {
+    ui->pgc1->setCurrentWidget(ui->ts1);
     wb1_->Navigate(services_.addresses.updatesPage);
 }
 
@@ -708,6 +712,10 @@ void Tfrmdudeda::keepListOnCancel(const ListState& before)
 void Tfrmdudeda::btn16Click()
 {
     const QString address = ui->edt1->text();
+    if (!IsWebAddress(address.trimmed())) {
+        ask(InfoBox(NotWebAddressMessage()));  // nothing fetched: the list stays
+        return;
+    }
     const ListState before = listState();
     const auto recordChange = qScopeGuard([this, before] { recordListChange(before); });
     mmo1_ = GetWebPage(*services_.network, address);

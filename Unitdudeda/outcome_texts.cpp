@@ -31,3 +31,8 @@ QString FinishedSaveMessage(const QString& saveMessage, int saved, int rows, con
         return saveMessage + QStringLiteral("\n列表中没有图片。");
     return saveMessage + QStringLiteral("\n已保存 %1 张到 %2").arg(saved).arg(QDir::toNativeSeparators(folder));
 }
+
+QString NotWebAddressMessage()
+{
+    return QStringLiteral("请输入 http:// 或 https:// 开头的宝贝地址");
+}

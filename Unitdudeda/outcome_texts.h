@@ -17,3 +17,6 @@ QString CancelledSaveMessage(int saved, int rows);
 // A finished save's closing message: the save's own message, then where its pictures went, or,
 // for an empty list, that there was nothing to save.
 QString FinishedSaveMessage(const QString& saveMessage, int saved, int rows, const QString& folder);
+
+// The item command with an address that is no web address: what to type instead.
+QString NotWebAddressMessage();

@@ -165,6 +165,8 @@ private slots:
     void outcomeTexts_data();
     void outcomeTexts();
 
+    void itemCommandWantsAWebAddress_data();
+    void itemCommandWantsAWebAddress();
     void cancelLeavesTheListAsItWas_data();
     void cancelLeavesTheListAsItWas();
     void undoAndRedoHarvestDeleteAndReorder();
@@ -290,6 +292,33 @@ void ListWorkTest::outcomeTexts()
     QFETCH(QString, text);
     QFETCH(QString, expected);
     QCOMPARE(text, expected);
+}
+
+// ---- The item command's address ----
+
+void ListWorkTest::itemCommandWantsAWebAddress_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::newRow("a colon missing") << "htp//item.taobao.com/item.htm?id=1";
+    QTest::newRow("no scheme") << "item.taobao.com/item.htm?id=1";
+    QTest::newRow("nothing typed") << "  ";
+    QTest::newRow("a local file") << "file:///etc/passwd";
+    QTest::newRow("no host") << "https:///item.htm";
+}
+
+void ListWorkTest::itemCommandWantsAWebAddress()
+{
+    QFETCH(QString, address);
+    Fixture f;
+    f.setRows({"http://h/1.jpg", "http://h/2.jpg"});
+    const QList<QStringList> before = f.rows();
+    f.find<QLineEdit>("edt1")->setText(address);
+    f.click("btn16");
+    QCOMPARE(f.dialogs.shown.size(), 1);
+    QCOMPARE(f.dialogs.shown.front().text, QStringLiteral("请输入 http:// 或 https:// 开头的宝贝地址"));
+    QCOMPARE(f.rows(), before);
+    QVERIFY(f.wb2()->navigations.isEmpty());
+    QVERIFY(!f.find<QAction>("actUndo")->isEnabled());
 }
 
 // ---- Cancel ----

@@ -522,11 +522,15 @@ void WindowTest::menus()
     Fixture f;
     auto* tabs = f.find<QTabWidget>("pgc1");
     tabs->setCurrentIndex(1);
+    // Each help page brings the browsing pane that shows it to the front.
     f.find<QAction>("N6")->trigger();
     QCOMPARE(f.wb1()->navigations.last(), QStringLiteral("qrc:/pages/tutorial.html"));
+    QCOMPARE(tabs->currentIndex(), 0);
+    tabs->setCurrentIndex(1);
     f.find<QAction>("N15")->trigger();
     QCOMPARE(f.wb1()->navigations.last(), QStringLiteral("qrc:/pages/updates.html"));
-    QCOMPARE(tabs->currentIndex(), 1);
+    QCOMPARE(tabs->currentIndex(), 0);
+    tabs->setCurrentIndex(1);
     f.find<QAction>("N4")->trigger();
     QCOMPARE(f.wb1()->navigations.last(), QStringLiteral("qrc:/pages/home.html"));
     QCOMPARE(tabs->currentIndex(), 0);
