@@ -10,9 +10,11 @@
 #include "harvest_settings.h"
 #include "held_shell.h"
 #include "item_command.h"
+#include "list_history.h"
 #include "list_rows.h"
 #include "list_rules.h"
 #include "network.h"
+#include "outcome_texts.h"
 #include "page_policies.h"
 #include "picture_list.h"
 #include "picture_menu.h"
@@ -37,6 +39,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -109,6 +112,7 @@ Tfrmdudeda::Tfrmdudeda(const WindowServices& services, QWidget* parent)
 {
     services_.dialogs = dialogs_.get();
     services_.shell = shell_.get();
+    history_ = std::make_unique<ListHistory>();
     ui->setupUi(this);
 
     wb1_ = services_.makeBrowser(QStringLiteral("wb1"), ui->ts1);
@@ -135,6 +139,9 @@ Tfrmdudeda::Tfrmdudeda(const WindowServices& services, QWidget* parent)
     pm1 = new QMenu(this);
     pm1->setObjectName(QStringLiteral("pm1"));
     pm1->addAction(ui->N1);
+    pm1->addSeparator();
+    pm1->addAction(ui->actUndo);
+    pm1->addAction(ui->actRedo);
 
     gate_ = new CommandGate(this);
     const auto showGauge = [this](ProgressStep step) {
@@ -181,6 +188,8 @@ void Tfrmdudeda::setUpStatusBar()
     ui->stat1->addWidget(statusRowCount_);
     statusProgress_ = new QLabel(ui->stat1);
     statusProgress_->setObjectName(QStringLiteral("stat1Progress"));
+    // The progress text takes the room the status bar has: a longer count never widens the window.
+    statusProgress_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     ui->stat1->addWidget(statusProgress_, 1);
     cancelButton_ = new QPushButton(QStringLiteral("取消"), ui->stat1);
     cancelButton_->setObjectName(QStringLiteral("stat1Cancel"));
@@ -237,11 +246,12 @@ void Tfrmdudeda::applyLook()
 
     QHeaderView* header = ui->lv1->horizontalHeader();
     header->setSectionsClickable(true);
-    header->setSectionResizeMode(QHeaderView::Fixed);
-    header->setSectionResizeMode(1, QHeaderView::Stretch);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setSectionResizeMode(PictureList::kAddressColumn, QHeaderView::Stretch);
     ui->lv1->setColumnWidth(0, 80);
     ui->lv1->setColumnWidth(2, 50);
     ui->lv1->setColumnWidth(3, 80);
+    ui->lv1->fitColumns();
     ui->lv1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     ui->lv1->verticalHeader()->setDefaultSectionSize(25);
 
@@ -300,6 +310,10 @@ void Tfrmdudeda::connectHandlers()
     ui->lv1->viewport()->installEventFilter(this);
     connect(ui->lv1, &PictureList::deleteKeyPressed, this, handler(&Tfrmdudeda::btn3Click));
     connect(ui->lv1, &PictureList::currentRowMovedByKey, this, [this](int row) { run([this, row] { lv1KeyMoved(row); }); });
+    connect(ui->lv1, &PictureList::moveRequested, this,
+            [this](const QList<int>& order) { run([this, order] { lv1MoveRows(order); }); });
+    connect(ui->actUndo, &QAction::triggered, this, handler(&Tfrmdudeda::undoListChange));
+    connect(ui->actRedo, &QAction::triggered, this, handler(&Tfrmdudeda::redoListChange));
     QAbstractItemModel* rows = ui->lv1->model();
     connect(rows, &QAbstractItemModel::rowsInserted, this, &Tfrmdudeda::showRowCount);
     connect(rows, &QAbstractItemModel::rowsRemoved, this, &Tfrmdudeda::showRowCount);
@@ -373,7 +387,7 @@ bool Tfrmdudeda::ask(const MessageBoxRequest& request)
         return false;
     MessageBoxRequest shown = request;
     if (cancelled_)
-        shown.text += QStringLiteral("\n已取消。");
+        shown.text = WithCancelNote(shown.text);
     // While a box waits for the user its own loop keeps the timers going: a scroll tick may run.
     const int depth = std::exchange(commandDepth_, 0);
     const bool cancelShown = cancelButton_->isVisible();
@@ -550,11 +564,15 @@ void Tfrmdudeda::btn14Click()
 
 void Tfrmdudeda::N6Click()
 {
+    // The browsing pane now shows help: its tab comes to the front, so that the next harvest
+    // surprises nobody.
+    ui->pgc1->setCurrentWidget(ui->ts1);
     wb1_->Navigate(services_.addresses.tutorialVideo);
 }
 
 void Tfrmdudeda::N15Click()
 {
+    ui->pgc1->setCurrentWidget(ui->ts1);
     wb1_->Navigate(services_.addresses.updatesPage);
 }
 
@@ -639,6 +657,7 @@ void Tfrmdudeda::btn2Click()
     if (!RequireHtmlDocument(*wb1_))
         return;  // nothing loaded yet: nothing to harvest
     ui->pb1->setValue(0);
+    ui->g1->setValue(ui->g1->minimum());  // the gauge starts from 0 %
     // The row and gallery passes probe the same pictures again: they are answered from memory.
     const ProbeReuse reuse(*services_.network);
     const HarvestSettings settings = LoadHarvestSettings();
@@ -660,20 +679,36 @@ void Tfrmdudeda::btn2Click()
         ui->pb1->setValue(done);
         gaugeProgress_->offer(ui->pb1->value(), ui->pb1->maximum());
     };
+    // A cancelled harvest leaves the list, the previews and the count as they were; a finished
+    // one can be undone.
+    const ListState before = listState();
+    const auto recordChange = qScopeGuard([this, before] { recordListChange(before); });
     const QList<PictureProbe> probes =
         ProbePictures(*services_.network, addresses, {probePath(), source, settings.dedupe}, showProbes);
+    if (cancelled_)
+        return keepListOnCancel(before);
     const HarvestChoice choice = ChooseHarvestedPictures(addresses, probes, ui->edtdaxiao->text(), settings);
 
-    ui->lv1->setRowCount(0);
-    setListSource(source);
     const QList<PictureProbe> rows = ProbePictures(*services_.network, choice.retained, {probePath(), source},
                                                    [this](int done, int total) { showDownloadProgress(done, total); });
+    if (cancelled_)
+        return keepListOnCancel(before);
     ui->lv1->fill(HarvestRows(choice, rows));
+    setListSource(source);
     ui->lbl1->setText(QString::number(choice.retained.size()));
 
     ask({kInfoTitle, HarvestMessage(ui->edtdaxiao->text(), int(choice.retained.size()), choice.failedProbes),
          MessageBoxRequest::Buttons::OkCancel, MessageBoxRequest::Icon::None});
-    WriteGalleryPage();
+    if (!WriteGalleryPage())
+        return keepListOnCancel(before);
+    previewsFollowList();
+}
+
+void Tfrmdudeda::keepListOnCancel(const ListState& before)
+{
+    if (listState() != before)
+        showListState(before);
+    ask(InfoBox(CancelledListMessage()));
 }
 
 // ---- The item's main and colour pictures ----
@@ -681,9 +716,17 @@ void Tfrmdudeda::btn2Click()
 void Tfrmdudeda::btn16Click()
 {
     const QString address = ui->edt1->text();
+    if (!IsWebAddress(address.trimmed())) {
+        ask(InfoBox(NotWebAddressMessage()));  // nothing fetched: the list stays
+        return;
+    }
+    const ListState before = listState();
+    const auto recordChange = qScopeGuard([this, before] { recordListChange(before); });
     const bool realStructure = LoadHarvestSettings().tolerantItemPages;
     const ItemReading reading = realStructure ? ItemReading::RealStructure : ItemReading::FixedMarkers;
     const WebPage page = FetchWebPage(*services_.network, address);
+    if (cancelled_)
+        return keepListOnCancel(before);
     mmo1_ = page.text;
     // The page's Referrer-Policy header and <meta name="referrer"> bind its pictures' requests.
     PictureSource source(address, PageReferrerPolicies(mmo1_, page.referrerPolicy));
@@ -715,8 +758,10 @@ void Tfrmdudeda::btn16Click()
     ui->lv1->fill(rows);
     setListSource(source);
 
-    btn10Click();
+    if (!WriteGalleryPage())
+        return keepListOnCancel(before);
     ui->pgc1->setCurrentWidget(ui->ts2);
+    previewsFollowList();
 
     // Qt has no application title apart from the windows' own: the box keeps its own title.
     ask(InfoBox(ItemMessage(int(rows.addresses.size()), !mmo1_.isEmpty())));
@@ -739,14 +784,29 @@ void Tfrmdudeda::btn3Click()
                          MessageBoxRequest::Buttons::OkCancel, MessageBoxRequest::Icon::Information});
     if (!ok || selected.isEmpty())
         return;
+    const ListState before = listState();
     for (auto row = selected.crbegin(); row != selected.crend(); ++row)
         ui->lv1->removeRow(*row);
     ui->lv1->selectNothing();
+    recordListChange(before);
+    previewsFollowList();
 }
 
 void Tfrmdudeda::lv1ColumnClick(int)
 {
+    const ListState before = listState();
     ui->lv1->sortByCaption();
+    recordListChange(before);
+}
+
+void Tfrmdudeda::lv1MoveRows(const QList<int>& order)
+{
+    const ListState before = listState();
+    ui->lv1->reorder(order);
+    if (listState() == before)
+        return;  // nothing could move
+    recordListChange(before);
+    showCurrentPicture();
 }
 
 void Tfrmdudeda::lv1Click()
@@ -762,6 +822,64 @@ void Tfrmdudeda::lv1KeyMoved(int row)
     WritePicturePage(ui->lv1->item(row, PictureList::kAddressColumn)->text());
 }
 
+void Tfrmdudeda::showCurrentPicture()
+{
+    const int row = ui->lv1->currentRow();
+    if (row >= 0 && ui->lv1->item(row, PictureList::kAddressColumn))
+        WritePicturePage(ui->lv1->item(row, PictureList::kAddressColumn)->text());
+}
+
+void Tfrmdudeda::previewsFollowList()
+{
+    // A picture that left the list leaves the single-picture pane.
+    if (!shownPicture_.isEmpty() && !ui->lv1->addresses().contains(shownPicture_)) {
+        shownPicture_.clear();
+        wb3_->Navigate(QStringLiteral("about:blank"));
+    }
+}
+
+// ---- 撤销 and 重做 ----
+
+ListState Tfrmdudeda::listState() const
+{
+    return {ui->lv1->rows(), listSource_, ui->lbl1->text()};
+}
+
+void Tfrmdudeda::showListState(const ListState& state)
+{
+    ui->lv1->fill(state.rows);
+    setListSource(state.source);
+    ui->lbl1->setText(state.count);
+    previewsFollowList();
+}
+
+void Tfrmdudeda::recordListChange(const ListState& before)
+{
+    if (listState() != before)
+        history_->record(before);
+    showUndoSteps();
+}
+
+void Tfrmdudeda::undoListChange()
+{
+    if (const std::optional<ListState> earlier = history_->undo(listState()))
+        showListState(*earlier);
+    showUndoSteps();
+}
+
+void Tfrmdudeda::redoListChange()
+{
+    if (const std::optional<ListState> later = history_->redo(listState()))
+        showListState(*later);
+    showUndoSteps();
+}
+
+void Tfrmdudeda::showUndoSteps()
+{
+    ui->actUndo->setEnabled(history_->canUndo());
+    ui->actRedo->setEnabled(history_->canRedo());
+}
+
 void Tfrmdudeda::lv1ContextMenu(const QPoint& position)
 {
     // The entry works on the rows under the pointer: a row outside the selection becomes the
@@ -771,6 +889,11 @@ void Tfrmdudeda::lv1ContextMenu(const QPoint& position)
         ui->lv1->selectNothing();
     else if (!ui->lv1->selectionModel()->isRowSelected(index.row(), QModelIndex()))
         ui->lv1->selectRow(index.row());
+    if (index.isValid()) {
+        // The row under the pointer becomes the current one, and its picture shows.
+        ui->lv1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        run([this] { showCurrentPicture(); });
+    }
     pm1->popup(ui->lv1->viewport()->mapToGlobal(position));
 }
 
@@ -793,15 +916,18 @@ void Tfrmdudeda::btn9Click()
     ui->pgc1->setCurrentWidget(ui->ts2);
 }
 
-void Tfrmdudeda::WriteGalleryPage()
+bool Tfrmdudeda::WriteGalleryPage()
 {
     const QStringList addresses = ui->lv1->addresses();
     const QList<std::int64_t> sizes = ProbeSizes(*services_.network, addresses, probePath(),
                                                  [this](int done, int total) { showDownloadProgress(done, total); },
                                                  listSource_);
+    if (cancelled_)
+        return false;  // the pane keeps the page it shows
     const QString path = previewPath();
     WriteAnsiLines(path, preview::GalleryPageLines(GalleryRows(addresses, sizes), ui->edt3->text()));
     wb2_->Navigate(path);
+    return true;
 }
 
 void Tfrmdudeda::WriteFullSizePage()
@@ -816,6 +942,7 @@ void Tfrmdudeda::WritePicturePage(const QString& address)
     const QString path = previewPath();
     WriteAnsiLines(path, preview::PicturePageLines(address));
     wb3_->Navigate(path);
+    shownPicture_ = address;
 }
 
 // ---- Saving ----
@@ -840,7 +967,23 @@ void Tfrmdudeda::btn5Click()
                                                    [this](int done, int total) { showDownloadProgress(done, total); });
     // Named by its address, a WebP picture stands under any of the names; by its real type, under
     // ".webp": the conversion knows it by its bytes.
-    const int tooLargeWebps = settings.webpToJpg ? ConvertSavedWebps(saved) : 0;
-    ask(InfoBox(SaveMessage(saved, addresses.size() - jobs.size(), tooLargeWebps)));
+    const int tooLargeWebps = settings.webpToJpg && !cancelled_ ? ConvertSavedWebps(saved) : 0;
+    tellSaved(saved, int(addresses.size()), SaveMessage(saved, addresses.size() - jobs.size(), tooLargeWebps), saveFolder);
+}
+
+void Tfrmdudeda::tellSaved(const QList<SavedPicture>& saved, int listRows, const QString& summary,
+                           const QString& saveFolder)
+{
+    const int written = int(std::count_if(saved.begin(), saved.end(),
+                                          [](const SavedPicture& picture) { return picture.status == SaveStatus::Saved; }));
+    if (cancelled_) {
+        // A folder that the cancelled save left empty goes; one with pictures opens as always.
+        QDir().rmdir(saveFolder);
+        ask(InfoBox(CancelledSaveMessage(written, int(saved.size()))));
+        if (QFileInfo::exists(saveFolder))
+            services_.shell->open(QUrl::fromLocalFile(saveFolder));
+        return;
+    }
+    ask(InfoBox(FinishedSaveMessage(summary, written, listRows, saveFolder)));
     services_.shell->open(QUrl::fromLocalFile(saveFolder));
 }

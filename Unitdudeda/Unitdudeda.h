@@ -2,6 +2,7 @@
 
 #include "picture_source.h"
 
+#include <QList>
 #include <QMainWindow>
 #include <QSize>
 #include <QString>
@@ -13,6 +14,7 @@ class Browser;
 class CommandGate;
 class Dialogs;
 class HeldShell;
+class ListHistory;
 class Network;
 class PreviewReferer;
 class QLabel;
@@ -23,7 +25,9 @@ class RememberedDialogs;
 class ScratchFolder;
 class Shell;
 class ThrottledProgress;
+struct ListState;
 struct MessageBoxRequest;
+struct SavedPicture;
 namespace Ui {
 class Tfrmdudeda;
 }
@@ -113,6 +117,7 @@ private:
     // The page harvest and the item command.
     void btn2Click();
     void btn16Click();
+    void keepListOnCancel(const ListState& before);
 
     // The picture list.
     void btn3Click();
@@ -120,17 +125,32 @@ private:
     void lv1Click();
     void lv1ContextMenu(const QPoint& position);
     void lv1KeyMoved(int row);
+    void lv1MoveRows(const QList<int>& order);
     void showRowCount();
+
+    // 撤销 and 重做 of the list's changes.
+    ListState listState() const;
+    void showListState(const ListState& state);
+    void recordListChange(const ListState& before);
+    void undoListChange();
+    void redoListChange();
+    void showUndoSteps();
+    // The single-picture pane shows a listed picture or nothing.
+    void showCurrentPicture();
+    void previewsFollowList();
 
     // Previews.
     void btn10Click();
     void btn9Click();
-    void WriteGalleryPage();
+    // False when cancelled: the gallery pane then keeps what it shows.
+    bool WriteGalleryPage();
     void WriteFullSizePage();
     void WritePicturePage(const QString& address);
 
     // Saving.
     void btn5Click();
+    // The save's closing message (summary, and where the files went), or what a cancel left.
+    void tellSaved(const QList<SavedPicture>& saved, int listRows, const QString& summary, const QString& saveFolder);
 
     // Runs a handler; an error it raises is shown in an error box and the window stays usable.
     // A scroll step downloads nothing: it offers no cancel button, which would only flash in the
@@ -171,6 +191,8 @@ private:
     QString mmo3_ = QStringLiteral("mmo3");
     QString mmo4_ = QStringLiteral("mmo4");
     PictureSource listSource_;  // with the referrer policies of its page and its pictures' elements
+    std::unique_ptr<ListHistory> history_;
+    QString shownPicture_;  // the picture of the single-picture pane; empty: none
     PreviewReferer* previewReferer_ = nullptr;
     bool shownOnce_ = false;
     bool previewPanesWarmed_ = false;

@@ -18,6 +18,8 @@ struct ListRows {
     QStringList addresses;
     QStringList sizeTexts;
     QStringList pixelTexts;  // empty where a command leaves that column empty
+
+    friend bool operator==(const ListRows&, const ListRows&) = default;
 };
 
 // What a harvest keeps of the pictures it probed: the addresses, in the page's order, that the

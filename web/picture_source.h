@@ -52,6 +52,8 @@ struct PictureSource {
         return page + u'\n' + QString::number(policiesFor(address).toInt());
     }
 
+    friend bool operator==(const PictureSource&, const PictureSource&) = default;
+
 private:
     // Addresses as a request names them: encoded, without fragment.
     static QString Key(const QString& address)

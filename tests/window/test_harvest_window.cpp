@@ -542,7 +542,9 @@ void HarvestWindowTest::saveNamesFilesByRealType()
         QCOMPARE(ReadAll(saved.filePath(QStringLiteral("%1.jpg").arg(row))), shop.bytes(guarded));
     }
     QCOMPARE(f.dialogs.shown.size(), 1);
-    QCOMPARE(f.dialogs.shown.front().text, QStringLiteral("图片下载完成！"));
+    QCOMPARE(f.dialogs.shown.front().text, QStringLiteral("图片下载完成！\n已保存 %1 张到 %2")
+                                               .arg(saved.entryList(QDir::Files).size())
+                                               .arg(QDir::toNativeSeparators(saved.path())));
 }
 
 void HarvestWindowTest::saveTellsEachKindOfProblem_data()
@@ -586,7 +588,8 @@ void HarvestWindowTest::saveTellsEachKindOfProblem()
     const QDir saved = f.save(target);
     QCOMPARE(saved.entryList(QDir::Files, QDir::Name), files);
     QCOMPARE(f.dialogs.shown.front().text,
-             QStringLiteral("图片下载完成！\n有 2 张图片未能保存。\n有 2 个地址不是图片，已跳过。"));
+             QStringLiteral("图片下载完成！\n有 2 张图片未能保存。\n有 2 个地址不是图片，已跳过。\n已保存 2 张到 ")
+                 + QDir::toNativeSeparators(saved.path()));
     QCOMPARE(f.shell.opened, QList<QUrl>{QUrl::fromLocalFile(saved.path())});
 }
 

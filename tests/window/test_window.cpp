@@ -448,7 +448,7 @@ void WindowTest::windowLayoutAndState()
     for (int c = 0; c < 4; ++c)
         QCOMPARE(lv1->horizontalHeaderItem(c)->text(), headers[c]);
     QCOMPARE(lv1->columnWidth(0), 80);
-    QCOMPARE(lv1->columnWidth(2), 50);
+    QVERIFY(lv1->columnWidth(2) >= 50);  // as wide as its longest text needs
     QCOMPARE(lv1->rowCount(), 0);
     QCOMPARE(lv1->selectionMode(), QAbstractItemView::ExtendedSelection);
     QCOMPARE(lv1->selectionBehavior(), QAbstractItemView::SelectRows);
@@ -468,7 +468,7 @@ void WindowTest::windowLayoutAndState()
     QStringList menu;
     for (QAction* action : w.menuBar()->actions())
         menu.append(action->text());
-    QCOMPARE(menu, (QStringList{QStringLiteral("文件(&F)"), QStringLiteral("首页公告(&N)"), QStringLiteral("视频教程(&V)"),
+    QCOMPARE(menu, (QStringList{QStringLiteral("文件(&F)"), QStringLiteral("编辑(&E)"), QStringLiteral("首页公告(&N)"), QStringLiteral("视频教程(&V)"),
                                 QStringLiteral("检测更新(&D)"), QStringLiteral("联系我们(&P)"), QStringLiteral("设置(&S)")}));
     QCOMPARE(f.find<QMenu>("N3")->actions().front()->text(), QStringLiteral("退出关闭"));
     QCOMPARE(f.find<QMenu>("P1")->actions().size(), 3);
@@ -563,11 +563,15 @@ void WindowTest::menus()
     Fixture f;
     auto* tabs = f.find<QTabWidget>("pgc1");
     tabs->setCurrentIndex(1);
+    // Each help page brings the browsing pane that shows it to the front.
     f.find<QAction>("N6")->trigger();
     QCOMPARE(f.wb1()->navigations.last(), QStringLiteral("qrc:/pages/tutorial.html"));
+    QCOMPARE(tabs->currentIndex(), 0);
+    tabs->setCurrentIndex(1);
     f.find<QAction>("N15")->trigger();
     QCOMPARE(f.wb1()->navigations.last(), QStringLiteral("qrc:/pages/updates.html"));
-    QCOMPARE(tabs->currentIndex(), 1);
+    QCOMPARE(tabs->currentIndex(), 0);
+    tabs->setCurrentIndex(1);
     f.find<QAction>("N4")->trigger();
     QCOMPARE(f.wb1()->navigations.last(), QStringLiteral("qrc:/pages/home.html"));
     QCOMPARE(tabs->currentIndex(), 0);
@@ -1501,7 +1505,8 @@ void WindowTest::saveNamesFilesByPosition()
     QCOMPARE(saved.entryList(QDir::Files, QDir::Name), names);
 
     QCOMPARE(f.dialogs.shown.size(), 1);
-    QCOMPARE(f.dialogs.shown.front().text, message);
+    QCOMPARE(f.dialogs.shown.front().text, message + QStringLiteral("\n已保存 %1 张到 ").arg(files.size())
+                                                     + QDir::toNativeSeparators(saved.path()));
     QCOMPARE(f.dialogs.shown.front().title, QStringLiteral("提示信息"));
     QCOMPARE(f.dialogs.shown.front().buttons, MessageBoxRequest::Buttons::Ok);
     QCOMPARE(f.shell.opened, QList<QUrl>{QUrl::fromLocalFile(saved.path())});
@@ -1523,7 +1528,7 @@ void WindowTest::saveEmptyListAndCancel()
     QCOMPARE(made.size(), 1);
     QVERIFY(QDir(target.filePath(made.front())).isEmpty());
     QCOMPARE(f.dialogs.shown.size(), 1);
-    QCOMPARE(f.dialogs.shown.front().text, QStringLiteral("图片下载完成！"));
+    QCOMPARE(f.dialogs.shown.front().text, QStringLiteral("图片下载完成！\n列表中没有图片。"));
     QCOMPARE(f.shell.opened.size(), 1);
 }
 
@@ -1555,7 +1560,10 @@ void WindowTest::saveCountsFailures()
     f.setRows({"第 1 张", "第 2 张", "第 3 张"}, {server.url("/a.jpg"), server.url("/gone.jpg"), server.url("/gone2.png")});
     f.click("btn5");
     QCOMPARE(f.dialogs.shown.size(), 1);
-    QCOMPARE(f.dialogs.shown.front().text, QStringLiteral("图片下载完成！\n有 2 张图片未能保存。"));
+    const QStringList made = QDir(target.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(made.size(), 1);
+    QCOMPARE(f.dialogs.shown.front().text, QStringLiteral("图片下载完成！\n有 2 张图片未能保存。\n已保存 1 张到 ")
+                                               + QDir::toNativeSeparators(target.filePath(made.front())));
     QCOMPARE(f.shell.opened.size(), 1);
 }
 
@@ -1810,15 +1818,16 @@ void WindowTest::cancelKeepsFinishedPictures()
     }
     QVERIFY(f.window->isVisible());
     QCOMPARE(f.dialogs.shown.size(), 1);
-    QVERIFY2(f.dialogs.shown.front().text.startsWith(QStringLiteral("图片下载完成！")), qPrintable(f.dialogs.shown.front().text));
-    QVERIFY2(f.dialogs.shown.front().text.endsWith(QStringLiteral("\n已取消。")), qPrintable(f.dialogs.shown.front().text));
+    // It says how many pictures stand in the folder, and how many not.
+    QCOMPARE(f.dialogs.shown.front().text, QStringLiteral("已取消：已保存 3 张，2 张未保存。"));
     QCOMPARE(f.shell.opened.size(), 1);
 
     // The next command starts afresh.
     f.setRows({"第 1 张"}, {server.url("/done1.jpg")});
     f.click("btn5");
     QCOMPARE(f.dialogs.shown.size(), 2);
-    QCOMPARE(f.dialogs.shown.last().text, QStringLiteral("图片下载完成！"));
+    QVERIFY2(f.dialogs.shown.last().text.startsWith(QStringLiteral("图片下载完成！\n已保存 1 张到 ")),
+             qPrintable(f.dialogs.shown.last().text));
 }
 
 void WindowTest::progressThrottle_data()

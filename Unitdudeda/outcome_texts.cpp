@@ -1,0 +1,38 @@
+#include "outcome_texts.h"
+
+#include <QDir>
+
+namespace {
+
+const QString kCancelledStart = QStringLiteral("已取消");
+
+} // namespace
+
+QString CancelledListMessage()
+{
+    return QStringLiteral("已取消，列表未改变。");
+}
+
+QString WithCancelNote(const QString& text)
+{
+    if (text.startsWith(kCancelledStart))
+        return text;
+    return text + QStringLiteral("\n已取消。");
+}
+
+QString CancelledSaveMessage(int saved, int rows)
+{
+    return QStringLiteral("已取消：已保存 %1 张，%2 张未保存。").arg(saved).arg(rows - saved);
+}
+
+QString FinishedSaveMessage(const QString& saveMessage, int saved, int rows, const QString& folder)
+{
+    if (rows == 0)
+        return saveMessage + QStringLiteral("\n列表中没有图片。");
+    return saveMessage + QStringLiteral("\n已保存 %1 张到 %2").arg(saved).arg(QDir::toNativeSeparators(folder));
+}
+
+QString NotWebAddressMessage()
+{
+    return QStringLiteral("请输入 http:// 或 https:// 开头的宝贝地址");
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// The words that tell how a command ended when it was cancelled, and what a save left where.
+
+// A harvest or an item command that was cancelled: the list stands as before it.
+QString CancelledListMessage();
+
+// The closing message of a cancelled command: the text with a last line saying so, unless the
+// text already says it was cancelled.
+QString WithCancelNote(const QString& text);
+
+// A save that was cancelled: how many of the rows' pictures were written, and how many not.
+QString CancelledSaveMessage(int saved, int rows);
+
+// A finished save's closing message: the save's own message, then where its pictures went, or,
+// for an empty list, that there was nothing to save.
+QString FinishedSaveMessage(const QString& saveMessage, int saved, int rows, const QString& folder);
+
+// The item command with an address that is no web address: what to type instead.
+QString NotWebAddressMessage();
