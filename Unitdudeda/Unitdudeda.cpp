@@ -667,7 +667,8 @@ void Tfrmdudeda::btn2Click()
     ui->lv1->fill(HarvestRows(choice.retained, rows));
     ui->lbl1->setText(QString::number(choice.retained.size()));
 
-    ask({kInfoTitle, HarvestMessage(ui->edtdaxiao->text(), int(choice.retained.size()), choice.failedProbes),
+    ask({kInfoTitle,
+         HarvestMessage(ui->edtdaxiao->text(), int(choice.retained.size()), choice.failedProbes, choice.tooLargeProbes),
          MessageBoxRequest::Buttons::OkCancel, MessageBoxRequest::Icon::None});
     WriteGalleryPage();
 }

@@ -14,13 +14,15 @@
 // address's original when originals are asked for.
 QStringList HarvestAddresses(const QList<ImageElement>& pictures, bool originals);
 
-// The harvest's count box: the threshold as typed, the count, and a line for failed probes.
-QString HarvestMessage(const QString& thresholdText, int count, int failedProbes);
+// The harvest's count box: the threshold as typed, the count, and a line for failed probes that
+// tells how many of them were too large.
+QString HarvestMessage(const QString& thresholdText, int count, int failedProbes, int tooLargeProbes = 0);
 
 // One save job per listed address, numbered by position from 1, in the save folder.
 QList<SaveJob> NumberedSaveJobs(const QStringList& addresses, const QString& saveFolder);
 
-// The save's closing message, with a line for each kind of problem among the results.
+// The save's closing message, with a line for each kind of problem among the results; the line of
+// the failed pictures tells how many of them were too large.
 QString SaveMessage(const QList<SavedPicture>& saved);
 
 // The item command's closing message: found pictures, a page without them, or no page.

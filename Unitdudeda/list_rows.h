@@ -20,10 +20,12 @@ struct ListRows {
 };
 
 // What a harvest keeps of the pictures it probed: the addresses, in the page's order, that the
-// threshold (as typed, in KB) and the settings let through, and how many probes failed.
+// threshold (as typed, in KB) and the settings let through, and how many probes failed (and of
+// those, how many because the picture was too large).
 struct HarvestChoice {
     QStringList retained;
     int failedProbes = 0;
+    int tooLargeProbes = 0;
 };
 HarvestChoice ChooseHarvestedPictures(const QStringList& addresses, const QList<PictureProbe>& probes,
                                       const QString& thresholdText, const HarvestSettings& settings);

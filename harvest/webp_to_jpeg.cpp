@@ -1,5 +1,7 @@
 #include "webp_to_jpeg.h"
 
+#include "transfer_limits.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
@@ -39,10 +41,14 @@ std::optional<QByteArray> WebpToJpeg(const QByteArray& webp)
 
 QString ConvertSavedWebp(const QString& webpPath)
 {
+    // No more than a picture download may keep is read: a larger file stays as it is.
     QFile source(webpPath);
-    if (!source.open(QIODevice::ReadOnly))
+    if (!source.open(QIODevice::ReadOnly) || source.size() > kPictureBodyLimit)
         return webpPath;
-    const std::optional<QByteArray> jpeg = WebpToJpeg(source.readAll());
+    const QByteArray webp = source.read(kPictureBodyLimit + 1);
+    if (webp.size() > kPictureBodyLimit)
+        return webpPath;
+    const std::optional<QByteArray> jpeg = WebpToJpeg(webp);
     source.close();
     if (!jpeg)
         return webpPath;

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "transfer_limits.h"
+
 #include <functional>
 
 class Network;
@@ -15,6 +17,7 @@ struct FetchResult {
     bool ok = false;         // the whole body arrived, with a success status when that was asked for
     QByteArray body;         // the bytes received (all of them when ok)
     QByteArray contentType;  // the answer's Content-Type header, as sent
+    bool tooLarge = false;   // failed because the body outgrew its limit; nothing of it is kept
 };
 
 // Where an answer may come from besides the network.
@@ -30,6 +33,8 @@ struct FetchOptions {
     // The page the addresses came from, sent as Referer when it is a plain http/https address.
     QString referer;
     CacheUse cache = CacheUse::Fresh;
+    // Which of the network's body limits the answers are held to.
+    BodyKind body = BodyKind::Picture;
 };
 
 // Called after each address is done: how many are done, of how many.
@@ -52,11 +57,16 @@ struct StreamHandlers {
     // The transfer of the address ended, successful or not; once for every index, in the order
     // the transfers end. It may cancel the network's transfers.
     std::function<void(qsizetype index, bool ok, const QByteArray& contentType)> done;
+    // Called just before done() of a transfer that failed because an answer's body, decoded,
+    // outgrew the network's limit for the options' kind of body. Optional.
+    std::function<void(qsizetype index)> tooLarge;
 };
 
 // Fetches every address at once as FetchAll does, handing the bytes over as they arrive instead
 // of keeping them. Every address is fetched, equal ones too. A transfer that runs longer than the
 // network's overall limit, and every transfer running when the network's transfers are cancelled,
-// fails; while the network stays cancelled, every address fails at once without a request.
+// fails; while the network stays cancelled, every address fails at once without a request. An
+// answer whose body (a redirect's or an error's too) grows past the network's body limit ends its
+// transfer at once, which fails as too large.
 void StreamAll(Network& network, const QStringList& addresses, const FetchOptions& options,
                const StreamHandlers& handlers);

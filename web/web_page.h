@@ -9,6 +9,6 @@ inline constexpr char16_t kPageUserAgent[] = u"Internet Explorer 6.0";
 
 // Fetches the document at the address (http or https), with the network's cookies and never
 // from the disk cache, and returns its text as DecodePageText reads it. A failure gives the empty
-// string; an error status gives its body like any page; a transfer cut off gives the bytes
-// received before.
+// string, and so does a page larger than the network's page limit; an error status gives its body
+// like any page; a transfer cut off gives the bytes received before.
 QString GetWebPage(Network& network, const QString& address);

@@ -13,6 +13,7 @@
 #include "pictures.h"
 #include "preview_referer.h"
 #include "settings_dialog.h"
+#include "transfer_limits.h"
 #include "webp_to_jpeg.h"
 
 #include <QCheckBox>
@@ -59,6 +60,8 @@ private slots:
     void webpToJpegLeavesOthers_data();
     void webpToJpegLeavesOthers();
     void convertSavedWebp();
+    void convertSavedWebpLimit_data();
+    void convertSavedWebpLimit();
     void convertOnlySavedWebps();
 
     void refererValue_data();
@@ -456,6 +459,40 @@ void HarvestTest::convertSavedWebp()
     QVERIFY(QFile::exists(animated));
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("4.jpg"))));
     QCOMPARE(ConvertSavedWebp(dir.filePath(QStringLiteral("missing.webp"))), dir.filePath(QStringLiteral("missing.webp")));
+}
+
+void HarvestTest::convertSavedWebpLimit_data()
+{
+    QTest::addColumn<qint64>("fileBytes");
+    QTest::addColumn<bool>("converted");
+
+    QTest::newRow("a file of the picture limit exactly is converted") << kPictureBodyLimit << true;
+    QTest::newRow("a file one byte past the picture limit stays unread") << kPictureBodyLimit + 1 << false;
+}
+
+// A WebP that trailing bytes make as large as the row says: the decoder reads the picture and
+// ignores the rest, so only the limit can keep such a file from being read whole.
+void HarvestTest::convertSavedWebpLimit()
+{
+    QFETCH(qint64, fileBytes);
+    QFETCH(bool, converted);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString webp = dir.filePath(QStringLiteral("5.webp"));
+    {
+        const QByteArray picture = pictures::Webp(60, 40);
+        QFile file(webp);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(picture), picture.size());
+        QVERIFY(file.resize(fileBytes));
+    }
+    const QString jpeg = dir.filePath(QStringLiteral("5.jpg"));
+    QCOMPARE(ConvertSavedWebp(webp), converted ? jpeg : webp);
+    QCOMPARE(QFile::exists(webp), !converted);
+    QCOMPARE(QFile::exists(jpeg), converted);
+    if (converted)
+        QCOMPARE(QImage(jpeg, "jpeg").size(), QSize(60, 40));
 }
 
 // Only pictures saved as WebP are converted; failures and other types stay as they are.
