@@ -136,6 +136,9 @@ private slots:
     void pageLimit_data();
     void pageLimit();
 
+    void dataAddressLimit_data();
+    void dataAddressLimit();
+
 private:
     // A picture for the kind of transfer: whether it arrived, whether it failed as too large.
     struct Outcome {
@@ -347,6 +350,33 @@ void TestTransferLimits::pageLimit()
         QCOMPARE(page, QString::fromLatin1(page_));
     else
         QCOMPARE(page, QString());
+}
+
+void TestTransferLimits::dataAddressLimit_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("ok");
+
+    QTest::newRow("a data address of the limit exactly is saved") << "data:image/jpeg," + QString(16, u'j') << true;
+    QTest::newRow("a data address past the limit fails as too large") << "data:image/jpeg," + QString(17, u'j')
+                                                                      << false;
+}
+
+// A data address carries its bytes itself; they are held to the same limit.
+void TestTransferLimits::dataAddressLimit()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, ok);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    Network network(QString{});
+    network.setBodyLimit(BodyKind::Picture, 16);
+    const QList<DownloadJob> jobs{{address, dir.filePath(QStringLiteral("a.jpg"))}};
+    QCOMPARE(DownloadFiles(network, jobs), QList<bool>{ok});
+    const Outcome outcome = transfer(network, QStringLiteral("probe"), address, dir.path());
+    QCOMPARE(outcome.ok, ok);
+    QCOMPARE(outcome.tooLarge, !ok);
 }
 
 // Every test runs twice: with the picture transfers that may go by libcurl going by it, and with
