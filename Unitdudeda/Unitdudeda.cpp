@@ -697,7 +697,8 @@ void Tfrmdudeda::btn2Click()
     setListSource(source);
     ui->lbl1->setText(QString::number(choice.retained.size()));
 
-    ask({kInfoTitle, HarvestMessage(ui->edtdaxiao->text(), int(choice.retained.size()), choice.failedProbes),
+    ask({kInfoTitle,
+         HarvestMessage(ui->edtdaxiao->text(), int(choice.retained.size()), choice.failedProbes, choice.tooLargeProbes),
          MessageBoxRequest::Buttons::OkCancel, MessageBoxRequest::Icon::None});
     if (!WriteGalleryPage())
         return keepListOnCancel(before);

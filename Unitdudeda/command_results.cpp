@@ -26,12 +26,22 @@ PictureSource HarvestSource(const QString& page, const QList<ImageElement>& pict
     return source;
 }
 
-QString HarvestMessage(const QString& thresholdText, int count, int failedProbes)
+namespace {
+
+// "（其中 N 张过大）" when some of the failures were too large, else nothing.
+QString TooLargeNote(qsizetype tooLarge)
+{
+    return tooLarge > 0 ? QStringLiteral("（其中 %1 张过大）").arg(tooLarge) : QString();
+}
+
+} // namespace
+
+QString HarvestMessage(const QString& thresholdText, int count, int failedProbes, int tooLargeProbes)
 {
     QString message = QStringLiteral("成功解析大于 ") + thresholdText + QStringLiteral(" KB, 的图片为 ")
         + QString::number(count) + QStringLiteral(" 张！");
     if (failedProbes > 0)
-        message += QStringLiteral("\n有 %1 张图片下载失败。").arg(failedProbes);
+        message += QStringLiteral("\n有 %1 张图片下载失败%2。").arg(QString::number(failedProbes), TooLargeNote(tooLargeProbes));
     return message;
 }
 
@@ -55,8 +65,12 @@ QString SaveMessage(const QList<SavedPicture>& saved, qsizetype skippedAddresses
         return std::count_if(saved.begin(), saved.end(), [status](const SavedPicture& p) { return p.status == status; });
     };
     QString message = QStringLiteral("图片下载完成！");
-    if (const auto failed = count(SaveStatus::Failed))
-        message += QStringLiteral("\n有 %1 张图片未能保存。").arg(failed);
+    if (const auto failed = count(SaveStatus::Failed)) {
+        const auto tooLarge = std::count_if(saved.begin(), saved.end(), [](const SavedPicture& p) {
+            return p.status == SaveStatus::Failed && p.tooLarge;
+        });
+        message += QStringLiteral("\n有 %1 张图片未能保存%2。").arg(QString::number(failed), TooLargeNote(tooLarge));
+    }
     if (const auto notPictures = count(SaveStatus::NotPicture) + skippedAddresses)
         message += QStringLiteral("\n有 %1 个地址不是图片，已跳过。").arg(notPictures);
     if (tooLargeWebps > 0)

@@ -18,8 +18,9 @@ QStringList HarvestAddresses(const QList<ImageElement>& pictures, bool originals
 // for the harvest's address of the picture.
 PictureSource HarvestSource(const QString& page, const QList<ImageElement>& pictures, bool originals);
 
-// The harvest's count box: the threshold as typed, the count, and a line for failed probes.
-QString HarvestMessage(const QString& thresholdText, int count, int failedProbes);
+// The harvest's count box: the threshold as typed, the count, and a line for failed probes that
+// tells how many of them were too large.
+QString HarvestMessage(const QString& thresholdText, int count, int failedProbes, int tooLargeProbes = 0);
 
 // How a save names its files.
 enum class SaveNaming {
@@ -34,7 +35,8 @@ enum class SaveNaming {
 // an address that the naming leaves out has no job, and its number stays unused.
 QList<SaveJob> NumberedSaveJobs(const QStringList& addresses, const QString& saveFolder, SaveNaming naming);
 
-// The save's closing message, with a line for each kind of problem among the results: addresses
+// The save's closing message, with a line for each kind of problem among the results (the line of
+// the failed pictures tells how many of them were too large): addresses
 // left out for their name count among those that are no picture, and a line tells the WebP pictures
 // that stayed WebP because they are too large to convert.
 QString SaveMessage(const QList<SavedPicture>& saved, qsizetype skippedAddresses = 0, int tooLargeWebps = 0);

@@ -14,6 +14,7 @@ HarvestChoice ChooseHarvestedPictures(const QStringList& addresses, const QList<
     for (qsizetype i = 0; i < addresses.size(); ++i) {
         probed.append({addresses[i], probes[i].size, ReadPictureInfo(probes[i].head).size, probes[i].digest});
         choice.failedProbes += probes[i].size < 0 ? 1 : 0;
+        choice.tooLargeProbes += probes[i].size < 0 && probes[i].tooLarge ? 1 : 0;
     }
     // The threshold is read only when there is something to choose from, as the list has always
     // done: a bad threshold with no pictures is no error.

@@ -24,11 +24,12 @@ struct ListRows {
 
 // What a harvest keeps of the pictures it probed: the addresses, in the page's order, that the
 // threshold (as typed, in KB) and the settings let through, their pixel sizes, and how many
-// probes failed.
+// probes failed (and of those, how many because the picture was too large).
 struct HarvestChoice {
     QStringList retained;
     QList<QSize> retainedPixels;  // read from each probe's head once; invalid where it did not tell
     int failedProbes = 0;
+    int tooLargeProbes = 0;
 };
 HarvestChoice ChooseHarvestedPictures(const QStringList& addresses, const QList<PictureProbe>& probes,
                                       const QString& thresholdText, const HarvestSettings& settings);

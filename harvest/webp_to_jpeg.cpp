@@ -2,6 +2,7 @@
 
 #include "picture_budget.h"
 #include "picture_type.h"
+#include "transfer_limits.h"
 #include "webp_header.h"
 
 #include <QBuffer>
@@ -70,13 +71,17 @@ std::optional<QByteArray> WebpToJpeg(const QByteArray& webp)
 
 ConvertedWebp ConvertSavedWebp(const QString& webpPath)
 {
+    // No more than a picture download may keep is read: a larger file stays as it is.
     QFile source(webpPath);
-    if (!source.open(QIODevice::ReadOnly))
+    if (!source.open(QIODevice::ReadOnly) || source.size() > kPictureBodyLimit)
         return {webpPath};
     if (const std::optional<WebpHeader> header = ReadWebpHeader(source.peek(kWebpHeaderBytes));
         header && !header->animated && !WithinDecodeBudget(header->size))
         return {webpPath, true};
-    const std::optional<QByteArray> jpeg = WebpToJpeg(source.readAll());
+    const QByteArray webp = source.read(kPictureBodyLimit + 1);
+    if (webp.size() > kPictureBodyLimit)
+        return {webpPath};
+    const std::optional<QByteArray> jpeg = WebpToJpeg(webp);
     source.close();
     if (!jpeg)
         return {webpPath};

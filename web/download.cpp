@@ -129,6 +129,10 @@ QList<SavedPicture> SaveAll(Network& network, const QStringList& addresses, cons
         if (progress)
             progress(done, total);
     };
+    handlers.tooLarge = [&](qsizetype index) {
+        for (int job : distinct.positions[index])
+            saved[job].tooLarge = true;
+    };
     StreamAll(network, distinct.addresses, DownloadOptions(network, referer), handlers);
     return saved;
 }
@@ -226,6 +230,7 @@ QList<PictureProbe> ProbePictures(Network& network, const QStringList& addresses
         std::unique_ptr<QCryptographicHash> hash;
         bool streaming = false;  // its bytes go to the part file, all of them from the first
         bool headKept = false;   // the probe's head holds all it is to hold
+        bool tooLarge = false;   // the body outgrew the picture limit
     };
     std::vector<Source> sources(static_cast<std::size_t>(count));
     // The distinct addresses by their last place in the list, last first: the probe file's
@@ -320,12 +325,16 @@ QList<PictureProbe> ProbePictures(Network& network, const QStringList& addresses
         } else {
             source.state = State::Failed;
             source.probe = PictureProbe{};
+            source.probe.tooLarge = source.tooLarge;
             source.streaming = false;
         }
         source.hash.reset();
         report(index);
         if (!ok)
             nextCandidate();
+    };
+    handlers.tooLarge = [&](qsizetype fetched) {
+        sources[std::size_t(fetchIndex[std::size_t(fetched)])].tooLarge = true;
     };
     StreamAll(network, toFetch, DownloadOptions(network, options.referer), handlers);
 

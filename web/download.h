@@ -39,6 +39,7 @@ struct PictureProbe {
     std::int64_t size = -1;  // bytes; -1 when the download failed
     QByteArray head;         // the first bytes of the body, enough to read a picture's type and size
     QByteArray digest;       // a digest of the whole body, when asked for; empty otherwise
+    bool tooLarge = false;   // the download failed because the body outgrew the picture limit
 };
 
 struct ProbeOptions {
@@ -64,12 +65,14 @@ enum class SaveStatus { Saved, Failed, NotPicture };
 struct SavedPicture {
     SaveStatus status = SaveStatus::Failed;
     QString path;  // the file written, when saved
+    bool tooLarge = false;  // failed because the body outgrew the picture limit
 };
 
 // Saves every job's picture under its base path plus its extension, or, for a job without one,
 // the extension of the type its first bytes show (".jpg", ".png", ".gif", ".webp", ".bmp"),
-// replacing a file of that name. Bytes that are no picture, and failed downloads, leave no file. Transfers are made at once; each picture stands
-// under its name the moment it is whole, and no partial file ever does.
+// replacing a file of that name. Bytes that are no picture, and failed downloads, leave no file.
+// Transfers are made at once; each picture stands under its name the moment it is whole, and no
+// partial file ever does. A picture larger than the network's picture limit fails as too large.
 QList<SavedPicture> SavePictures(Network& network, const QList<SaveJob>& jobs, const PictureSource& referer,
                                  const FetchProgress& progress = {});
 

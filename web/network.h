@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+#include "transfer_limits.h"
+
 #include <memory>
 
 class CacheWriter;
@@ -51,6 +53,11 @@ public:
     bool cancelled() const { return cancelled_; }
     void clearCancel() { cancelled_ = false; }
 
+    // The most bytes a transfer keeps of one answer's body of the kind, after decoding: past it the
+    // transfer fails as too large (see transfer_limits.h).
+    qint64 bodyLimit(BodyKind kind) const { return kind == BodyKind::Page ? pageLimit_ : pictureLimit_; }
+    void setBodyLimit(BodyKind kind, qint64 bytes) { (kind == BodyKind::Page ? pageLimit_ : pictureLimit_) = bytes; }
+
     // The user agent that picture downloads send: the browsing pane's.
     QString downloadUserAgent() const { return downloadUserAgent_; }
     void setDownloadUserAgent(const QString& agent) { downloadUserAgent_ = agent; }
@@ -73,5 +80,7 @@ private:
     int transferTimeoutMs_ = kDefaultTransferTimeoutMs;
     int overallLimitMs_ = kDefaultOverallLimitMs;
     bool cancelled_ = false;
+    qint64 pictureLimit_ = DefaultBodyLimit(BodyKind::Picture);
+    qint64 pageLimit_ = DefaultBodyLimit(BodyKind::Page);
     QString downloadUserAgent_ = QStringLiteral("Mozilla/5.0");
 };

@@ -88,7 +88,7 @@ void StoreCookies(QNetworkCookieJar* jar, const QUrl& url, const CurlTransfers::
 class Batch final {
 public:
     Batch(Network& network, const FetchOptions& options, const StreamHandlers& handlers)
-        : network_(network), options_(options), handlers_(handlers)
+        : network_(network), options_(options), handlers_(handlers), bodyLimit_(network.bodyLimit(options.body))
     {
         QObject::connect(&network, &Network::transfersCancelled, &guard_, [this] { abortAll(); });
     }
@@ -117,6 +117,8 @@ private:
         bool decided = false;   // whether the answer's bytes are handed over is known
         bool passing = false;   // the answer's bytes are handed over
         bool givenUp = false;   // the handler wanted no more
+        qint64 received = 0;    // the decoded bytes of the answer so far
+        bool tooLarge = false;  // the answer outgrew the body limit
     };
 
     void begin(qsizetype index, const QString& address)
@@ -127,7 +129,11 @@ private:
         }
         if (address.startsWith(QStringLiteral("data:"), Qt::CaseInsensitive)) {
             const auto bytes = DecodeDataUrl(address);
-            const bool ok = bytes.has_value() && (bytes->isEmpty() || !handlers_.data || handlers_.data(index, *bytes));
+            const bool tooLarge = bytes.has_value() && bytes->size() > bodyLimit_;
+            const bool ok = bytes.has_value() && !tooLarge
+                && (bytes->isEmpty() || !handlers_.data || handlers_.data(index, *bytes));
+            if (tooLarge && handlers_.tooLarge)
+                handlers_.tooLarge(index);
             handlers_.done(index, ok, {});
             return;
         }
@@ -172,6 +178,8 @@ private:
         const QString hostKey = transfers_[std::size_t(index)].host;
         --hosts_[hostKey].running;
         --pending_;
+        if (transfers_[std::size_t(index)].tooLarge && handlers_.tooLarge)
+            handlers_.tooLarge(index);
         handlers_.done(index, ok, contentType);
         pump(hostKey);
         if (pending_ == 0)
@@ -279,8 +287,10 @@ private:
             return true;
         };
         handlers.data = [this, index, exchange](QByteArrayView bytes) {
-            exchange->cache.write(bytes);
             Transfer& t = transfers_[std::size_t(index)];
+            if (!withinLimit(t, bytes.size()))
+                return false;  // curl stops reading, and decoding, at once
+            exchange->cache.write(bytes);
             if (t.passing && !t.givenUp && handlers_.data && !handlers_.data(index, bytes)) {
                 t.givenUp = true;
                 return false;
@@ -326,6 +336,10 @@ private:
             const qint64 count = reply->read(buffer_, kReadChunk);
             if (count <= 0)
                 break;
+            if (!withinLimit(transfer, count)) {
+                reply->abort();
+                return;
+            }
             if (transfer.passing && !transfer.givenUp && handlers_.data
                 && !handlers_.data(index, QByteArrayView(buffer_, count))) {
                 transfer.givenUp = true;
@@ -333,6 +347,18 @@ private:
                 return;
             }
         }
+    }
+
+    // Counts the decoded bytes that arrived for the transfer's answer: false, and the transfer
+    // given up as too large, once they are more than the body limit.
+    bool withinLimit(Transfer& transfer, qint64 bytes)
+    {
+        transfer.received += bytes;
+        if (transfer.received <= bodyLimit_)
+            return true;
+        transfer.tooLarge = true;
+        transfer.givenUp = true;
+        return false;
     }
 
     void finish(qsizetype index, QNetworkReply* reply, const QUrl& url, int redirects)
@@ -421,6 +447,7 @@ private:
     Network& network_;
     const FetchOptions& options_;
     const StreamHandlers& handlers_;
+    const qint64 bodyLimit_;
     std::vector<Transfer> transfers_;
     std::vector<ReferrerPolicies> policies_;  // of each address: the page's and its elements'
 
@@ -458,10 +485,13 @@ QList<FetchResult> FetchAll(Network& network, const QStringList& addresses, cons
         return true;
     };
     handlers.referrerPolicy = [&](qsizetype index, const QByteArray& value) { fetched[index].referrerPolicy = value; };
+    handlers.tooLarge = [&](qsizetype index) { fetched[index].tooLarge = true; };
     handlers.done = [&](qsizetype index, bool ok, const QByteArray& contentType) {
         FetchResult& result = fetched[index];
         result.ok = ok;
         result.contentType = contentType;
+        if (result.tooLarge)
+            result.body.clear();
         for (int position : positions[index])
             results[position] = result;
         result = FetchResult{};

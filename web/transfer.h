@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "transfer_limits.h"
+
 #include <functional>
 
 class Network;
@@ -18,6 +20,7 @@ struct FetchResult {
     QByteArray body;         // the bytes received (all of them when ok)
     QByteArray contentType;  // the answer's Content-Type header, as sent
     QByteArray referrerPolicy;  // the answer's Referrer-Policy header, as sent
+    bool tooLarge = false;   // failed because the body outgrew its limit; nothing of it is kept
 };
 
 // Where an answer may come from besides the network.
@@ -36,6 +39,8 @@ struct FetchOptions {
     // may send to the request's host (see SameSiteCookies).
     PictureSource referer;
     CacheUse cache = CacheUse::Fresh;
+    // Which of the network's body limits the answers are held to.
+    BodyKind body = BodyKind::Picture;
 };
 
 // Called after each address is done: how many are done, of how many.
@@ -61,11 +66,16 @@ struct StreamHandlers {
     std::function<void(qsizetype index, bool ok, const QByteArray& contentType)> done;
     // The Referrer-Policy header of the final answer, when it has one; just before done.
     std::function<void(qsizetype index, const QByteArray& value)> referrerPolicy;
+    // Called just before done() of a transfer that failed because an answer's body, decoded,
+    // outgrew the network's limit for the options' kind of body. Optional.
+    std::function<void(qsizetype index)> tooLarge;
 };
 
 // Fetches every address at once as FetchAll does, handing the bytes over as they arrive instead
 // of keeping them. Every address is fetched, equal ones too. A transfer that runs longer than the
 // network's overall limit, and every transfer running when the network's transfers are cancelled,
-// fails; while the network stays cancelled, every address fails at once without a request.
+// fails; while the network stays cancelled, every address fails at once without a request. An
+// answer whose body (a redirect's or an error's too) grows past the network's body limit ends its
+// transfer at once, which fails as too large.
 void StreamAll(Network& network, const QStringList& addresses, const FetchOptions& options,
                const StreamHandlers& handlers);

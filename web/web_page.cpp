@@ -9,7 +9,10 @@ WebPage FetchWebPage(Network& network, const QString& address)
     // The page as the server gives it now, to the cookies the network holds now: a copy kept
     // from before a login must not stand in for it.
     options.cache = CacheUse::Network;
+    options.body = BodyKind::Page;
     const QList<FetchResult> results = FetchAll(network, {address}, options);
+    if (results.front().tooLarge)
+        return {};
     return {DecodePageText(results.front().body, results.front().contentType), results.front().referrerPolicy};
 }
 

@@ -16,8 +16,8 @@ struct WebPage {
 
 // Fetches the document at the address (http or https), with the network's cookies and never
 // from the disk cache, and returns its text as DecodePageText reads it. A failure gives the empty
-// string; an error status gives its body like any page; a transfer cut off gives the bytes
-// received before.
+// string, and so does a page larger than the network's page limit; an error status gives its body
+// like any page; a transfer cut off gives the bytes received before.
 WebPage FetchWebPage(Network& network, const QString& address);
 
 // The text of FetchWebPage.

@@ -14,6 +14,7 @@
 #include "pictures.h"
 #include "preview_referer.h"
 #include "settings_dialog.h"
+#include "transfer_limits.h"
 #include "webp_header.h"
 #include "webp_to_jpeg.h"
 
@@ -76,6 +77,8 @@ private slots:
     void pictureInfoMemory_data();
     void pictureInfoMemory();
     void convertSavedWebp();
+    void convertSavedWebpLimit_data();
+    void convertSavedWebpLimit();
     void convertOnlySavedWebps();
 
     void refererValue_data();
@@ -734,6 +737,40 @@ void HarvestTest::convertSavedWebp()
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }());
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("5.jpg"))));
+}
+
+void HarvestTest::convertSavedWebpLimit_data()
+{
+    QTest::addColumn<qint64>("fileBytes");
+    QTest::addColumn<bool>("converted");
+
+    QTest::newRow("a file of the picture limit exactly is converted") << kPictureBodyLimit << true;
+    QTest::newRow("a file one byte past the picture limit stays unread") << kPictureBodyLimit + 1 << false;
+}
+
+// A WebP that trailing bytes make as large as the row says: the decoder reads the picture and
+// ignores the rest, so only the limit can keep such a file from being read whole.
+void HarvestTest::convertSavedWebpLimit()
+{
+    QFETCH(qint64, fileBytes);
+    QFETCH(bool, converted);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString webp = dir.filePath(QStringLiteral("5.webp"));
+    {
+        const QByteArray picture = pictures::Webp(60, 40);
+        QFile file(webp);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(picture), picture.size());
+        QVERIFY(file.resize(fileBytes));
+    }
+    const QString jpeg = dir.filePath(QStringLiteral("5.jpg"));
+    QCOMPARE(ConvertSavedWebp(webp).path, converted ? jpeg : webp);
+    QCOMPARE(QFile::exists(webp), !converted);
+    QCOMPARE(QFile::exists(jpeg), converted);
+    if (converted)
+        QCOMPARE(QImage(jpeg, "jpeg").size(), QSize(60, 40));
 }
 
 // Only pictures saved as WebP are converted; failures and other types stay as they are.

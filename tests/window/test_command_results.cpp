@@ -53,9 +53,13 @@ private slots:
         QTest::newRow("threshold as typed") << HarvestMessage("050", 0, 0) << QString("成功解析大于 050 KB, 的图片为 0 张！");
         QTest::newRow("failed probes told") << HarvestMessage("50", 12, 3)
                                             << QString("成功解析大于 50 KB, 的图片为 12 张！\n有 3 张图片下载失败。");
+        QTest::newRow("too large probes told among the failed ones")
+            << HarvestMessage("50", 12, 3, 1)
+            << QString("成功解析大于 50 KB, 的图片为 12 张！\n有 3 张图片下载失败（其中 1 张过大）。");
         const SavedPicture saved{SaveStatus::Saved, "/f/1.jpg"};
         const SavedPicture failed{SaveStatus::Failed, {}};
         const SavedPicture text{SaveStatus::NotPicture, {}};
+        const SavedPicture tooLarge{SaveStatus::Failed, {}, /*tooLarge=*/true};
         QTest::newRow("every picture saved") << SaveMessage({saved, saved}) << QString("图片下载完成！");
         QTest::newRow("nothing to save") << SaveMessage({}) << QString("图片下载完成！");
         QTest::newRow("one line per kind of problem")
@@ -67,6 +71,9 @@ private slots:
             << SaveMessage({saved, text}, 2) << QString("图片下载完成！\n有 3 个地址不是图片，已跳过。");
         QTest::newRow("only addresses skipped") << SaveMessage({saved}, 1)
                                                 << QString("图片下载完成！\n有 1 个地址不是图片，已跳过。");
+        QTest::newRow("too large pictures told among the failed ones")
+            << SaveMessage({tooLarge, saved, failed, tooLarge, text})
+            << QString("图片下载完成！\n有 3 张图片未能保存（其中 2 张过大）。\n有 1 个地址不是图片，已跳过。");
         QTest::newRow("item pictures found") << ItemMessage(3, true) << QString("恭喜采集到宝贝的主图及颜色主图！");
         QTest::newRow("item page without pictures") << ItemMessage(0, true) << QString("没有在宝贝页面中找到主图及颜色图。");
         QTest::newRow("item page not fetched") << ItemMessage(0, false)

@@ -69,6 +69,18 @@ private slots:
         QCOMPARE(rows.pixelTexts, (QStringList{"750×1100", "120×90", QString()}));
     }
 
+    void tooLargeProbesCountedAmongFailures()
+    {
+        PictureProbe tooLarge = Probe(-1);
+        tooLarge.tooLarge = true;
+        const HarvestChoice choice = ChooseHarvestedPictures({"http://h/a.jpg", "http://h/b.jpg", "http://h/c.jpg"},
+                                                             {tooLarge, Probe(-1), Probe(5000)}, QStringLiteral("1"),
+                                                             HarvestSettings{});
+        QCOMPARE(choice.failedProbes, 2);
+        QCOMPARE(choice.tooLargeProbes, 1);
+        QCOMPARE(choice.retained, QStringList{"http://h/c.jpg"});
+    }
+
     void badThresholdIsAnError()
     {
         QVERIFY_THROWS_EXCEPTION(AppError, ChooseHarvestedPictures({"http://h/a.jpg"}, {Probe(10)},
