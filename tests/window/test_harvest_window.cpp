@@ -640,7 +640,8 @@ void HarvestWindowTest::saveNamesFilesByAddress()
     f.dialogs.shown.clear();
     const QDir saved = f.save(target);
     QCOMPARE(saved.entryList(QDir::Files, QDir::Name), files);
-    QCOMPARE(f.dialogs.shown.front().text, message);
+    QCOMPARE(f.dialogs.shown.front().text, message + QStringLiteral("\n已保存 %1 张到 ").arg(files.size())
+                                               + QDir::toNativeSeparators(saved.path()));
     // A file holds its row's bytes whatever its name says.
     QCOMPARE(ReadAll(saved.filePath(files[0])), png);
     QCOMPARE(ReadAll(saved.filePath(files[1])), png);
@@ -673,7 +674,8 @@ void HarvestWindowTest::saveByAddressConvertsWebps()
         QCOMPARE(QImage::fromData(bytes).size(), size);
     }
     QCOMPARE(ReadAll(saved.filePath(QStringLiteral("3.jpg"))), jpeg);
-    QCOMPARE(f.dialogs.shown.front().text, QStringLiteral("图片下载完成！"));
+    QCOMPARE(f.dialogs.shown.front().text,
+             QStringLiteral("图片下载完成！\n已保存 3 张到 ") + QDir::toNativeSeparators(saved.path()));
 }
 
 // ---- The item command ----
@@ -728,6 +730,10 @@ void HarvestWindowTest::itemCommandKeepsPagePolicy()
     QFETCH(QString, meta);
     QFETCH(QByteArray, header);
     QFETCH(QString, referer);
+    // The colour picture stands as a background, which the reading of the page's structure finds.
+    HarvestSettings realStructure;
+    realStructure.tolerantItemPages = true;
+    SaveHarvestSettings(realStructure);
     TestServer server;
     const QString host = QStringLiteral("127.0.0.1:%1").arg(server.port());
     const QString item = server.url(QStringLiteral("/item.htm?id=553"));
