@@ -9,6 +9,18 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+std::unique_ptr<QWidget> MakeUnseenPageHolder()
+{
+    auto holder = std::make_unique<QWidget>();
+    holder->setAttribute(Qt::WA_DontShowOnScreen);
+    holder->resize(1280, 900);
+    auto* layout = new QVBoxLayout(holder.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    return holder;
+}
 
 ItemPageBrowser::ItemPageBrowser(Browser* pane, std::function<Browser*()> makePage, Network& network, Options options)
     : pane_(pane), makePage_(std::move(makePage)), network_(network), options_(options)

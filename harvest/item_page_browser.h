@@ -3,9 +3,16 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class Browser;
 class Network;
+class QWidget;
+
+// A top-level widget for a browser page that nobody sees but that the engine counts as shown:
+// a hidden page runs its script slowed down and draws no frames, and some pages build their item
+// only on a frame. It has a layout for the page's widget; show it once the page is in.
+std::unique_ptr<QWidget> MakeUnseenPageHolder();
 
 // The browser fallback of the whole-item collection: an item page read as a browser of the
 // program builds it, with the browsing pane's profile, cookies and proxy. The browsing pane itself
