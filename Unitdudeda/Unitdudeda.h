@@ -130,6 +130,9 @@ private:
     // Saving.
     void btn5Click();
 
+    // Whole items of many addresses, in a dialog of their own.
+    void itemBatchClick();
+
     // Runs a handler; an error it raises is shown in an error box and the window stays usable.
     // A scroll step downloads nothing: it offers no cancel button, which would only flash in the
     // status bar at every tick.

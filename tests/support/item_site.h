@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -124,6 +125,10 @@ public:
         failing_.insert(text);
     }
 
+    // Runs on the server's thread for every request as it arrives, with its path and "id"; set it
+    // before the first request.
+    std::function<void(const std::string& path, const std::string& id)> onRequest;
+
     // Sends half of every picture whose path holds the text, then drops the connection.
     void cutPicturesWith(const std::string& text)
     {
@@ -194,6 +199,8 @@ private:
             std::lock_guard lock(mutex_);
             requests_.push_back({request.path, request.get_header_value("Referer")});
         }
+        if (onRequest)
+            onRequest(request.path, request.get_param_value("id"));
         if (delayMs_ > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(delayMs_));
     }
