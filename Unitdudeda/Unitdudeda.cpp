@@ -9,6 +9,7 @@
 #include "download.h"
 #include "harvest_settings.h"
 #include "held_shell.h"
+#include "item_batch_dialog.h"
 #include "item_command.h"
 #include "list_history.h"
 #include "list_rows.h"
@@ -294,6 +295,7 @@ void Tfrmdudeda::connectHandlers()
     connect(ui->N15, &QAction::triggered, this, handler(&Tfrmdudeda::N15Click));
     connect(ui->N7, &QAction::triggered, this, handler(&Tfrmdudeda::N7Click));
     connect(ui->N16, &QAction::triggered, this, handler(&Tfrmdudeda::N16Click));
+    connect(ui->actItemBatch, &QAction::triggered, this, &Tfrmdudeda::itemBatchClick);
 
     connect(ui->btn15, &QPushButton::clicked, this, handler(&Tfrmdudeda::btn15Click));
     connect(ui->btn7, &QPushButton::clicked, this, handler(&Tfrmdudeda::btn7Click));
@@ -987,4 +989,23 @@ void Tfrmdudeda::tellSaved(const QList<SavedPicture>& saved, int listRows, const
     }
     ask(InfoBox(FinishedSaveMessage(summary, written, listRows, saveFolder)));
     services_.shell->open(QUrl::fromLocalFile(saveFolder));
+}
+
+// ---- Whole items ----
+
+void Tfrmdudeda::itemBatchClick()
+{
+    // Window-modal, with its own way to cancel: the window's commands and their gate stay out of it.
+    if (gate_->depth() > 0)
+        return;
+    ItemBatchServices batch;
+    batch.network = services_.network;
+    batch.dialogs = services_.dialogs;
+    batch.shell = services_.shell;
+    batch.pane = wb1_;
+    // The page for items the pane does not show is made as the pane is: with its profile and script.
+    batch.makePage = [make = services_.makeBrowser](QWidget* parent) { return make(QStringLiteral("wb1"), parent); };
+    auto* dialog = new ItemBatchDialog(batch, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
 }

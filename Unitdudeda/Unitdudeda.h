@@ -152,6 +152,9 @@ private:
     // The save's closing message (summary, and where the files went), or what a cancel left.
     void tellSaved(const QList<SavedPicture>& saved, int listRows, const QString& summary, const QString& saveFolder);
 
+    // Whole items of many addresses, in a dialog of their own.
+    void itemBatchClick();
+
     // Runs a handler; an error it raises is shown in an error box and the window stays usable.
     // A scroll step downloads nothing: it offers no cancel button, which would only flash in the
     // status bar at every tick.

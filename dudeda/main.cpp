@@ -5,6 +5,7 @@
 #include "command_line.h"
 #include "cookie_mirror.h"
 #include "dialogs.h"
+#include "item_collection_run.h"
 #include "network.h"
 #include "scene_backend.h"
 #include "shell.h"
@@ -28,9 +29,12 @@ int main(int argc, char* argv[])
         arguments << QString::fromLocal8Bit(argv[i]);
     const CommandLineOutcome command =
         ReadCommandLine(arguments, QStringLiteral("dudeda"), QStringLiteral(DUDEDA_VERSION));
+    if (command.collectItems)
+        return RunItemCollection(argc, argv, command.itemFolder, command.itemAddresses);
     if (!command.startWindow) {
         std::fputs(command.standardOutput.toLocal8Bit().constData(), stdout);
-        return 0;
+        std::fputs(command.standardError.toLocal8Bit().constData(), stderr);
+        return command.exitCode;
     }
 
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

@@ -469,7 +469,8 @@ void WindowTest::windowLayoutAndState()
     for (QAction* action : w.menuBar()->actions())
         menu.append(action->text());
     QCOMPARE(menu, (QStringList{QStringLiteral("文件(&F)"), QStringLiteral("编辑(&E)"), QStringLiteral("首页公告(&N)"), QStringLiteral("视频教程(&V)"),
-                                QStringLiteral("检测更新(&D)"), QStringLiteral("联系我们(&P)"), QStringLiteral("设置(&S)")}));
+                                QStringLiteral("检测更新(&D)"), QStringLiteral("联系我们(&P)"), QStringLiteral("设置(&S)"),
+                                QStringLiteral("采集(&C)")}));
     QCOMPARE(f.find<QMenu>("N3")->actions().front()->text(), QStringLiteral("退出关闭"));
     QCOMPARE(f.find<QMenu>("P1")->actions().size(), 3);
     QCOMPARE(f.find<QMenu>("P1")->actions().back()->text(), QStringLiteral("进入淘宝网店"));

@@ -1,0 +1,279 @@
+#include "item_batch_dialog.h"
+
+#include "browser.h"
+#include "command_gate.h"
+#include "dialogs.h"
+#include "item_batch.h"
+#include "item_page_browser.h"
+#include "network.h"
+#include "shell.h"
+#include "window_settings.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QTableWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kFolderKey = QStringLiteral("items/folder");
+constexpr int kStepsPerItem = 1000;
+
+} // namespace
+
+QString ItemBatchDialog::RememberedFolder()
+{
+    return ProgramSettings()->value(kFolderKey).toString();
+}
+
+ItemBatchDialog::ItemBatchDialog(const ItemBatchServices& services, QWidget* parent)
+    : QDialog(parent), services_(services)
+{
+    setObjectName(QStringLiteral("itemBatch"));
+    setWindowTitle(QStringLiteral("批量采集宝贝"));
+    resize(820, 600);
+
+    auto* addressLabel = new QLabel(QStringLiteral("宝贝网址（每行一个）："), this);
+    addresses_ = new QPlainTextEdit(this);
+    addresses_->setObjectName(QStringLiteral("itemAddresses"));
+    addresses_->setPlaceholderText(QStringLiteral("https://item.taobao.com/item.htm?id=…"));
+    addresses_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    addressNote_ = new QLabel(this);
+    addressNote_->setObjectName(QStringLiteral("itemAddressNote"));
+
+    auto* folderLabel = new QLabel(QStringLiteral("保存到："), this);
+    folder_ = new QLineEdit(RememberedFolder(), this);
+    folder_->setObjectName(QStringLiteral("itemFolder"));
+    folder_->setReadOnly(true);
+    chooseFolder_ = new QPushButton(QStringLiteral("选择文件夹…"), this);
+    chooseFolder_->setObjectName(QStringLiteral("itemChooseFolder"));
+    chooseFolder_->setAutoDefault(false);
+
+    table_ = new QTableWidget(0, ColumnCount, this);
+    table_->setObjectName(QStringLiteral("itemTable"));
+    table_->setHorizontalHeaderLabels({QStringLiteral("标题"), QStringLiteral("主图"), QStringLiteral("颜色图"),
+                                       QStringLiteral("详情图"), QStringLiteral("视频"), QStringLiteral("状态")});
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->verticalHeader()->setVisible(false);
+    QHeaderView* header = table_->horizontalHeader();
+    header->setSectionResizeMode(TitleColumn, QHeaderView::Stretch);
+    for (int column = MainColumn; column <= VideoColumn; ++column)
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(StateColumn, QHeaderView::Interactive);
+    table_->setColumnWidth(StateColumn, 220);
+
+    progress_ = new QProgressBar(this);
+    progress_->setObjectName(QStringLiteral("itemProgress"));
+    progress_->setRange(0, 1);
+    progress_->setValue(0);
+    progress_->setTextVisible(false);
+    summary_ = new QLabel(this);
+    summary_->setObjectName(QStringLiteral("itemSummary"));
+
+    start_ = new QPushButton(QStringLiteral("开始"), this);
+    start_->setObjectName(QStringLiteral("itemStart"));
+    start_->setDefault(true);
+    openFolder_ = new QPushButton(QStringLiteral("打开文件夹"), this);
+    openFolder_->setObjectName(QStringLiteral("itemOpenFolder"));
+    openFolder_->setAutoDefault(false);
+    openFolder_->hide();
+    cancel_ = new QPushButton(QStringLiteral("取消"), this);
+    cancel_->setObjectName(QStringLiteral("itemCancel"));
+    cancel_->setAutoDefault(false);
+
+    auto* folderRow = new QHBoxLayout;
+    folderRow->addWidget(folderLabel);
+    folderRow->addWidget(folder_, 1);
+    folderRow->addWidget(chooseFolder_);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(summary_, 1);
+    buttons->addWidget(openFolder_);
+    buttons->addWidget(start_);
+    buttons->addWidget(cancel_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(addressLabel);
+    layout->addWidget(addresses_, 2);
+    layout->addWidget(addressNote_);
+    layout->addLayout(folderRow);
+    layout->addWidget(table_, 3);
+    layout->addWidget(progress_);
+    layout->addLayout(buttons);
+
+    // While a batch runs, only its way to stop reaches the dialog: 取消, Esc and a close request.
+    gate_ = new CommandGate(this);
+    gate_->setOpenings({cancel_});
+    connect(gate_, &CommandGate::cancelRequested, this, &ItemBatchDialog::cancel);
+
+    connect(addresses_, &QPlainTextEdit::textChanged, this, &ItemBatchDialog::showAddressNote);
+    connect(chooseFolder_, &QPushButton::clicked, this, &ItemBatchDialog::chooseFolder);
+    connect(start_, &QPushButton::clicked, this, &ItemBatchDialog::start);
+    connect(cancel_, &QPushButton::clicked, this, [this] { running_ ? cancel() : reject(); });
+    connect(openFolder_, &QPushButton::clicked, this, [this] {
+        if (services_.shell)
+            services_.shell->open(QUrl::fromLocalFile(folder_->text()));
+    });
+
+    ItemPageBrowser::Options waits;
+    if (const int ms = qEnvironmentVariableIntValue("DUDEDA_ITEM_PAGE_WAIT_MS"); ms > 0)
+        waits.waitMs = ms;
+    pages_ = std::make_unique<ItemPageBrowser>(
+        services_.pane,
+        [this]() -> Browser* {
+            if (!services_.makePage)
+                return nullptr;
+            pageHolder_ = MakeUnseenPageHolder();
+            Browser* page = services_.makePage(pageHolder_.get());
+            if (page) {
+                pageHolder_->layout()->addWidget(page->widget());
+                page->setSilent(true);
+                pageHolder_->show();
+            }
+            return page;
+        },
+        *services_.network, waits);
+    showAddressNote();
+}
+
+ItemBatchDialog::~ItemBatchDialog() = default;
+
+void ItemBatchDialog::showAddressNote()
+{
+    addressNote_->setText(BatchAddressNote(ReadBatchAddresses(addresses_->toPlainText())));
+}
+
+bool ItemBatchDialog::chooseFolder()
+{
+    const std::optional<QString> chosen = services_.dialogs->chooseFolder(this, folder_->text());
+    if (!chosen)
+        return false;
+    folder_->setText(QDir::cleanPath(*chosen));
+    ProgramSettings()->setValue(kFolderKey, folder_->text());
+    return true;
+}
+
+void ItemBatchDialog::setIdle(bool idle)
+{
+    addresses_->setReadOnly(!idle);
+    chooseFolder_->setEnabled(idle);
+    start_->setEnabled(idle);
+}
+
+void ItemBatchDialog::showItem(int row, const CollectedItem& item, const QString& state)
+{
+    const auto set = [this, row](int column, const QString& text) {
+        auto* cell = new QTableWidgetItem(text);
+        if (column != TitleColumn && column != StateColumn)
+            cell->setTextAlignment(Qt::AlignCenter);
+        table_->setItem(row, column, cell);
+    };
+    set(TitleColumn, item.title.isEmpty() ? item.address : item.title);
+    table_->item(row, TitleColumn)->setToolTip(item.address);
+    const bool counted = item.failure.isEmpty() && item.counts != PartCounts{};
+    for (int part = 0; part < kItemPartCount; ++part)
+        set(MainColumn + part, counted ? PartCountText(item.counts[std::size_t(part)]) : QString());
+    set(StateColumn, state);
+    table_->item(row, StateColumn)->setToolTip(item.problems.join(QLatin1Char('\n')));
+}
+
+void ItemBatchDialog::start()
+{
+    const BatchAddresses batch = ReadBatchAddresses(addresses_->toPlainText());
+    if (batch.addresses.isEmpty()) {
+        services_.dialogs->showMessage(this, {windowTitle(), QStringLiteral("请先输入宝贝网址，每行一个。"),
+                                              MessageBoxRequest::Buttons::Ok, MessageBoxRequest::Icon::None});
+        return;
+    }
+    if ((folder_->text().isEmpty() || !QFileInfo(folder_->text()).isDir()) && !chooseFolder())
+        return;
+    const QString folder = folder_->text();
+    const int total = int(batch.addresses.size());
+
+    table_->setRowCount(total);
+    for (int row = 0; row < total; ++row) {
+        CollectedItem waiting;
+        waiting.address = batch.addresses[row];
+        showItem(row, waiting, QStringLiteral("等待"));
+    }
+    progress_->setRange(0, total * kStepsPerItem);
+    progress_->setValue(0);
+    summary_->clear();
+    openFolder_->hide();
+
+    running_ = true;
+    cancelled_ = false;
+    setIdle(false);
+    services_.network->clearCancel();
+    gate_->enter();
+    const ItemCollectorServices collector{services_.network,
+                                          [this](const QString& address) { return pages_->render(address); }};
+    QList<CollectedItem> items;
+    for (int row = 0; row < total && !cancelled_; ++row) {
+        CollectedItem shown;
+        shown.address = batch.addresses[row];
+        showItem(row, shown, QStringLiteral("进行中"));
+        table_->scrollToItem(table_->item(row, TitleColumn));
+        ItemCollectorObserver observer;
+        observer.listed = [&](const CollectedItem& item) { showItem(row, item, QStringLiteral("进行中")); };
+        observer.progress = [&](int done, int files) {
+            progress_->setValue(row * kStepsPerItem + (files > 0 ? done * kStepsPerItem / files : 0));
+        };
+        items.append(CollectItem(collector, batch.addresses[row], folder, observer));
+        showItem(row, items.back(), CollectedItemState(items.back()));
+        progress_->setValue((row + 1) * kStepsPerItem);
+    }
+    for (int row = int(items.size()); row < total; ++row) {
+        CollectedItem left;
+        left.address = batch.addresses[row];
+        showItem(row, left, QStringLiteral("已取消"));
+    }
+    gate_->leave();
+    services_.network->clearCancel();
+    running_ = false;
+    setIdle(true);
+
+    summary_->setText(BatchSummary(items, total));
+    openFolder_->setVisible(QFileInfo(folder).isDir());
+    if (closePending_)
+        QDialog::reject();
+}
+
+void ItemBatchDialog::cancel()
+{
+    if (!running_ || cancelled_)
+        return;
+    cancelled_ = true;
+    services_.network->cancelTransfers();
+}
+
+void ItemBatchDialog::reject()
+{
+    // Esc during a batch stops the batch; the dialog stays with what it did.
+    if (running_) {
+        cancel();
+        return;
+    }
+    QDialog::reject();
+}
+
+void ItemBatchDialog::closeEvent(QCloseEvent* event)
+{
+    if (running_) {
+        closePending_ = true;
+        cancel();
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "item_collector.h"
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class Browser;
+class CommandGate;
+class Dialogs;
+class ItemPageBrowser;
+class Network;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QTableWidget;
+class Shell;
+
+// What the batch dialog works with; the window passes its own, tests pass fakes.
+struct ItemBatchServices {
+    Network* network = nullptr;
+    Dialogs* dialogs = nullptr;  // the folder dialog and message boxes
+    Shell* shell = nullptr;      // opens the target folder
+    Browser* pane = nullptr;     // the browsing pane, read when it shows an item of the batch
+    // Makes a browser page with the pane's profile inside the parent, for items the pane does not show.
+    std::function<Browser*(QWidget* parent)> makePage;
+};
+
+// 批量采集宝贝: whole items of many addresses, one after another, each into a folder of its own
+// inside a target folder (CollectItem). The addresses are typed one a line; blank lines, repeats
+// and lines that are no http or https address are dropped, and the dialog says how many are left.
+// The target folder is chosen with the folder dialog and remembered. A table shows one row per
+// item (title, the counts of 主图/颜色图/详情图/视频, its state), a bar the whole batch's progress,
+// and the end a summary with a button that opens the folder. Esc or 取消 during a batch cancels
+// it: finished items and files stay.
+class ItemBatchDialog final : public QDialog {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ItemBatchDialog)
+
+public:
+    enum Column { TitleColumn, MainColumn, ColourColumn, DescriptionColumn, VideoColumn, StateColumn, ColumnCount };
+
+    ItemBatchDialog(const ItemBatchServices& services, QWidget* parent = nullptr);
+    ~ItemBatchDialog() override;
+
+    bool running() const { return running_; }
+
+    // The folder the batch goes to as remembered between runs (group "items" of the settings).
+    static QString RememberedFolder();
+
+protected:
+    void reject() override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void showAddressNote();
+    bool chooseFolder();
+    void start();
+    void cancel();
+    void showItem(int row, const CollectedItem& item, const QString& state);
+    void setIdle(bool idle);
+
+    ItemBatchServices services_;
+    std::unique_ptr<QWidget> pageHolder_;
+    std::unique_ptr<ItemPageBrowser> pages_;
+    CommandGate* gate_ = nullptr;
+    QPlainTextEdit* addresses_ = nullptr;
+    QLabel* addressNote_ = nullptr;
+    QLineEdit* folder_ = nullptr;
+    QPushButton* chooseFolder_ = nullptr;
+    QTableWidget* table_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QLabel* summary_ = nullptr;
+    QPushButton* start_ = nullptr;
+    QPushButton* openFolder_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    bool running_ = false;
+    bool cancelled_ = false;
+    bool closePending_ = false;
+};

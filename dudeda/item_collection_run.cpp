@@ -1,0 +1,84 @@
+#include "item_collection_run.h"
+
+#include "cookie_mirror.h"
+#include "item_batch.h"
+#include "item_collector.h"
+#include "item_page_browser.h"
+#include "network.h"
+#include "webengine_browser.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QNetworkAccessManager>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+#include <QWebEngineProfile>
+#include <QWidget>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+void WriteLine(std::FILE* stream, const QString& line)
+{
+    std::fputs((line + QLatin1Char('\n')).toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+} // namespace
+
+int RunItemCollection(int& argc, char* argv[], const QString& folder, const QStringList& addresses)
+{
+    // Nothing is shown: the platform draws into memory, so the collection runs without a display,
+    // and so does the browser page for items that build their pages with script.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("dudeda"));
+    QApplication::setOrganizationName(QStringLiteral("Vantiro"));
+    QApplication::setApplicationVersion(QStringLiteral(DUDEDA_VERSION));
+
+    if (!QDir().mkpath(folder)) {
+        WriteLine(stderr, QStringLiteral("dudeda: cannot create the folder %1").arg(QDir::toNativeSeparators(folder)));
+        return 1;
+    }
+
+    // The browsing pane's profile, with its cookies: a user logged in there is logged in here.
+    QWebEngineProfile profile(QStringLiteral("dudeda"));
+    profile.setPersistentStoragePath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                                     + QStringLiteral("/browser"));
+    Network network(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/http"));
+    network.setDownloadUserAgent(profile.httpUserAgent());
+    CookieMirror cookieMirror(profile.cookieStore(), network.manager()->cookieJar(),
+                              profile.persistentStoragePath() + QStringLiteral("/dudeda-cookies"));
+
+    // The browser page, made for the first item that needs it.
+    std::unique_ptr<QWidget> pageHolder;
+    ItemPageBrowser::Options waits;
+    if (const int ms = qEnvironmentVariableIntValue("DUDEDA_ITEM_PAGE_WAIT_MS"); ms > 0)
+        waits.waitMs = ms;
+    ItemPageBrowser pages(
+        nullptr,
+        [&pageHolder, &profile]() -> Browser* {
+            pageHolder = MakeUnseenPageHolder();
+            WebEngineBrowser* page = MakeWindowBrowser(QStringLiteral("wb1"), pageHolder.get(), &profile);
+            pageHolder->layout()->addWidget(page->widget());
+            page->setSilent(true);
+            pageHolder->show();
+            return page;
+        },
+        network, waits);
+
+    const ItemCollectorServices services{&network, [&pages](const QString& address) { return pages.render(address); }};
+    QList<CollectedItem> items;
+    for (const QString& address : addresses) {
+        items.append(CollectItem(services, address, folder));
+        WriteLine(stdout, CollectedItemLine(items.back()));
+    }
+    WriteLine(stdout, BatchSummary(items, int(addresses.size())));
+    return BatchExitStatus(items, int(addresses.size()));
+}

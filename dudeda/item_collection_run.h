@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The program run for --collect-items: collects the items at the addresses into the folder without
+// the window, writing a line for each item as it ends and a summary, and returns the exit status.
+int RunItemCollection(int& argc, char* argv[], const QString& folder, const QStringList& addresses);

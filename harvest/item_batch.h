@@ -1,0 +1,37 @@
+#pragma once
+
+#include "item_collector.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The addresses of a batch as the user typed them, one a line.
+struct BatchAddresses {
+    QStringList addresses;  // the http and https addresses, blanks trimmed, each once, in order
+    int blank = 0;          // blank lines dropped
+    int repeated = 0;       // lines dropped as repeats of an earlier address
+    int notWeb = 0;         // lines dropped as no http or https address
+};
+BatchAddresses ReadBatchAddresses(const QString& text);
+
+// What the batch will collect: "3 个宝贝", with what was dropped ("已去掉空行 1 行、重复 2 行、非网址 1 行").
+QString BatchAddressNote(const BatchAddresses& batch);
+
+// A part's count as a row shows it: the files saved, "saved/listed" when some failed.
+QString PartCountText(const PartCount& count);
+
+// An item's state: "完成", "已取消" or "失败: <reason>" (the first problem, and how many more).
+QString CollectedItemState(const CollectedItem& item);
+
+// The line that the command line writes for an item as it ends: its state, its title, the counts of
+// its parts, its pictures by real type and its folder; then each problem on a line of its own.
+QString CollectedItemLine(const CollectedItem& item);
+
+// The closing sentence: "共 N 个宝贝，完成 X 个，失败 Y 个。", and how many were not collected when
+// the batch was cancelled.
+QString BatchSummary(const QList<CollectedItem>& items, int total);
+
+// The command line's exit status for a batch that ran: 0 when every item gave its main pictures and
+// every file it listed, 1 otherwise.
+int BatchExitStatus(const QList<CollectedItem>& items, int total);

@@ -1,0 +1,160 @@
+#include "item_folder.h"
+
+#include "download.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+// The number of a file among count files: 01, 02… and as many digits as the count needs.
+QString Numbered(int index, int count)
+{
+    const int width = std::max(2, int(QString::number(count).size()));
+    return QStringLiteral("%1").arg(index + 1, width, 10, QLatin1Char('0'));
+}
+
+// The file names given out in one folder, letter case aside (as Windows and macOS compare them).
+class NamesInFolder final {
+public:
+    bool taken(const QString& name) const { return names_.contains(name.toCaseFolded()); }
+    void take(const QString& name) { names_.insert(name.toCaseFolded()); }
+
+private:
+    QSet<QString> names_;
+};
+
+QString PartLabel(ItemPart part)
+{
+    return ItemPartFolder(part);
+}
+
+} // namespace
+
+QString ItemPartFolder(ItemPart part)
+{
+    switch (part) {
+    case ItemPart::Main: return QStringLiteral("主图");
+    case ItemPart::Colour: return QStringLiteral("颜色图");
+    case ItemPart::Description: return QStringLiteral("详情图");
+    case ItemPart::Video: return QStringLiteral("视频");
+    }
+    return {};
+}
+
+ItemFolderPlan PlanItemFolder(const QString& targetFolder, const ItemListing& listing, const QString& pageAddress,
+                              const NameTaken& taken)
+{
+    ItemFolderPlan plan;
+    const QString name = ItemFolderName(listing.title, pageAddress, taken);
+    if (name.isEmpty())
+        return plan;
+    plan.folder = QDir(targetFolder).filePath(name);
+    const QDir folder(plan.folder);
+
+    const auto numbered = [&](ItemPart part, const QStringList& addresses) {
+        const QDir partFolder(folder.filePath(ItemPartFolder(part)));
+        for (int i = 0; i < addresses.size(); ++i)
+            plan.files.append({part, addresses[i], partFolder.filePath(Numbered(i, int(addresses.size())))});
+    };
+    numbered(ItemPart::Main, listing.mainPictures);
+
+    const QDir colourFolder(folder.filePath(ItemPartFolder(ItemPart::Colour)));
+    NamesInFolder colourNames;
+    const NameTaken colourTaken = [&colourNames](const QString& file) { return colourNames.taken(file); };
+    for (int i = 0; i < listing.colours.size(); ++i) {
+        const ItemColour& colour = listing.colours[i];
+        // The extension follows from the picture's type: names are made unique without one.
+        const QString fallback = QStringLiteral("颜色") + Numbered(i, int(listing.colours.size()));
+        const QString file = ColourFileName(colour.name, QString(), colourTaken, fallback);
+        if (file.isEmpty())
+            continue;
+        colourNames.take(file);
+        plan.files.append({ItemPart::Colour, colour.picture, colourFolder.filePath(file)});
+    }
+
+    numbered(ItemPart::Description, listing.descriptionPictures);
+    if (!listing.videoAddress.isEmpty()) {
+        const QDir videoFolder(folder.filePath(ItemPartFolder(ItemPart::Video)));
+        plan.files.append({ItemPart::Video, listing.videoAddress, videoFolder.filePath(QStringLiteral("01.mp4"))});
+    }
+    return plan;
+}
+
+WrittenItem WriteItemFolder(Network& network, const ItemFolderPlan& plan, const QString& referer,
+                            const std::function<void(int done, int total)>& progress)
+{
+    WrittenItem written;
+    QList<SaveJob> pictures;
+    QList<ItemPart> pictureParts;
+    QList<DownloadJob> videos;
+    QSet<QString> folders;
+    for (const ItemFile& file : plan.files) {
+        ++CountOf(written.counts, file.part).listed;
+        folders.insert(QFileInfo(file.path).path());
+        if (file.part == ItemPart::Video) {
+            videos.append({file.address, file.path});
+        } else {
+            pictures.append({file.address, file.path});
+            pictureParts.append(file.part);
+        }
+    }
+    if (plan.files.isEmpty())
+        return written;
+
+    const auto fail = [&written](ItemPart part, const QString& address, const QString& why) {
+        written.failures.append(QStringLiteral("%1 %2：%3").arg(PartLabel(part), address, why));
+    };
+    for (const QString& folder : std::as_const(folders)) {
+        if (!QDir().mkpath(folder)) {
+            for (const ItemFile& file : plan.files)
+                fail(file.part, file.address, QStringLiteral("无法创建文件夹 %1").arg(QDir::toNativeSeparators(folder)));
+            return written;
+        }
+    }
+
+    const int total = int(plan.files.size());
+    const auto pictureProgress = [&](int done, int) {
+        if (progress)
+            progress(done, total);
+    };
+    const QList<SavedPicture> saved = SavePictures(network, pictures, referer, pictureProgress);
+    for (int i = 0; i < saved.size(); ++i) {
+        const ItemPart part = pictureParts[i];
+        switch (saved[i].status) {
+        case SaveStatus::Saved:
+            ++CountOf(written.counts, part).saved;
+            ++written.types[QFileInfo(saved[i].path).suffix().toLower()];
+            break;
+        case SaveStatus::NotPicture:
+            fail(part, pictures[i].address, QStringLiteral("不是图片"));
+            break;
+        case SaveStatus::Failed:
+            fail(part, pictures[i].address, QStringLiteral("下载失败"));
+            break;
+        }
+    }
+    if (!videos.isEmpty()) {
+        const int picturesDone = int(pictures.size());
+        const auto videoProgress = [&](int done, int) {
+            if (progress)
+                progress(picturesDone + done, total);
+        };
+        const QList<bool> ok = DownloadFiles(network, videos, videoProgress, referer);
+        for (int i = 0; i < ok.size(); ++i) {
+            if (ok[i])
+                ++CountOf(written.counts, ItemPart::Video).saved;
+            else
+                fail(ItemPart::Video, videos[i].address, QStringLiteral("下载失败"));
+        }
+    }
+
+    // A part whose every download failed leaves no empty folder behind, nor does an item.
+    for (const QString& folder : std::as_const(folders))
+        QDir().rmdir(folder);
+    QDir().rmdir(plan.folder);
+    return written;
+}

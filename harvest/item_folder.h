@@ -1,0 +1,71 @@
+#pragma once
+
+#include "item_listing.h"
+#include "safe_name.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+
+class Network;
+
+// The parts of an item, each in a folder of its own inside the item's folder.
+enum class ItemPart { Main, Colour, Description, Video };
+inline constexpr int kItemPartCount = 4;
+
+// The folder of a part: 主图, 颜色图, 详情图, 视频.
+QString ItemPartFolder(ItemPart part);
+
+// One file of an item: where it comes from and where it goes.
+struct ItemFile {
+    ItemPart part = ItemPart::Main;
+    QString address;
+    // A picture's path without its extension, which the picture's real type gives; the video's
+    // whole path (".mp4").
+    QString path;
+
+    friend bool operator==(const ItemFile&, const ItemFile&) = default;
+};
+
+// The files of an item and the folder they go to.
+struct ItemFolderPlan {
+    QString folder;  // the item's folder; empty when the target folder has no free name for it
+    QList<ItemFile> files;
+};
+
+// Lays out one item inside the target folder: the item's folder named by ItemFolderName (taken
+// tells which names the target folder holds already), and in it 主图/01…, 颜色图/<colour name>
+// (" (2)" for a repeated name, letter case aside, "颜色01"… for a colour without a name),
+// 详情图/01… and 视频/01.mp4, numbered in the listing's order with at least two digits. The
+// description pictures are the listing's. Only the listing's first video counts.
+ItemFolderPlan PlanItemFolder(const QString& targetFolder, const ItemListing& listing, const QString& pageAddress,
+                              const NameTaken& taken);
+
+// How many files of a part were listed and how many were saved.
+struct PartCount {
+    int listed = 0;
+    int saved = 0;
+    friend bool operator==(const PartCount&, const PartCount&) = default;
+};
+using PartCounts = std::array<PartCount, kItemPartCount>;
+
+inline PartCount& CountOf(PartCounts& counts, ItemPart part) { return counts[std::size_t(part)]; }
+inline const PartCount& CountOf(const PartCounts& counts, ItemPart part) { return counts[std::size_t(part)]; }
+
+// What writing an item's folder gave.
+struct WrittenItem {
+    PartCounts counts;
+    QStringList failures;     // one line for each file not saved: its part, its address and why
+    QMap<QString, int> types; // the saved pictures by their real type's extension ("jpg" → 12)
+};
+
+// Writes the plan's files as a save does: the pictures all at once (each under its path plus the
+// extension of its real type, through a part file, with the item page as Referer and the
+// network's cookies), then the video. Only parts with files get their folder; a folder left
+// empty by failed downloads goes again, the item's folder too. progress counts the files.
+WrittenItem WriteItemFolder(Network& network, const ItemFolderPlan& plan, const QString& referer,
+                            const std::function<void(int done, int total)>& progress = {});

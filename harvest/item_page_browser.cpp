@@ -1,0 +1,69 @@
+#include "item_page_browser.h"
+
+#include "browser.h"
+#include "item_command.h"
+#include "item_listing.h"
+#include "network.h"
+#include "wait.h"
+
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+std::unique_ptr<QWidget> MakeUnseenPageHolder()
+{
+    auto holder = std::make_unique<QWidget>();
+    holder->setAttribute(Qt::WA_DontShowOnScreen);
+    holder->resize(1280, 900);
+    auto* layout = new QVBoxLayout(holder.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    return holder;
+}
+
+ItemPageBrowser::ItemPageBrowser(Browser* pane, std::function<Browser*()> makePage, Network& network, Options options)
+    : pane_(pane), makePage_(std::move(makePage)), network_(network), options_(options)
+{
+}
+
+QString ItemPageBrowser::render(const QString& address)
+{
+    // The pane shows the item to the user, who may have logged in or passed a check there.
+    if (pane_ && ShowsSameItemPage(pane_->currentAddress(), address))
+        return waitForGallery(*pane_, address);
+    if (!page_ && makePage_)
+        page_ = makePage_();
+    if (!page_)
+        return {};
+    page_->Navigate(address);
+    return waitForGallery(*page_, address);
+}
+
+QString ItemPageBrowser::waitForGallery(Browser& browser, const QString& address)
+{
+    const QDeadlineTimer deadline(options_.waitMs);
+    QString markup;
+    bool shown = false;
+    for (;;) {
+        // Until the page of the address stands, the browser may still hold the one before.
+        shown = ShowsSameItemPage(browser.currentAddress(), address);
+        if (shown) {
+            try {
+                markup = browser.documentHtml();
+            } catch (const PageNotResponding&) {
+                // A page busy with its own script answers at a later look.
+            }
+            if (!ReadItemListing(markup, address).mainPictures.isEmpty())
+                return markup;
+        }
+        if (deadline.hasExpired() || network_.cancelled())
+            break;
+        QEventLoop loop;
+        QTimer::singleShot(std::min<qint64>(options_.pollMs, std::max<qint64>(deadline.remainingTime(), 1)), &loop,
+                           &QEventLoop::quit);
+        QObject::connect(&network_, &Network::transfersCancelled, &loop, &QEventLoop::quit);
+        loop.exec(WaitFlags());
+    }
+    return shown ? markup : QString();
+}

@@ -1,0 +1,106 @@
+// The browser fallback of the whole-item collection through the real WebEngine: a page whose
+// answer is an empty shell and whose script builds the item a moment after it loaded, read in a
+// browser page of its own and in the browsing pane that shows it; the fixtures served on 127.0.0.1.
+
+#include "e2e_support.h"
+#include "item_collector.h"
+#include "item_listing.h"
+#include "item_page_browser.h"
+#include "item_site.h"
+#include "network.h"
+#include "web_page.h"
+#include "webengine_browser.h"
+
+#include <QDirIterator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWebEngineProfile>
+
+#include <memory>
+
+class ItemPageTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void renderedInAPageOfItsOwn();
+    void readFromThePaneShowingIt();
+};
+
+void ItemPageTest::renderedInAPageOfItsOwn()
+{
+    ItemSite site;
+    QTemporaryDir cache;
+    QWebEngineProfile profile;  // off the record
+    {
+        Network network(cache.path());
+        // What the fetch answers holds no picture of the item.
+        const QString fetched = GetWebPage(network, site.scripted());
+        QVERIFY(fetched.contains(QStringLiteral("atob(")));
+        QCOMPARE(ReadItemListing(fetched, site.scripted()).mainPictures, QStringList{});
+
+        std::unique_ptr<QWidget> holder;
+        int made = 0;
+        ItemPageBrowser pages(
+            nullptr,
+            [&]() -> Browser* {
+                ++made;
+                holder = MakeUnseenPageHolder();
+                WebEngineBrowser* page = MakeWindowBrowser(QStringLiteral("wb1"), holder.get(), &profile);
+                holder->layout()->addWidget(page->widget());
+                holder->show();
+                return page;
+            },
+            network, {20'000, 100});
+        const QString markup = pages.render(site.scripted());
+        const ItemListing listing = ReadItemListing(markup, site.scripted());
+        QCOMPARE(listing.title, QStringLiteral("法式碎花连衣裙女夏季2024新款收腰显瘦长裙"));
+        const QString pictures = site.url(QStringLiteral("/img.alicdn.com/imgextra/"));
+        QCOMPARE(listing.mainPictures,
+                 (QStringList{pictures + QStringLiteral("i1/2206512345678/O1CN01dressA_!!2206512345678.jpg"),
+                              pictures + QStringLiteral("i2/2206512345678/O1CN01dressB_!!2206512345678.jpg"),
+                              pictures + QStringLiteral("i3/2206512345678/O1CN01dressC_!!2206512345678.png"),
+                              pictures + QStringLiteral("i4/2206512345678/O1CN01dressD_!!2206512345678.jpg")}));
+        QStringList colours;
+        for (const ItemColour& colour : listing.colours)
+            colours.append(colour.name);
+        QCOMPARE(colours, (QStringList{QStringLiteral("蓝色碎花"), QStringLiteral("白色/米色"), QStringLiteral("黄色碎花")}));
+        QCOMPARE(listing.descriptionPictures.size(), 3);
+        QVERIFY(listing.videoAddress.endsWith(QStringLiteral("445566778899.mp4")));
+        QCOMPARE(made, 1);
+    }
+}
+
+void ItemPageTest::readFromThePaneShowingIt()
+{
+    ItemSite site;
+    QTemporaryDir cache;
+    QTemporaryDir target;
+    QWebEngineProfile profile;
+    {
+        Network network(cache.path());
+        QWidget window;
+        window.resize(1200, 800);
+        auto* layout = new QVBoxLayout(&window);
+        WebEngineBrowser* pane = MakeWindowBrowser(QStringLiteral("wb1"), &window, &profile);
+        layout->addWidget(pane->widget());
+        window.show();
+        pane->Navigate(site.scripted());
+        QVERIFY(WaitForLoad(pane->view()));
+
+        int made = 0;
+        ItemPageBrowser pages(pane, [&made]() -> Browser* { ++made; return nullptr; }, network, {20'000, 100});
+        const CollectedItem item = CollectItem({&network, [&pages](const QString& address) { return pages.render(address); }},
+                                               site.scripted(), target.path());
+        QVERIFY2(item.complete(), qPrintable(item.failure + item.problems.join(u'\n')));
+        QVERIFY(item.rendered);
+        QCOMPARE(made, 0);
+        int files = 0;
+        for (QDirIterator it(target.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext(); it.next())
+            ++files;
+        QCOMPARE(files, 11);
+    }
+}
+
+QTEST_MAIN(ItemPageTest)
+#include "test_item_page.moc"

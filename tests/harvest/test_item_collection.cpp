@@ -1,0 +1,546 @@
+// The whole-item collection: the layout of an item's folder, the folder written over real HTTP
+// (real types, part files, failures), whole items collected from the fixtures served on
+// 127.0.0.1, the browser fallback over a fake browser, and the batch's texts.
+
+#include "fake_browser.h"
+#include "item_batch.h"
+#include "item_collector.h"
+#include "item_folder.h"
+#include "item_page_browser.h"
+#include "item_site.h"
+#include "network.h"
+
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+Q_DECLARE_METATYPE(ItemListing)
+
+namespace {
+
+// Every file under the folder, hidden ones too, as sorted paths relative to it.
+QStringList FilesUnder(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(QDir(folder).relativeFilePath(it.next()));
+    files.sort();
+    return files;
+}
+
+// Every folder under the folder, as sorted paths relative to it.
+QStringList FoldersUnder(const QString& folder)
+{
+    QStringList folders;
+    QDirIterator it(folder, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        folders.append(QDir(folder).relativeFilePath(it.next()));
+    folders.sort();
+    return folders;
+}
+
+NameTaken TakenOf(const QStringList& names)
+{
+    return [set = QSet<QString>(names.begin(), names.end())](const QString& name) { return set.contains(name); };
+}
+
+// The plan's files as "part-folder/name <- address", relative to the target folder.
+QStringList PlanRows(const ItemFolderPlan& plan, const QString& target)
+{
+    QStringList rows;
+    for (const ItemFile& file : plan.files)
+        rows.append(QDir(target).relativeFilePath(file.path) + QStringLiteral(" <- ") + file.address);
+    return rows;
+}
+
+QStringList Pictures(const QString& prefix, int count)
+{
+    QStringList pictures;
+    for (int i = 1; i <= count; ++i)
+        pictures.append(QStringLiteral("%1%2.jpg").arg(prefix).arg(i));
+    return pictures;
+}
+
+const QString kReason = QStringLiteral("页面中没有找到主图（可能需要登录或验证）");
+
+} // namespace
+
+class TestItemCollection final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void planItemFolder_data();
+    void planItemFolder();
+    void manyPicturesTakeMoreDigits();
+    void writesByRealTypeWithoutHalfFiles();
+    void emptyPartsLeaveNoFolder();
+    void collectItem_data();
+    void collectItem();
+    void failingPicturesAreReported();
+    void secondItemOfTheSameTitleTakesANewFolder();
+    void fallbackReadsTheRenderedPage();
+    void fallbackThatFindsNothingFails();
+    void pageBrowserReadsThePaneShowingTheItem();
+    void pageBrowserOpensOtherItemsInItsOwnPage();
+    void pageBrowserGivesUpAfterItsWait();
+    void pageBrowserStopsOnCancel();
+    void batchAddresses_data();
+    void batchAddresses();
+    void batchTexts();
+
+private:
+    std::unique_ptr<QTemporaryDir> cache_;
+    std::unique_ptr<ItemSite> site_;
+    std::unique_ptr<Network> network_;
+};
+
+void TestItemCollection::initTestCase()
+{
+    cache_ = std::make_unique<QTemporaryDir>();
+}
+
+void TestItemCollection::init()
+{
+    site_ = std::make_unique<ItemSite>();
+    network_ = std::make_unique<Network>(cache_->path());
+    network_->setTransferTimeoutMs(5000);
+}
+
+void TestItemCollection::cleanup()
+{
+    // The network's idle connections close before the server stops, which would wait for them.
+    network_.reset();
+    site_.reset();
+}
+
+void TestItemCollection::planItemFolder_data()
+{
+    QTest::addColumn<ItemListing>("listing");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QStringList>("taken");
+    QTest::addColumn<QStringList>("rows");
+
+    ItemListing full;
+    full.title = QStringLiteral("连衣裙");
+    full.mainPictures = QStringList{QStringLiteral("https://a/m1.jpg"), QStringLiteral("https://a/m2.jpg")};
+    full.colours = {{QStringLiteral("黑色/加绒"), QStringLiteral("https://a/c1.jpg")},
+                    {QStringLiteral("白色"), QStringLiteral("https://a/c2.jpg")}};
+    full.descriptionPictures = QStringList{QStringLiteral("https://a/d1.jpg")};
+    full.videoAddress = QStringLiteral("https://v/x.mp4?a=1");
+    QTest::newRow("every part in its folder, in page order, colours by name")
+        << full << QStringLiteral("https://item.taobao.com/item.htm?id=42") << QStringList{}
+        << QStringList{QStringLiteral("连衣裙_42/主图/01 <- https://a/m1.jpg"),
+                       QStringLiteral("连衣裙_42/主图/02 <- https://a/m2.jpg"),
+                       QStringLiteral("连衣裙_42/颜色图/黑色_加绒 <- https://a/c1.jpg"),
+                       QStringLiteral("连衣裙_42/颜色图/白色 <- https://a/c2.jpg"),
+                       QStringLiteral("连衣裙_42/详情图/01 <- https://a/d1.jpg"),
+                       QStringLiteral("连衣裙_42/视频/01.mp4 <- https://v/x.mp4?a=1")};
+
+    ItemListing mainOnly;
+    mainOnly.title = QStringLiteral("  碗.  ");
+    mainOnly.mainPictures = QStringList{QStringLiteral("https://a/m1.jpg")};
+    QTest::newRow("a taken folder name gets (2); a part without files has no file")
+        << mainOnly << QStringLiteral("https://shop.example/bowl") << QStringList{QStringLiteral("碗")}
+        << QStringList{QStringLiteral("碗 (2)/主图/01 <- https://a/m1.jpg")};
+
+    ItemListing repeated = mainOnly;
+    repeated.title = QStringLiteral("杯");
+    repeated.colours = {{QStringLiteral("Red"), QStringLiteral("https://a/1.jpg")},
+                        {QStringLiteral("red"), QStringLiteral("https://a/2.jpg")},
+                        {QStringLiteral("Red"), QStringLiteral("https://a/3.jpg")},
+                        {QString(), QStringLiteral("https://a/4.jpg")},
+                        {QStringLiteral("..."), QStringLiteral("https://a/5.jpg")}};
+    QTest::newRow("repeated colour names, letter case aside, and colours without a name")
+        << repeated << QStringLiteral("https://shop.example/cup") << QStringList{}
+        << QStringList{QStringLiteral("杯/主图/01 <- https://a/m1.jpg"),
+                       QStringLiteral("杯/颜色图/Red <- https://a/1.jpg"),
+                       QStringLiteral("杯/颜色图/red (2) <- https://a/2.jpg"),
+                       QStringLiteral("杯/颜色图/Red (3) <- https://a/3.jpg"),
+                       QStringLiteral("杯/颜色图/颜色04 <- https://a/4.jpg"),
+                       QStringLiteral("杯/颜色图/颜色05 <- https://a/5.jpg")};
+
+    ItemListing untitled = mainOnly;
+    untitled.title = QStringLiteral("a:b*c?\"d\"<e>|f\\g/h");
+    QTest::newRow("a title made safe, the id made safe")
+        << untitled << QStringLiteral("https://item.taobao.com/item.htm?id=9/9") << QStringList{}
+        << QStringList{QStringLiteral("a_b_c__d__e__f_g_h_9_9/主图/01 <- https://a/m1.jpg")};
+}
+
+void TestItemCollection::planItemFolder()
+{
+    QFETCH(ItemListing, listing);
+    QFETCH(QString, page);
+    QFETCH(QStringList, taken);
+    QFETCH(QStringList, rows);
+    const QString target = QStringLiteral("/target");
+    const ItemFolderPlan plan = PlanItemFolder(target, listing, page, TakenOf(taken));
+    QCOMPARE(PlanRows(plan, target), rows);
+}
+
+void TestItemCollection::manyPicturesTakeMoreDigits()
+{
+    ItemListing listing;
+    listing.title = QStringLiteral("长详情");
+    listing.mainPictures = Pictures(QStringLiteral("https://a/m"), 1);
+    listing.descriptionPictures = Pictures(QStringLiteral("https://a/d"), 120);
+    const ItemFolderPlan plan = PlanItemFolder(QStringLiteral("/t"), listing, {}, TakenOf({}));
+    QCOMPARE(plan.files.size(), 121);
+    QCOMPARE(QFileInfo(plan.files[0].path).fileName(), QStringLiteral("01"));
+    QCOMPARE(QFileInfo(plan.files[1].path).fileName(), QStringLiteral("001"));
+    QCOMPARE(QFileInfo(plan.files[120].path).fileName(), QStringLiteral("120"));
+}
+
+void TestItemCollection::writesByRealTypeWithoutHalfFiles()
+{
+    ItemSite& site = *site_;
+    site.cutPicturesWith("cut");
+    QTemporaryDir target;
+    ItemListing listing;
+    listing.title = QStringLiteral("杯");
+    // The addresses' endings say nothing of the pictures' types: the bytes do.
+    listing.mainPictures = QStringList{site.url(QStringLiteral("/img.alicdn.com/a/one.png")),
+                                       site.url(QStringLiteral("/img.alicdn.com/a/two.jpg")),
+                                       site.url(QStringLiteral("/img.alicdn.com/a/cut.jpg"))};
+    listing.colours = {{QStringLiteral("红"), site.url(QStringLiteral("/img.alicdn.com/a/red.png"))}};
+    listing.videoAddress = site.url(QStringLiteral("/cloud.video.taobao.com/v.mp4"));
+    const QString page = site.url(QStringLiteral("/item.taobao.com/item.htm?id=7"));
+    const ItemFolderPlan plan = PlanItemFolder(target.path(), listing, page, TakenOf({}));
+    int lastDone = 0;
+    const WrittenItem written =
+        WriteItemFolder(*network_, plan, page, [&](int done, int total) {
+            QCOMPARE(total, 5);
+            lastDone = done;
+        });
+
+    QCOMPARE(FilesUnder(target.path()),
+             (QStringList{QStringLiteral("杯_7/主图/01.png"), QStringLiteral("杯_7/主图/02.jpg"),
+                          QStringLiteral("杯_7/视频/01.mp4"), QStringLiteral("杯_7/颜色图/红.png")}));
+    QCOMPARE(lastDone, 5);
+    QCOMPARE(CountOf(written.counts, ItemPart::Main), (PartCount{3, 2}));
+    QCOMPARE(CountOf(written.counts, ItemPart::Colour), (PartCount{1, 1}));
+    QCOMPARE(CountOf(written.counts, ItemPart::Video), (PartCount{1, 1}));
+    QCOMPARE(written.types, (QMap<QString, int>{{QStringLiteral("jpg"), 1}, {QStringLiteral("png"), 2}}));
+    QCOMPARE(written.failures.size(), 1);
+    QVERIFY2(written.failures.front().contains(QStringLiteral("主图")) && written.failures.front().contains(u"cut.jpg"),
+             qPrintable(written.failures.front()));
+    for (const ItemSite::Request& request : site.requests())
+        QCOMPARE(QString::fromStdString(request.referer), page);
+}
+
+void TestItemCollection::emptyPartsLeaveNoFolder()
+{
+    ItemSite& site = *site_;
+    site.failPicturesWith("gone");
+    QTemporaryDir target;
+    ItemListing listing;
+    listing.title = QStringLiteral("壶");
+    listing.mainPictures = QStringList{site.url(QStringLiteral("/img.alicdn.com/gone1.jpg"))};
+    listing.colours = {{QStringLiteral("蓝"), site.url(QStringLiteral("/img.alicdn.com/gone2.jpg"))}};
+    const ItemFolderPlan plan = PlanItemFolder(target.path(), listing, {}, TakenOf({}));
+    const WrittenItem written = WriteItemFolder(*network_, plan, {});
+    QCOMPARE(written.failures.size(), 2);
+    QCOMPARE(FoldersUnder(target.path()), QStringList{});
+
+    listing.mainPictures = QStringList{site.url(QStringLiteral("/img.alicdn.com/here.jpg"))};
+    const WrittenItem second =
+        WriteItemFolder(*network_, PlanItemFolder(target.path(), listing, {}, TakenOf({})), {});
+    QCOMPARE(second.failures.size(), 1);
+    QCOMPARE(FoldersUnder(target.path()), (QStringList{QStringLiteral("壶"), QStringLiteral("壶/主图")}));
+}
+
+void TestItemCollection::collectItem_data()
+{
+    QTest::addColumn<QString>("which");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("files");
+
+    const QString hoodie = QStringLiteral("2019秋冬新款加绒卫衣女宽松连帽外套_598765432101/");
+    QTest::newRow("Taobao 2019: strip, named colours, description by its address")
+        << QStringLiteral("taobao2019") << QStringLiteral("2019秋冬新款加绒卫衣女宽松连帽外套")
+        << QStringList{hoodie + QStringLiteral("主图/01.jpg"), hoodie + QStringLiteral("主图/02.jpg"), hoodie + QStringLiteral("主图/03.jpg"), hoodie + QStringLiteral("主图/04.png"),
+                       hoodie + QStringLiteral("详情图/01.jpg"), hoodie + QStringLiteral("详情图/02.jpg"), hoodie + QStringLiteral("详情图/03.png"),
+                       hoodie + QStringLiteral("详情图/04.jpg"), hoodie + QStringLiteral("颜色图/杏色.jpg"), hoodie + QStringLiteral("颜色图/白色.jpg"),
+                       hoodie + QStringLiteral("颜色图/黑色_加绒.jpg")};
+    const QString chair = QStringLiteral("北欧简约实木餐椅家用靠背椅_570987654321/");
+    QTest::newRow("Tmall 2018: a colour through its value id, the https description, the video")
+        << QStringLiteral("tmall2018") << QStringLiteral("北欧简约实木餐椅家用靠背椅")
+        << QStringList{chair + QStringLiteral("主图/01.jpg"), chair + QStringLiteral("主图/02.jpg"), chair + QStringLiteral("主图/03.jpg"),
+                       chair + QStringLiteral("视频/01.mp4"), chair + QStringLiteral("详情图/01.jpg"), chair + QStringLiteral("详情图/02.jpg"),
+                       chair + QStringLiteral("详情图/03.jpg"), chair + QStringLiteral("颜色图/原木色.jpg"), chair + QStringLiteral("颜色图/白色_原木腿.jpg"),
+                       chair + QStringLiteral("颜色图/胡桃色.png"), chair + QStringLiteral("颜色图/黑色.jpg")};
+    const QString bag = QStringLiteral("2020新款真皮小方包女斜挎包_620123456789/");
+    QTest::newRow("Tmall 2020: everything from propertyPics and skuList")
+        << QStringLiteral("tmall2020") << QStringLiteral("2020新款真皮小方包女斜挎包")
+        << QStringList{bag + QStringLiteral("主图/01.jpg"), bag + QStringLiteral("主图/02.jpg"), bag + QStringLiteral("详情图/01.jpg"), bag + QStringLiteral("详情图/02.png"),
+                       bag + QStringLiteral("颜色图/曜石黑.png"), bag + QStringLiteral("颜色图/象牙白.jpg")};
+    const QString dress = QStringLiteral("2024新款法式碎花连衣裙女夏_765432109876/");
+    QTest::newRow("today's shell: the packed data, no browser needed")
+        << QStringLiteral("shell") << QStringLiteral("2024新款法式碎花连衣裙女夏")
+        << QStringList{dress + QStringLiteral("主图/01.jpg"), dress + QStringLiteral("主图/02.jpg"), dress + QStringLiteral("主图/03.png"), dress + QStringLiteral("主图/04.jpg"),
+                       dress + QStringLiteral("视频/01.mp4"), dress + QStringLiteral("详情图/01.jpg"), dress + QStringLiteral("详情图/02.png"),
+                       dress + QStringLiteral("颜色图/白色_米色.png"), dress + QStringLiteral("颜色图/蓝色碎花.jpg"), dress + QStringLiteral("颜色图/黄色碎花.jpg")};
+}
+
+void TestItemCollection::collectItem()
+{
+    QFETCH(QString, which);
+    QFETCH(QString, title);
+    QFETCH(QStringList, files);
+    files.sort();
+    ItemSite& site = *site_;
+    const QString address = which == u"taobao2019" ? site.taobao2019()
+        : which == u"tmall2018"                    ? site.tmall2018()
+        : which == u"tmall2020"                    ? site.tmall2020()
+                                                   : site.shell();
+    QTemporaryDir target;
+    int rendered = 0;
+    ItemCollectorServices services{network_.get(), [&rendered](const QString&) {
+                                       ++rendered;
+                                       return QString();
+                                   }};
+    CollectedItem listed;
+    const CollectedItem item =
+        CollectItem(services, address, target.path(), {[&listed](const CollectedItem& i) { listed = i; }, {}});
+
+    QVERIFY2(item.complete(), qPrintable(item.failure + item.problems.join(u'\n')));
+    QCOMPARE(item.title, title);
+    QCOMPARE(rendered, 0);
+    QVERIFY(!item.rendered);
+    QCOMPARE(FilesUnder(target.path()), files);
+    QCOMPARE(item.folder, target.filePath(files.front().section(u'/', 0, 0)));
+    int saved = 0;
+    for (int part = 0; part < kItemPartCount; ++part) {
+        QCOMPARE(item.counts[std::size_t(part)].saved, item.counts[std::size_t(part)].listed);
+        QCOMPARE(listed.counts[std::size_t(part)].listed, item.counts[std::size_t(part)].listed);
+        saved += item.counts[std::size_t(part)].saved;
+    }
+    QCOMPARE(saved, files.size());
+    // The description and every file go with the item page as Referer.
+    for (const ItemSite::Request& request : site.requests()) {
+        if (request.path.find("/item.htm") == std::string::npos)
+            QCOMPARE(QString::fromStdString(request.referer), address);
+    }
+}
+
+void TestItemCollection::failingPicturesAreReported()
+{
+    ItemSite& site = *site_;
+    site.failPicturesWith("O1CN01hoodWht");
+    site.failPicturesWith("O1CN01hoodD2");
+    QTemporaryDir target;
+    const CollectedItem item = CollectItem({network_.get(), {}}, site.taobao2019(), target.path());
+    QVERIFY(item.failure.isEmpty());
+    QVERIFY(!item.complete());
+    QCOMPARE(item.problems.size(), 2);
+    QCOMPARE(CountOf(item.counts, ItemPart::Colour), (PartCount{3, 2}));
+    QCOMPARE(CountOf(item.counts, ItemPart::Description), (PartCount{4, 3}));
+    QVERIFY(CollectedItemState(item).startsWith(QStringLiteral("失败: 颜色图 ")));
+    QVERIFY(CollectedItemLine(item).contains(QStringLiteral("颜色图 2/3")));
+}
+
+void TestItemCollection::secondItemOfTheSameTitleTakesANewFolder()
+{
+    ItemSite& site = *site_;
+    QTemporaryDir target;
+    const CollectedItem first = CollectItem({network_.get(), {}}, site.tmall2020(), target.path());
+    const CollectedItem second = CollectItem({network_.get(), {}}, site.tmall2020(), target.path());
+    QVERIFY(first.complete() && second.complete());
+    QCOMPARE(QFileInfo(second.folder).fileName(), QStringLiteral("2020新款真皮小方包女斜挎包_620123456789 (2)"));
+    QCOMPARE(FilesUnder(first.folder), FilesUnder(second.folder));
+}
+
+void TestItemCollection::fallbackReadsTheRenderedPage()
+{
+    ItemSite& site = *site_;
+    QTemporaryDir target;
+    QStringList asked;
+    const QString rendered = QString::fromUtf8(site.fixture(QStringLiteral("rendered_item.html")));
+    const CollectedItem item = CollectItem({network_.get(), [&](const QString& address) {
+                                                asked.append(address);
+                                                return rendered;
+                                            }},
+                                           site.scripted(), target.path());
+    QVERIFY2(item.complete(), qPrintable(item.failure + item.problems.join(u'\n')));
+    QCOMPARE(asked, QStringList{site.scripted()});
+    QVERIFY(item.rendered);
+    QCOMPARE(item.title, QStringLiteral("法式碎花连衣裙女夏季2024新款收腰显瘦长裙"));
+    const QString dress = QStringLiteral("法式碎花连衣裙女夏季2024新款收腰显瘦长裙_765432109876/");
+    // The description pictures are the page's own (with no fetch of the description), the
+    // recommendations' pictures are not the item's.
+    QStringList files{dress + QStringLiteral("主图/01.jpg"), dress + QStringLiteral("主图/02.jpg"), dress + QStringLiteral("主图/03.png"), dress + QStringLiteral("主图/04.jpg"),
+                      dress + QStringLiteral("视频/01.mp4"), dress + QStringLiteral("详情图/01.jpg"), dress + QStringLiteral("详情图/02.jpg"),
+                      dress + QStringLiteral("详情图/03.png"), dress + QStringLiteral("颜色图/白色_米色.png"), dress + QStringLiteral("颜色图/蓝色碎花.jpg"),
+                      dress + QStringLiteral("颜色图/黄色碎花.jpg")};
+    files.sort();
+    QCOMPARE(FilesUnder(target.path()), files);
+    for (const ItemSite::Request& request : site.requests())
+        QVERIFY2(request.path.find("desc.alicdn.com") == std::string::npos, request.path.c_str());
+}
+
+void TestItemCollection::fallbackThatFindsNothingFails()
+{
+    ItemSite& site = *site_;
+    QTemporaryDir target;
+    const QString login = QString::fromUtf8(site.fixture(QStringLiteral("login.html")));
+    const CollectedItem withBrowser =
+        CollectItem({network_.get(), [&](const QString&) { return login; }}, site.login(), target.path());
+    QCOMPARE(withBrowser.failure, kReason);
+    QVERIFY(!withBrowser.rendered);
+    const CollectedItem without = CollectItem({network_.get(), {}}, site.login(), target.path());
+    QCOMPARE(without.failure, kReason);
+    const CollectedItem refused =
+        CollectItem({network_.get(), {}}, QStringLiteral("http://127.0.0.1:%1/x").arg(RefusingPort()), target.path());
+    QCOMPARE(refused.failure, QStringLiteral("页面未能打开"));
+    QCOMPARE(FoldersUnder(target.path()), QStringList{});
+    QVERIFY(CollectedItemLine(withBrowser).startsWith(QStringLiteral("失败\t")));
+}
+
+void TestItemCollection::pageBrowserReadsThePaneShowingTheItem()
+{
+    QWidget holder;
+    FakeBrowser pane(&holder);
+    pane.document = FakeBrowser::Document{};
+    pane.document->address = QStringLiteral("https://item.taobao.com/item.htm?spm=a1&id=765432109876");
+    ItemSite& site = *site_;
+    pane.document->markup = QString::fromUtf8(site.fixture(QStringLiteral("rendered_item.html")));
+    int made = 0;
+    ItemPageBrowser browser(&pane, [&made]() -> Browser* { ++made; return nullptr; }, *network_);
+    const QString markup = browser.render(QStringLiteral("https://item.taobao.com/item.htm?id=765432109876"));
+    QCOMPARE(markup, pane.document->markup);
+    QCOMPARE(made, 0);
+    QCOMPARE(pane.navigations, QStringList{});
+}
+
+void TestItemCollection::pageBrowserOpensOtherItemsInItsOwnPage()
+{
+    QWidget holder;
+    FakeBrowser pane(&holder);
+    FakeBrowser* page = nullptr;
+    int made = 0;
+    ItemSite& site = *site_;
+    const QString rendered = QString::fromUtf8(site.fixture(QStringLiteral("rendered_item.html")));
+    const QString address = QStringLiteral("https://item.taobao.com/item.htm?id=765432109876");
+    ItemPageBrowser browser(&pane,
+                            [&]() -> Browser* {
+                                ++made;
+                                page = new FakeBrowser(&holder);
+                                // The page is the one before for a moment, then a shell, then the item.
+                                page->document = FakeBrowser::Document{};
+                                page->document->address = QStringLiteral("https://item.taobao.com/item.htm?id=1");
+                                page->document->markup = rendered;
+                                QTimer::singleShot(100, page, [page, address] {
+                                    page->document->address = address;
+                                    page->document->markup = QStringLiteral("<html><body></body></html>");
+                                });
+                                QTimer::singleShot(300, page, [page, rendered] { page->document->markup = rendered; });
+                                return page;
+                            },
+                            *network_, {5000, 20});
+    QCOMPARE(browser.render(address), rendered);
+    QCOMPARE(page->navigations, QStringList{address});
+    QCOMPARE(browser.render(address), rendered);
+    QCOMPARE(made, 1);
+    QCOMPARE(page->navigations, (QStringList{address, address}));
+    QCOMPARE(pane.navigations, QStringList{});
+}
+
+void TestItemCollection::pageBrowserGivesUpAfterItsWait()
+{
+    QWidget holder;
+    FakeBrowser page(&holder);
+    page.document = FakeBrowser::Document{};
+    page.document->markup = QStringLiteral("<title>登录</title>");
+    ItemPageBrowser browser(nullptr, [&page]() -> Browser* { return &page; }, *network_, {200, 20});
+    page.document->address = QStringLiteral("https://item.taobao.com/item.htm?id=5");
+    QCOMPARE(browser.render(QStringLiteral("https://item.taobao.com/item.htm?id=5")), page.document->markup);
+    // A page that went elsewhere (a login page) gives nothing.
+    page.document->address = QStringLiteral("https://login.taobao.com/member/login.jhtml");
+    QCOMPARE(browser.render(QStringLiteral("https://item.taobao.com/item.htm?id=5")), QString());
+}
+
+void TestItemCollection::pageBrowserStopsOnCancel()
+{
+    QWidget holder;
+    FakeBrowser page(&holder);
+    ItemPageBrowser browser(nullptr, [&page]() -> Browser* { return &page; }, *network_, {60'000, 50});
+    QTimer::singleShot(200, network_.get(), [this] { network_->cancelTransfers(); });
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(browser.render(QStringLiteral("https://item.taobao.com/item.htm?id=5")), QString());
+    QVERIFY(clock.elapsed() < 30'000);
+    network_->clearCancel();
+}
+
+void TestItemCollection::batchAddresses_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("addresses");
+    QTest::addColumn<QString>("note");
+
+    QTest::newRow("one a line, blanks trimmed")
+        << QStringLiteral("  https://a.example/1 \r\nhttp://b.example/2\n")
+        << QStringList{QStringLiteral("https://a.example/1"), QStringLiteral("http://b.example/2")}
+        << QStringLiteral("2 个宝贝");
+    QTest::newRow("blank lines, repeats and other lines dropped and counted")
+        << QStringLiteral("https://a.example/1\n\n   \nhttps://a.example/1\nftp://x/y\nitem.taobao.com/item.htm\n"
+                          "javascript:alert(1)\nHTTPS://C.example/3")
+        << QStringList{QStringLiteral("https://a.example/1"), QStringLiteral("HTTPS://C.example/3")}
+        << QStringLiteral("2 个宝贝（已去掉空行 2 行、重复 1 行、非网址 3 行）");
+    QTest::newRow("nothing") << QString() << QStringList{} << QStringLiteral("0 个宝贝");
+}
+
+void TestItemCollection::batchAddresses()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, addresses);
+    QFETCH(QString, note);
+    const BatchAddresses batch = ReadBatchAddresses(text);
+    QCOMPARE(batch.addresses, addresses);
+    QCOMPARE(BatchAddressNote(batch), note);
+}
+
+void TestItemCollection::batchTexts()
+{
+    CollectedItem done;
+    done.title = QStringLiteral("杯");
+    done.folder = QStringLiteral("/t/杯");
+    CountOf(done.counts, ItemPart::Main) = {2, 2};
+    CountOf(done.counts, ItemPart::Description) = {3, 3};
+    done.types = {{QStringLiteral("jpg"), 4}, {QStringLiteral("png"), 1}};
+    CollectedItem failed;
+    failed.address = QStringLiteral("https://item.taobao.com/item.htm?id=1");
+    failed.failure = kReason;
+    CollectedItem partial = done;
+    partial.problems = QStringList{QStringLiteral("详情图 https://a/1.jpg：下载失败"), QStringLiteral("x")};
+    CountOf(partial.counts, ItemPart::Description).saved = 1;
+    CollectedItem cancelled;
+    cancelled.cancelled = true;
+
+    QCOMPARE(CollectedItemState(done), QStringLiteral("完成"));
+    QCOMPARE(CollectedItemState(failed), QStringLiteral("失败: ") + kReason);
+    QCOMPARE(CollectedItemState(partial), QStringLiteral("失败: 详情图 https://a/1.jpg：下载失败（另有 1 处）"));
+    QCOMPARE(CollectedItemState(cancelled), QStringLiteral("已取消"));
+    QCOMPARE(CollectedItemLine(done), QStringLiteral("完成\t杯  主图 2  颜色图 0  详情图 3  视频 0  (jpg 4, png 1)  → ")
+                                          + QDir::toNativeSeparators(QStringLiteral("/t/杯")));
+    QCOMPARE(CollectedItemLine(failed), QStringLiteral("失败\thttps://item.taobao.com/item.htm?id=1  ") + kReason
+                                            + QStringLiteral("  https://item.taobao.com/item.htm?id=1"));
+    QVERIFY(CollectedItemLine(partial).contains(QStringLiteral("详情图 1/3")));
+    QVERIFY(CollectedItemLine(partial).endsWith(QStringLiteral("\n\tx")));
+
+    QCOMPARE(BatchSummary({done, failed, partial}, 3), QStringLiteral("共 3 个宝贝，完成 1 个，失败 2 个。"));
+    QCOMPARE(BatchSummary({done, cancelled}, 4), QStringLiteral("共 4 个宝贝，完成 1 个，失败 0 个。已取消 3 个。"));
+    QCOMPARE(BatchExitStatus({done, done}, 2), 0);
+    QCOMPARE(BatchExitStatus({done, partial}, 2), 1);
+    QCOMPARE(BatchExitStatus({done, failed}, 2), 1);
+    QCOMPARE(BatchExitStatus({done}, 2), 1);
+}
+
+QTEST_MAIN(TestItemCollection)
+#include "test_item_collection.moc"

@@ -1,0 +1,242 @@
+// 批量采集宝贝 in the real window, with fake browsers, dialogs and shell and the item fixtures served
+// on 127.0.0.1: the menu entry, the addresses the dialog keeps, the folder it asks for and
+// remembers, its rows, progress and summary, the browsing pane read for the item it shows, a login
+// page among good items, and Esc during a batch.
+
+#include "Unitdudeda.h"
+#include "fake_browser.h"
+#include "fakes.h"
+#include "item_batch_dialog.h"
+#include "item_site.h"
+#include "window_fixture.h"
+
+#include <QDirIterator>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+int FilesUnder(const QString& folder)
+{
+    int files = 0;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    for (; it.hasNext(); it.next())
+        ++files;
+    return files;
+}
+
+// One row of the table: title, the four counts and the state.
+QStringList Row(QTableWidget* table, int row)
+{
+    QStringList cells;
+    for (int column = 0; column < table->columnCount(); ++column)
+        cells.append(table->item(row, column) ? table->item(row, column)->text() : QString());
+    return cells;
+}
+
+template <class T> T* Find(QWidget* dialog, const char* name)
+{
+    T* child = dialog->findChild<T*>(QString::fromLatin1(name));
+    if (!child)
+        qFatal("no control %s", name);
+    return child;
+}
+
+} // namespace
+
+class ItemBatchWindowTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void menuOpensTheDialog();
+    void batchWithALoginPageAndTheItemInThePane();
+    void nothingToCollect();
+    void escCancelsKeepingFinishedItems();
+
+private:
+    ItemBatchDialog* openDialog(WindowFixture& f);
+    QTemporaryDir settingsFolder_;
+};
+
+void ItemBatchWindowTest::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(settingsFolder_.isValid());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsFolder_.path());
+    // A page that shows no gallery is given up after this long instead of half a minute.
+    qputenv("DUDEDA_ITEM_PAGE_WAIT_MS", "300");
+}
+
+void ItemBatchWindowTest::init()
+{
+    QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Vantiro"), QStringLiteral("dudeda")).clear();
+}
+
+ItemBatchDialog* ItemBatchWindowTest::openDialog(WindowFixture& f)
+{
+    auto* action = f.find<QMenu>("C1")->actions().front();
+    action->trigger();
+    // The dialog shown now; one closed before may still wait for its deletion.
+    ItemBatchDialog* shown = nullptr;
+    for (ItemBatchDialog* dialog : f.window->findChildren<ItemBatchDialog*>()) {
+        if (dialog->isVisible())
+            shown = dialog;
+    }
+    if (shown && !QTest::qWaitForWindowExposed(shown))
+        return nullptr;
+    return shown;
+}
+
+void ItemBatchWindowTest::menuOpensTheDialog()
+{
+    WindowFixture f;
+    auto* menu = f.find<QMenu>("C1");
+    QCOMPARE(menu->title(), QStringLiteral("采集(&C)"));
+    QCOMPARE(menu->actions().size(), 1);
+    QCOMPARE(menu->actions().front()->text(), QStringLiteral("批量采集宝贝…"));
+    QCOMPARE(menu->actions().front()->shortcut(), QKeySequence(QStringLiteral("Ctrl+B")));
+
+    ItemBatchDialog* dialog = openDialog(f);
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+    QCOMPARE(Find<QLineEdit>(dialog, "itemFolder")->text(), QString());
+    QCOMPARE(Find<QLabel>(dialog, "itemAddressNote")->text(), QStringLiteral("0 个宝贝"));
+    QCOMPARE(Find<QTableWidget>(dialog, "itemTable")->rowCount(), 0);
+    QVERIFY(!Find<QPushButton>(dialog, "itemOpenFolder")->isVisible());
+
+    // Esc with no batch running closes it.
+    QPointer<ItemBatchDialog> watched(dialog);
+    QTest::keyClick(Find<QPlainTextEdit>(dialog, "itemAddresses"), Qt::Key_Escape);
+    QTRY_VERIFY(watched.isNull());
+}
+
+void ItemBatchWindowTest::batchWithALoginPageAndTheItemInThePane()
+{
+    ItemSite site;
+    QTemporaryDir target;
+    WindowFixture f;
+    // The browsing pane shows today's item, built by its script.
+    f.wb1()->document = FakeBrowser::Document{};
+    f.wb1()->document->address = site.scripted();
+    f.wb1()->document->markup = QString::fromUtf8(site.fixture(QStringLiteral("rendered_item.html")));
+    f.dialogs.folder = target.path();
+
+    ItemBatchDialog* dialog = openDialog(f);
+    QVERIFY(dialog);
+    Find<QPlainTextEdit>(dialog, "itemAddresses")
+        ->setPlainText(site.taobao2019() + QStringLiteral("\n\n") + site.login() + QStringLiteral("\nnot an address\n")
+                       + site.taobao2019() + QStringLiteral("\n") + site.tmall2020() + QStringLiteral("\n")
+                       + site.scripted() + QStringLiteral("\n"));
+    QCOMPARE(Find<QLabel>(dialog, "itemAddressNote")->text(),
+             QStringLiteral("4 个宝贝（已去掉空行 1 行、重复 1 行、非网址 1 行）"));
+
+    // Without a folder, 开始 asks for one first.
+    QTest::mouseClick(Find<QPushButton>(dialog, "itemStart"), Qt::LeftButton);
+    QCOMPARE(f.dialogs.foldersAsked, 1);
+    QCOMPARE(Find<QLineEdit>(dialog, "itemFolder")->text(), QDir::cleanPath(target.path()));
+    QVERIFY(!dialog->running());
+
+    auto* table = Find<QTableWidget>(dialog, "itemTable");
+    QCOMPARE(table->rowCount(), 4);
+    QCOMPARE(Row(table, 0), (QStringList{QStringLiteral("2019秋冬新款加绒卫衣女宽松连帽外套"), QStringLiteral("4"),
+                                         QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("0"),
+                                         QStringLiteral("完成")}));
+    QCOMPARE(Row(table, 1), (QStringList{QStringLiteral("淘宝网 - 淘！我喜欢"), QString(), QString(), QString(), QString(),
+                                         QStringLiteral("失败: 页面中没有找到主图（可能需要登录或验证）")}));
+    QCOMPARE(Row(table, 2), (QStringList{QStringLiteral("2020新款真皮小方包女斜挎包"), QStringLiteral("2"),
+                                         QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("0"),
+                                         QStringLiteral("完成")}));
+    QCOMPARE(Row(table, 3), (QStringList{QStringLiteral("法式碎花连衣裙女夏季2024新款收腰显瘦长裙"), QStringLiteral("4"),
+                                         QStringLiteral("3"), QStringLiteral("3"), QStringLiteral("1"),
+                                         QStringLiteral("完成")}));
+    auto* progress = Find<QProgressBar>(dialog, "itemProgress");
+    QCOMPARE(progress->value(), progress->maximum());
+    QCOMPARE(Find<QLabel>(dialog, "itemSummary")->text(), QStringLiteral("共 4 个宝贝，完成 3 个，失败 1 个。"));
+
+    // The pane was read, never sent elsewhere; the login page opened in a page of its own.
+    QCOMPARE(f.wb1()->navigations, QStringList{QStringLiteral("qrc:/pages/home.html")});
+    QCOMPARE(QDir(target.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 3);
+    QCOMPARE(FilesUnder(target.filePath(QStringLiteral("法式碎花连衣裙女夏季2024新款收腰显瘦长裙_765432109876"))), 11);
+
+    auto* openFolder = Find<QPushButton>(dialog, "itemOpenFolder");
+    QVERIFY(openFolder->isVisible());
+    QTest::mouseClick(openFolder, Qt::LeftButton);
+    QCOMPARE(f.shell.opened, QList<QUrl>{QUrl::fromLocalFile(QDir::cleanPath(target.path()))});
+
+    // The folder is remembered: the next dialog starts with it and asks for none.
+    QPointer<ItemBatchDialog> closed(dialog);
+    dialog->close();
+    QTRY_VERIFY(closed.isNull());
+    ItemBatchDialog* next = openDialog(f);
+    QVERIFY(next);
+    QCOMPARE(Find<QLineEdit>(next, "itemFolder")->text(), QDir::cleanPath(target.path()));
+    Find<QPlainTextEdit>(next, "itemAddresses")->setPlainText(site.tmall2020());
+    QTest::mouseClick(Find<QPushButton>(next, "itemStart"), Qt::LeftButton);
+    QCOMPARE(f.dialogs.foldersAsked, 1);
+    QCOMPARE(Find<QLabel>(next, "itemSummary")->text(), QStringLiteral("共 1 个宝贝，完成 1 个，失败 0 个。"));
+    QVERIFY(QFileInfo(target.filePath(QStringLiteral("2020新款真皮小方包女斜挎包_620123456789 (2)"))).isDir());
+}
+
+void ItemBatchWindowTest::nothingToCollect()
+{
+    WindowFixture f;
+    ItemBatchDialog* dialog = openDialog(f);
+    QVERIFY(dialog);
+    Find<QPlainTextEdit>(dialog, "itemAddresses")->setPlainText(QStringLiteral("\nfile:///etc/passwd\n"));
+    QTest::mouseClick(Find<QPushButton>(dialog, "itemStart"), Qt::LeftButton);
+    QCOMPARE(f.dialogs.shown.size(), 1);
+    QCOMPARE(f.dialogs.shown.front().text, QStringLiteral("请先输入宝贝网址，每行一个。"));
+    QCOMPARE(f.dialogs.foldersAsked, 0);
+    QCOMPARE(Find<QTableWidget>(dialog, "itemTable")->rowCount(), 0);
+}
+
+void ItemBatchWindowTest::escCancelsKeepingFinishedItems()
+{
+    ItemSite site;
+    QTemporaryDir target;
+    WindowFixture f;
+    f.dialogs.folder = target.path();
+    ItemBatchDialog* dialog = openDialog(f);
+    QVERIFY(dialog);
+    QPointer<QWidget> addresses = Find<QPlainTextEdit>(dialog, "itemAddresses");
+    // The user presses Esc while the second item's page is on its way.
+    site.onRequest = [addresses](const std::string&, const std::string& id) {
+        if (id == "570987654321")
+            QCoreApplication::postEvent(addresses, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    };
+    static_cast<QPlainTextEdit*>(addresses.data())
+        ->setPlainText(QStringList{site.taobao2019(), site.tmall2018(), site.tmall2020()}.join(u'\n'));
+    QTest::mouseClick(Find<QPushButton>(dialog, "itemStart"), Qt::LeftButton);
+
+    auto* table = Find<QTableWidget>(dialog, "itemTable");
+    QCOMPARE(table->item(0, ItemBatchDialog::StateColumn)->text(), QStringLiteral("完成"));
+    QCOMPARE(table->item(1, ItemBatchDialog::StateColumn)->text(), QStringLiteral("已取消"));
+    QCOMPARE(table->item(2, ItemBatchDialog::StateColumn)->text(), QStringLiteral("已取消"));
+    QCOMPARE(Find<QLabel>(dialog, "itemSummary")->text(), QStringLiteral("共 3 个宝贝，完成 1 个，失败 0 个。已取消 2 个。"));
+    // The finished item stays whole; the cancelled ones left nothing.
+    QCOMPARE(QDir(target.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("2019秋冬新款加绒卫衣女宽松连帽外套_598765432101")});
+    QCOMPARE(FilesUnder(target.path()), 11);
+    // The dialog stays; the next Esc closes it.
+    QVERIFY(dialog->isVisible());
+    QPointer<ItemBatchDialog> watched(dialog);
+    QTest::keyClick(addresses, Qt::Key_Escape);
+    QTRY_VERIFY(watched.isNull());
+}
+
+QTEST_MAIN(ItemBatchWindowTest)
+#include "test_item_batch_window.moc"
