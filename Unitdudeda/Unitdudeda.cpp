@@ -743,7 +743,7 @@ void Tfrmdudeda::btn16Click()
     mmo4_ = extracted.lineText;
 
     ItemPictures pictures = fetched.pictures;
-    if (realStructure && pictures.mainPictures.isEmpty() && pictures.colourPictures.isEmpty()
+    if (realStructure && pictures.mainPictures.isEmpty()
         && ShowsSameItemPage(wb1_->currentAddress(), address)) {
         // A marketplace often answers a fetch without the user's login with a login page, while
         // the browsing pane shows the item to the logged-in user: read the pane's document. The

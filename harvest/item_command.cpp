@@ -1,5 +1,6 @@
 #include "item_command.h"
 
+#include "item_listing.h"
 #include "marketplace.h"
 #include "scrape.h"
 
@@ -21,6 +22,27 @@ bool ShowsSameItemPage(const QString& shown, const QString& typed)
         && QUrlQuery(a).queryItemValue(QStringLiteral("id")) == QUrlQuery(b).queryItemValue(QStringLiteral("id"));
 }
 
+namespace {
+
+// The rows of the whole-item reader's main and colour pictures, in the form the item command
+// lists them (ItemPictureRow), each once.
+ItemPictures ListingRows(const ItemListing& listing)
+{
+    ItemPictures rows;
+    const auto add = [](QStringList& list, const QString& address) {
+        const QString row = ItemPictureRow(address);
+        if (!row.isEmpty() && !list.contains(row))
+            list.append(row);
+    };
+    for (const QString& picture : listing.mainPictures)
+        add(rows.mainPictures, picture);
+    for (const ItemColour& colour : listing.colours)
+        add(rows.colourPictures, colour.picture);
+    return rows;
+}
+
+} // namespace
+
 ItemPage ReadItemPage(const QString& html, const QString& address, ItemReading reading)
 {
     ItemPage page;
@@ -32,8 +54,11 @@ ItemPage ReadItemPage(const QString& html, const QString& address, ItemReading r
         return page;
     }
     page.market = MarketplaceOfPage(page.title, address);
-    if (page.market)
-        page.pictures = ReadItemPictures(html, *page.market);
+    if (!page.market)
+        return page;
+    page.pictures = ReadItemPictures(html, *page.market);
+    if (page.pictures.mainPictures.isEmpty())
+        page.pictures = ListingRows(ReadItemListing(html, address));
     return page;
 }
 

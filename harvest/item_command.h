@@ -16,7 +16,9 @@ enum class ItemReading {
     // (ReadFixedMarkerRows), all of them as main pictures. The address plays no part.
     FixedMarkers,
     // The page's real structure: the marketplace that the title or the address names
-    // (MarketplaceOfPage) and ReadItemPictures, with its originals and embedded lists.
+    // (MarketplaceOfPage) and ReadItemPictures, with its originals and embedded lists; a page
+    // whose strip gives no main picture (today's pages, built by script, fetched as a shell of
+    // packed data or shown rendered) is read by the whole-item reader (ReadItemListing).
     RealStructure,
 };
 

@@ -997,6 +997,18 @@ void HarvestTest::readItemPageBothWays_data()
     QTest::newRow("a PNG's rendition stays as written; the real structure lists the original")
         << "<title>x-天猫</title>" + Tmall().stripStart + "<img src=\"" + rendition + "\"></ul>" << item << "tmall"
         << QStringList{"http:" + rendition} << "tmall" << QStringList{QStringLiteral("http://img.alicdn.com/imgextra/i6/picture6.png")};
+
+    // Today's page as the browsing pane holds it after its script ran: classes carry a module
+    // prefix and a hash, thumbnails a rendition suffix, and a size group has no pictures.
+    const QString rendered = "<title>碎花连衣裙-淘宝网</title><div class=\"PicGallery--thumbnails--9xQ\">"
+        "<div class=\"PicGallery--thumbnail--1a2b\"><img class=\"PicGallery--thumbnailPic--1spSzep\" src=\""
+        + pic.arg(1) + "_110x10000Q75.jpg_.webp\"></div><div class=\"PicGallery--thumbnail--1a2b\">"
+        "<img class=\"PicGallery--thumbnailPic--1spSzep\" src=\"" + pic.arg(2) + "_q50.jpg_.webp\"></div></div>"
+        "<div class=\"SkuContent--skuItem--3Nb\"><div class=\"SkuContent--valueItem--1Z7bPZn\" title=\"蓝色\">"
+        "<img class=\"SkuContent--valueItemImg--2Qe\" src=\"" + pic.arg(7) + "_60x60q90.jpg\"><span>蓝色</span></div></div>"
+        "<div class=\"SkuContent--skuItem--3Nb\"><div class=\"SkuContent--valueItem--1Z7bPZn\"><span>XL</span></div></div>";
+    QTest::newRow("a rendered page of today: nothing by the markers; the real structure reads its gallery and colours")
+        << rendered << item << "taobao" << QStringList() << "taobao" << QStringList{row(1), row(2), row(7)};
 }
 
 // The item command's two readings of the same page: the fixed markers by default, the page's real

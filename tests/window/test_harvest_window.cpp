@@ -971,15 +971,35 @@ void HarvestWindowTest::itemCommandBothWays()
     QCOMPARE(f.dialogs.shown.front().text, QStringLiteral("恭喜采集到宝贝的主图及颜色主图！"));
 }
 
+namespace {
+
+// The item of kTaobaoItem as today's item pages show it once their script has run: classes with a
+// module prefix and a hash, renditions for thumbnails, and a size group without pictures.
+const char kRenderedTaobaoItem[] = R"(<html><head><title>2017夏季新款纯棉短袖T恤女-淘宝网</title></head><body>
+<div class="PicGallery--thumbnails--2dGePMv">
+<div class="PicGallery--thumbnail--1yVuOcX"><img class="PicGallery--thumbnailPic--1spSzep" src="//%1/imgextra/i4/TB2a_!!1.jpg_110x10000Q75.jpg_.webp"></div>
+<div class="PicGallery--thumbnail--1yVuOcX"><img class="PicGallery--thumbnailPic--1spSzep" src="//%1/imgextra/i1/TB2b_!!1.jpg_q50.jpg_.webp"></div>
+</div>
+<div class="SkuContent--skuItem--3Nb1tMw"><div class="SkuContent--valueItem--1Z7bPZn" title="白色">
+<img class="SkuContent--valueItemImg--GwBs3cd" src="//%1/imgextra/i3/TB2w_!!1.jpg_60x60q90.jpg"><span>白色</span></div></div>
+<div class="SkuContent--skuItem--3Nb1tMw"><div class="SkuContent--valueItem--1Z7bPZn"><span>XL</span></div></div>
+</body></html>)";
+
+} // namespace
+
 void HarvestWindowTest::itemCommandReadsTheLoggedInPage_data()
 {
     QTest::addColumn<QString>("shownPath");
     QTest::addColumn<bool>("realStructure");
     QTest::addColumn<bool>("read");
-    QTest::newRow("the same item") << QStringLiteral("/item.htm?spm=a1&id=553") << true << true;
-    QTest::newRow("another item") << QStringLiteral("/item.htm?id=554") << true << false;
+    QTest::addColumn<bool>("rendered");  // the pane holds today's page as its script built it
+    QTest::newRow("the same item") << QStringLiteral("/item.htm?spm=a1&id=553") << true << true << false;
+    QTest::newRow("the same item, built by its script") << QStringLiteral("/item.htm?id=553") << true << true << true;
+    QTest::newRow("another item") << QStringLiteral("/item.htm?id=554") << true << false << false;
     QTest::newRow("no settings file: the pane is left alone") << QStringLiteral("/item.htm?spm=a1&id=553") << false
-                                                              << false;
+                                                              << false << false;
+    QTest::newRow("no settings file: a rendered pane is left alone too")
+        << QStringLiteral("/item.htm?id=553") << false << false << true;
 }
 
 void HarvestWindowTest::itemCommandReadsTheLoggedInPage()
@@ -987,6 +1007,7 @@ void HarvestWindowTest::itemCommandReadsTheLoggedInPage()
     QFETCH(QString, shownPath);
     QFETCH(bool, realStructure);
     QFETCH(bool, read);
+    QFETCH(bool, rendered);
     if (realStructure) {
         HarvestSettings settings;
         settings.tolerantItemPages = true;
@@ -1005,7 +1026,7 @@ void HarvestWindowTest::itemCommandReadsTheLoggedInPage()
     Fixture f;
     FakeBrowser::Document shown;
     shown.address = server.url(shownPath);
-    shown.markup = QString::fromUtf8(kTaobaoItem).arg(host);
+    shown.markup = QString::fromUtf8(rendered ? kRenderedTaobaoItem : kTaobaoItem).arg(host);
     f.wb1()->document = shown;
     const QStringList navigations = f.wb1()->navigations;
     // Without the setting the pane is neither asked nor moved: any question would fail.
