@@ -23,5 +23,6 @@ DUDEDA_RUN_PACKAGES=(libcurl4 libpsl5 fonts-noto-cjk fonts-dejavu-core qt6-gtk-p
 DUDEDA_TEST_PACKAGES=(libcpp-httplib-dev libssl-dev openssl xvfb xauth fonts-noto-cjk fonts-dejavu-core curl qt6-image-formats-plugins)
 # scripts/package (CPack's DEB generator runs dpkg-shlibdeps) and the test that installs the .deb into a clean
 # Debian 12 root and validates its desktop entry and metainfo there and in the install tree.
-DUDEDA_PACKAGE_PACKAGES=(dpkg-dev)
-DUDEDA_TEST_PACKAGES+=(dpkg-dev debootstrap desktop-file-utils appstream)
+# CPack's DEB generator asks `file` which installed files are programs before it runs dpkg-shlibdeps.
+DUDEDA_PACKAGE_PACKAGES=(dpkg-dev file)
+DUDEDA_TEST_PACKAGES+=(dpkg-dev file debootstrap desktop-file-utils appstream)
