@@ -8,13 +8,12 @@
 #include "download.h"
 #include "harvest_settings.h"
 #include "held_shell.h"
-#include "item_command.h"
+#include "item_findings.h"
 #include "list_keeper.h"
 #include "list_rows.h"
 #include "list_rules.h"
 #include "network.h"
 #include "outcome_texts.h"
-#include "page_policies.h"
 #include "picture_list.h"
 #include "picture_menu.h"
 #include "preview_pages.h"
@@ -578,40 +577,18 @@ void Tfrmdudeda::btn16Click()
     const ListState before = list_->state();
     const auto recordChange = qScopeGuard([this, before] { list_->record(before); });
     const bool realStructure = LoadHarvestSettings().tolerantItemPages;
-    const ItemReading reading = realStructure ? ItemReading::RealStructure : ItemReading::FixedMarkers;
     const WebPage page = FetchWebPage(*services_.network, address);
     if (cancelled_)
         return keepListOnCancel(before);
     mmo1_ = page.text;
-    // The page's Referrer-Policy header and <meta name="referrer"> bind its pictures' requests.
-    PictureSource source(address, PageReferrerPolicies(mmo1_, page.referrerPolicy));
-    const ItemPage fetched = ReadItemPage(mmo1_, address, reading);
-    setHint(fetched.title);
+    const ItemFindings found = FindItemPictures(page, address, realStructure, *wb1_);
+    setHint(found.hint);
+    mmo3_ = found.blocks.cleanedBlock;
+    mmo4_ = found.blocks.lineText;
 
-    // The buffers hold the blocks that the marketplace's markers cut out, as they always have. A
-    // page of neither marketplace leaves no blocks: an earlier item's pictures never come back.
-    const ExtractedAddresses extracted = ExtractPictureAddresses(MarkedBlocks(mmo1_, fetched.market));
-    mmo3_ = extracted.cleanedBlock;
-    mmo4_ = extracted.lineText;
-
-    ItemPictures pictures = fetched.pictures;
-    if (realStructure && pictures.mainPictures.isEmpty() && pictures.colourPictures.isEmpty()
-        && ShowsSameItemPage(wb1_->currentAddress(), address)) {
-        // A marketplace often answers a fetch without the user's login with a login page, while
-        // the browsing pane shows the item to the logged-in user: read the pane's document. The
-        // fixed-marker reading leaves the pane alone.
-        const QString shownHtml = wb1_->documentHtml();
-        const ItemPage shown = ReadItemPage(shownHtml, wb1_->currentAddress(), reading);
-        if (shown.market) {
-            pictures = shown.pictures;
-            source.pagePolicies = PageReferrerPolicies(shownHtml);
-            setHint(shown.title + QStringLiteral("（已读取浏览窗口中打开的宝贝页面）"));
-        }
-    }
-
-    const ListRows rows = ItemRows(pictures);
+    const ListRows rows = ItemRows(found.pictures);
     ui->lv1->fill(rows);
-    list_->setSource(source);
+    list_->setSource(found.source);
 
     if (!WriteGalleryPage())
         return keepListOnCancel(before);
@@ -619,7 +596,9 @@ void Tfrmdudeda::btn16Click()
     previewsFollowList();
 
     // Qt has no application title apart from the windows' own: the box keeps its own title.
-    ask(InfoBox(ItemMessage(int(rows.addresses.size()), !mmo1_.isEmpty())));
+    ItemOutcome outcome = found.outcome;
+    outcome.found = int(rows.addresses.size());
+    ask(InfoBox(ItemMessage(outcome)));
 }
 
 // ---- The picture list ----

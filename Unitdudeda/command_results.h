@@ -41,5 +41,19 @@ QList<SaveJob> NumberedSaveJobs(const QStringList& addresses, const QString& sav
 // that stayed WebP because they are too large to convert.
 QString SaveMessage(const QList<SavedPicture>& saved, qsizetype skippedAddresses = 0, int tooLargeWebps = 0);
 
-// The item command's closing message: found pictures, a page without them, or no page.
-QString ItemMessage(int found, bool pageFetched);
+// How the item command ended, for its closing message.
+struct ItemOutcome {
+    int found = 0;           // the pictures listed
+    int status = 0;          // the page's HTTP status; 0 when no answer came
+    QString error;           // why no whole page came, in the transport's words
+    bool tooLarge = false;   // the page was larger than the page limit
+    bool loginPage = false;  // a login or verification page came instead of the item's
+    bool itemPage = false;   // a page of Taobao or Tmall, by its title (or address)
+    bool readsPane = false;  // the setting that reads the browsing pane's page of the same item is on
+};
+
+// The item command's closing message: the pictures found, or why there are none: no connection
+// (with the transport's reason), the server's error status, a page cut short or too large, a
+// login or verification page, a page of neither marketplace (with addresses to follow), or an
+// item page without the pictures.
+QString ItemMessage(const ItemOutcome& outcome);

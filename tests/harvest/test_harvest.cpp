@@ -88,6 +88,8 @@ private slots:
     void pageReferrerPolicies_data();
     void pageReferrerPolicies();
 
+    void loginOrVerificationPage_data();
+    void loginOrVerificationPage();
     void sameItemPage_data();
     void sameItemPage();
     void readItemPage();
@@ -908,6 +910,31 @@ void HarvestTest::pageReferrerPolicies()
 }
 
 // ---- The item command's rules ----
+
+void HarvestTest::loginOrVerificationPage_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<bool>("login");
+    QTest::newRow("a password field") << R"(<form><input name="u"><INPUT class="x" type='Password' name="p"></form>)" << true;
+    QTest::newRow("a password field without quotes") << "<input type=password>" << true;
+    QTest::newRow("the login page's words") << "<title>淘宝网 - 淘！我喜欢</title><body>请登录</body>" << true;
+    QTest::newRow("a slider to drag") << "<div id=\"nc\">请按住滑块，拖动到最右边</div>" << true;
+    QTest::newRow("a code to type") << "<label>验证码</label>" << true;
+    QTest::newRow("a verification address") << "<script>location='https://sec.taobao.com/query.htm/punish?x=1'</script>"
+                                            << true;
+    QTest::newRow("a redirect to the login page") << "<a href=\"https://login.tmall.com/?redirectURL=x\">go</a>" << true;
+    QTest::newRow("an item page") << "<title>女装-淘宝网</title><ul id=\"J_UlThumb\"><li><img src=\"a.jpg\"></li></ul>"
+                                  << false;
+    QTest::newRow("a text field is no password field") << "<input type=\"text\" name=\"password-hint\">" << false;
+    QTest::newRow("an empty page") << "" << false;
+}
+
+void HarvestTest::loginOrVerificationPage()
+{
+    QFETCH(QString, html);
+    QFETCH(bool, login);
+    QCOMPARE(IsLoginOrVerificationPage(html), login);
+}
 
 void HarvestTest::sameItemPage_data()
 {

@@ -640,7 +640,8 @@ void HarvestWindowTest::saveNamesFilesByAddress()
     f.dialogs.shown.clear();
     const QDir saved = f.save(target);
     QCOMPARE(saved.entryList(QDir::Files, QDir::Name), files);
-    QCOMPARE(f.dialogs.shown.front().text, message);
+    QCOMPARE(f.dialogs.shown.front().text, message + QStringLiteral("\n已保存 %1 张到 ").arg(files.size())
+                                               + QDir::toNativeSeparators(saved.path()));
     // A file holds its row's bytes whatever its name says.
     QCOMPARE(ReadAll(saved.filePath(files[0])), png);
     QCOMPARE(ReadAll(saved.filePath(files[1])), png);
@@ -673,7 +674,8 @@ void HarvestWindowTest::saveByAddressConvertsWebps()
         QCOMPARE(QImage::fromData(bytes).size(), size);
     }
     QCOMPARE(ReadAll(saved.filePath(QStringLiteral("3.jpg"))), jpeg);
-    QCOMPARE(f.dialogs.shown.front().text, QStringLiteral("图片下载完成！"));
+    QCOMPARE(f.dialogs.shown.front().text,
+             QStringLiteral("图片下载完成！\n已保存 3 张到 ") + QDir::toNativeSeparators(saved.path()));
 }
 
 // ---- The item command ----
@@ -747,6 +749,10 @@ void HarvestWindowTest::itemCommandKeepsPagePolicy()
         response.set_content(pictures::Jpeg(800, 800).toStdString(), "image/jpeg");
     });
 
+    // Tmall's strip with a blank before its class's closing quote is read by the real structure.
+    HarvestSettings settings;
+    settings.tolerantItemPages = true;
+    SaveHarvestSettings(settings);
     Fixture f;
     f.find<QLineEdit>("edt1")->setText(item);
     f.click("btn16");
@@ -1019,7 +1025,12 @@ void HarvestWindowTest::itemCommandReadsTheLoggedInPage()
     } else {
         QCOMPARE(f.list()->rowCount(), 0);
         QCOMPARE(f.find<QLabel>("pnltishi")->text(), QStringLiteral("淘宝网 - 淘！我喜欢"));
-        QCOMPARE(f.dialogs.shown.front().text, QStringLiteral("没有在宝贝页面中找到主图及颜色图。"));
+        // The login page is told as one; without the setting, the way to have the pane read.
+        const QString text = f.dialogs.shown.front().text;
+        QVERIFY2(text.startsWith(QStringLiteral("打开的是登录或验证页面，没有采集到主图及颜色图。\n"
+                                                "请先在浏览窗口中登录并打开该宝贝")),
+                 qPrintable(text));
+        QCOMPARE(text.contains(QStringLiteral("在采集设置中勾选“宝贝页面按实际结构读取”")), !realStructure);
     }
     QCOMPARE(f.window->pageBuffer().contains(QStringLiteral("请登录")), true);
 }

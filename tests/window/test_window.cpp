@@ -1611,6 +1611,9 @@ void WindowTest::itemCommand_data()
     taobao << "/item/thumb1_abcdefghij.jpg" << "/item/colour_red_0123456.jpg";
     const QString congratulations = QStringLiteral("恭喜采集到宝贝的主图及颜色主图！");
     const QString nothing = QStringLiteral("没有在宝贝页面中找到主图及颜色图。");
+    const QString neither = QStringLiteral("这不是淘宝或天猫的宝贝页面，没有采集到主图及颜色图。\n宝贝地址形如 "
+                                           "https://item.taobao.com/item.htm?id=123456789012 "
+                                           "或 https://detail.tmall.com/item.htm?id=123456789012");
     for (const bool real : {false, true}) {
         const char* way = real ? " (real structure)" : "";
         QTest::addRow("taobao, capital title tags, https, a picture twice%s", way)
@@ -1619,7 +1622,7 @@ void WindowTest::itemCommand_data()
         QTest::addRow("tmall%s", way) << "tmall:女装【天猫】" << real
                                       << QStringList{"/item/tmall_main_abcdef.jpg", "/item/tmall_colour_abc.jpg"}
                                       << congratulations;
-        QTest::addRow("a page of neither%s", way) << "taobao:别家商城" << real << QStringList{} << nothing;
+        QTest::addRow("a page of neither%s", way) << "taobao:别家商城" << real << QStringList{} << neither;
     }
     // The real structure finds the strip by its id whatever its class; Tmall's colour block is no
     // Taobao one. Taobao's fixed markers find neither block.
@@ -1691,7 +1694,7 @@ void WindowTest::itemCommandForgetsEarlierItem()
     f.click("btn16");
     QCOMPARE(f.list()->rowCount(), 0);
     QVERIFY(f.find<QLabel>("pnltishi")->text().isEmpty());
-    QCOMPARE(f.dialogs.shown.last().text, QStringLiteral("未能获取宝贝页面，没有采集到主图及颜色图。"));
+    QVERIFY(f.dialogs.shown.last().text.startsWith(QStringLiteral("无法连接宝贝页面所在的服务器（")));
     QVERIFY(f.window->blockBuffer().isEmpty());
 }
 
