@@ -310,6 +310,7 @@ QString Tfrmdudeda::previewPath() const
 void Tfrmdudeda::FormCreate()
 {
     wb1_->Navigate(services_.addresses.homePage);
+    status_->showSettingsMark(LoadHarvestSettings() != HarvestSettings{});
     // Where the user left the window last time, as far as it lies on this screen now.
     PlaceOnScreen(*this, DesignClientSize() + QSize(0, menuBar()->sizeHint().height()));
 }
@@ -439,7 +440,10 @@ void Tfrmdudeda::N16Click()
     // Window-modal: the choices are kept when the user confirms, and read at the next harvest.
     auto* dialog = new HarvestSettingsDialog(LoadHarvestSettings(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QDialog::accepted, this, [dialog] { SaveHarvestSettings(dialog->settings()); });
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        SaveHarvestSettings(dialog->settings());
+        status_->showSettingsMark(dialog->settings() != HarvestSettings{});
+    });
     dialog->open();
 }
 
@@ -520,6 +524,8 @@ void Tfrmdudeda::btn2Click()
     // The pictures as the page holds them now; a page that loses some meanwhile gives fewer.
     const QString page = wb1_->currentAddress();
     const QList<ImageElement> pictures = wb1_->images(ImageQuery{settings.lazyAddresses, settings.backgrounds});
+    // Pictures still waiting for their lazy-loading address are missed unless the setting reads it.
+    const int waiting = settings.lazyAddresses ? 0 : wb1_->waitingLazyPictures();
     const QStringList addresses = HarvestAddresses(pictures, settings.originals);
     // The page's and each element's referrer policies go with the addresses.
     const PictureSource source = HarvestSource(page, pictures, settings.originals);
@@ -550,8 +556,10 @@ void Tfrmdudeda::btn2Click()
     list_->setSource(source);
     ui->lbl1->setText(QString::number(choice.retained.size()));
 
-    ask({kInfoTitle,
-         HarvestMessage(ui->edtdaxiao->text(), int(choice.retained.size()), choice.failedProbes, choice.tooLargeProbes),
+    const SettingsEffects effects{OriginalsListed(pictures, choice.retained), choice.duplicates, choice.tooSmall};
+    const QString count =
+        HarvestMessage(ui->edtdaxiao->text(), int(choice.retained.size()), choice.failedProbes, choice.tooLargeProbes);
+    ask({kInfoTitle, WithLines(count, {HarvestSettingsLine(settings, effects), WaitingPicturesLine(waiting)}),
          MessageBoxRequest::Buttons::OkCancel, MessageBoxRequest::Icon::None});
     if (!WriteGalleryPage())
         return keepListOnCancel(before);

@@ -4,6 +4,8 @@
 #include "page_policies.h"
 #include "window_texts.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 QStringList HarvestAddresses(const QList<ImageElement>& pictures, bool originals)
@@ -42,6 +44,64 @@ QString HarvestMessage(const QString& thresholdText, int count, int failedProbes
         + QString::number(count) + QStringLiteral(" 张！");
     if (failedProbes > 0)
         message += QStringLiteral("\n有 %1 张图片下载失败%2。").arg(QString::number(failedProbes), TooLargeNote(tooLargeProbes));
+    return message;
+}
+
+int OriginalsListed(const QList<ImageElement>& pictures, const QStringList& listed)
+{
+    QSet<QString> originals;
+    for (const ImageElement& picture : pictures) {
+        const QString address = picture.name + picture.src;
+        if (const QString original = OriginalPictureAddress(address); original != address)
+            originals.insert(original);
+    }
+    return int(std::count_if(listed.begin(), listed.end(),
+                             [&originals](const QString& address) { return originals.contains(address); }));
+}
+
+QString HarvestSettingsLine(const HarvestSettings& settings, const SettingsEffects& effects)
+{
+    QStringList inForce;
+    QStringList done;
+    if (settings.originals) {
+        inForce.append(QStringLiteral("取原图"));
+        done.append(QStringLiteral("%1 张缩略图换成原图").arg(effects.originals));
+    }
+    if (settings.lazyAddresses)
+        inForce.append(QStringLiteral("读取延迟加载图片"));
+    if (settings.backgrounds)
+        inForce.append(QStringLiteral("采集背景图片"));
+    if (settings.dedupe) {
+        inForce.append(QStringLiteral("去除重复"));
+        done.append(QStringLiteral("合并 %1 张重复").arg(effects.duplicates));
+    }
+    if (settings.minWidth > 0)
+        inForce.append(QStringLiteral("最小宽度 %1 px").arg(settings.minWidth));
+    if (settings.minHeight > 0)
+        inForce.append(QStringLiteral("最小高度 %1 px").arg(settings.minHeight));
+    if (settings.minWidth > 0 || settings.minHeight > 0)
+        done.append(QStringLiteral("滤掉 %1 张").arg(effects.tooSmall));
+    if (inForce.isEmpty())
+        return {};
+    QString line = QStringLiteral("已启用：") + inForce.join(u'、');
+    if (!done.isEmpty())
+        line += u'（' + done.join(u'，') + u'）';
+    return line;
+}
+
+QString WaitingPicturesLine(int waiting)
+{
+    if (waiting <= 0)
+        return {};
+    return QStringLiteral("页面中还有 %1 张延迟加载的图片未出现，可先自动滚屏或在采集设置中开启读取延迟加载图片。").arg(waiting);
+}
+
+QString WithLines(QString message, const QStringList& lines)
+{
+    for (const QString& line : lines) {
+        if (!line.isEmpty())
+            message += u'\n' + line;
+    }
     return message;
 }
 

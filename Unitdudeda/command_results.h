@@ -2,6 +2,7 @@
 
 #include "browser.h"
 #include "download.h"
+#include "harvest_settings.h"
 
 #include <QList>
 #include <QString>
@@ -21,6 +22,29 @@ PictureSource HarvestSource(const QString& page, const QList<ImageElement>& pict
 // The harvest's count box: the threshold as typed, the count, and a line for failed probes that
 // tells how many of them were too large.
 QString HarvestMessage(const QString& thresholdText, int count, int failedProbes, int tooLargeProbes = 0);
+
+// How many of the listed addresses are originals that stand for a thumbnail of the page.
+int OriginalsListed(const QList<ImageElement>& pictures, const QStringList& listed);
+
+// What the harvest settings did to a harvest: thumbnails listed as their originals, duplicates
+// merged, and pictures left out for their width or height.
+struct SettingsEffects {
+    int originals = 0;
+    int duplicates = 0;
+    int tooSmall = 0;
+};
+
+// The count box's line of the harvest settings in force, with what those that count did, e.g.
+// "已启用：取原图、去除重复、最小宽度 700 px（5 张缩略图换成原图，合并 1 张重复，滤掉 2 张）"; empty
+// when none of the harvest's settings is on.
+QString HarvestSettingsLine(const HarvestSettings& settings, const SettingsEffects& effects);
+
+// The count box's line for the pictures of the page that still wait for their lazy-loading
+// picture; empty when none waits.
+QString WaitingPicturesLine(int waiting);
+
+// The message with each of the lines that is not empty, below it.
+QString WithLines(QString message, const QStringList& lines);
 
 // How a save names its files.
 enum class SaveNaming {

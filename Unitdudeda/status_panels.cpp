@@ -28,6 +28,11 @@ StatusPanels::StatusPanels(QStatusBar* bar) : QObject(bar)
     // The progress text takes the room the status bar has: a longer count never widens the window.
     progress_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     bar->addWidget(progress_, 1);
+    settingsMark_ = new QLabel(QStringLiteral("采集设置已启用"), bar);
+    settingsMark_->setObjectName(QStringLiteral("stat1Settings"));
+    settingsMark_->setToolTip(QStringLiteral("“采集设置”中有选项已启用；在那里可以查看或恢复默认"));
+    settingsMark_->hide();
+    bar->addPermanentWidget(settingsMark_);
     cancel_ = new QPushButton(QStringLiteral("取消"), bar);
     cancel_->setObjectName(QStringLiteral("stat1Cancel"));
     cancel_->setToolTip(QStringLiteral("停止正在进行的下载（Esc）"));
@@ -56,6 +61,11 @@ void StatusPanels::setPanelText(int panel, const QString& text, const QString& t
 void StatusPanels::showRowCount(int rows)
 {
     rowCount_->setText(RowCountText(rows));
+}
+
+void StatusPanels::showSettingsMark(bool shown)
+{
+    settingsMark_->setVisible(shown);
 }
 
 void StatusPanels::commandStarted(bool cancelOffered)

@@ -35,12 +35,16 @@ public:
     // "正在下载 k / n", repainted no more often than the eye can follow.
     void showDownloadProgress(int done, int total);
 
+    // The small mark "采集设置已启用", shown while any of the harvest settings is on.
+    void showSettingsMark(bool shown);
+
     QPushButton* cancelButton() const { return cancel_; }
 
 private:
     QLabel* panels_[kPanels] = {};
     QLabel* rowCount_ = nullptr;
     QLabel* progress_ = nullptr;
+    QLabel* settingsMark_ = nullptr;
     QPushButton* cancel_ = nullptr;
     ThrottledProgress* progressText_ = nullptr;
 };

@@ -66,6 +66,8 @@ private slots:
 
     void selection_data();
     void selection();
+    void selectionCounts_data();
+    void selectionCounts();
 
     void webpHeader_data();
     void webpHeader();
@@ -497,6 +499,49 @@ void HarvestTest::selection()
     QFETCH(HarvestSettings, settings);
     QFETCH(Indices, kept);
     QCOMPARE(SelectPictures(pictures, threshold, settings), kept);
+}
+
+void HarvestTest::selectionCounts_data()
+{
+    QTest::addColumn<QList<ProbedPicture>>("pictures");
+    QTest::addColumn<qint64>("threshold");
+    QTest::addColumn<HarvestSettings>("settings");
+    QTest::addColumn<int>("tooSmall");
+    QTest::addColumn<int>("duplicates");
+
+    const auto p = [](const char* address, std::int64_t size, QSize pixels = {}, const char* digest = "") {
+        return ProbedPicture{QString::fromLatin1(address), size, pixels, QByteArray(digest)};
+    };
+    HarvestSettings wide;
+    wide.minWidth = 700;
+    HarvestSettings dedupe;
+    dedupe.dedupe = true;
+    HarvestSettings all{true, true, true, true, 700, 0, true};
+    const QList<ProbedPicture> chart{p("badge", 89000, {60, 60}), p("chart", 9000, {750, 420}),
+                                     p("detail", 120000, {790, 1100}), p("unknown", 99000)};
+    QTest::newRow("min width: the badge and the unknown size") << chart << qint64(0) << wide << 2 << 0;
+    QTest::newRow("a picture below the threshold counts for no setting")
+        << QList<ProbedPicture>{p("small", 100, {60, 60}), p("badge", 89000, {60, 60})} << qint64(1024) << wide << 1 << 0;
+    const QList<ProbedPicture> twice{p("a", 10, {}, "d1"), p("b", 20, {}, "d2"), p("a", 10, {}, "d1"),
+                                     p("c", 10, {}, "d1"), p("e", -1), p("f", -1), p("e", -1)};
+    QTest::newRow("by address and by bytes") << twice << qint64(0) << dedupe << 0 << 2;
+    QTest::newRow("failures are duplicates by address only") << twice << qint64(-1024) << dedupe << 0 << 3;
+    const QList<ProbedPicture> hidden{p("thumb", 10, {50, 50}, "t"), p("big", 10, {800, 800}, "b"),
+                                      p("thumb", 10, {50, 50}, "t")};
+    QTest::newRow("a picture too small is no duplicate") << hidden << qint64(0) << all << 2 << 0;
+    QTest::newRow("nothing") << QList<ProbedPicture>{} << qint64(0) << all << 0 << 0;
+}
+
+// What the settings left out, counted for the harvest's count box; the positions as SelectPictures.
+void HarvestTest::selectionCounts()
+{
+    QFETCH(QList<ProbedPicture>, pictures);
+    QFETCH(qint64, threshold);
+    QFETCH(HarvestSettings, settings);
+    const PictureSelection selection = ChoosePictures(pictures, threshold, settings);
+    QCOMPARE(selection.kept, SelectPictures(pictures, threshold, settings));
+    QTEST(selection.tooSmall, "tooSmall");
+    QTEST(selection.duplicates, "duplicates");
 }
 
 // ---- WebP to JPEG ----

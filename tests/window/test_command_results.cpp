@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+Q_DECLARE_METATYPE(HarvestSettings)
+
 class CommandResultsTest : public QObject {
     Q_OBJECT
 
@@ -44,6 +46,48 @@ private slots:
         QCOMPARE(source.policiesFor(QStringLiteral("http://h/c.jpg")), ReferrerPolicies());
         QCOMPARE(HarvestSource(QStringLiteral("http://h/page"), pictures, false)
                      .policiesFor(QStringLiteral("http://h/a.jpg")), ReferrerPolicies());
+    }
+
+    void originalsListed()
+    {
+        const QList<ImageElement> pictures{{QString(), QStringLiteral("http://h/a.jpg_50x50.jpg")},
+                                           {QString(), QStringLiteral("http://h/b.jpg_60x60q90.jpg")},
+                                           {QString(), QStringLiteral("http://h/c.jpg")},
+                                           {QString(), QStringLiteral("http://h/a.jpg_100x100.jpg")}};
+        // Two thumbnails of one picture list one original; a picture that was no thumbnail counts not.
+        QCOMPARE(OriginalsListed(pictures, {"http://h/a.jpg", "http://h/c.jpg"}), 1);
+        QCOMPARE(OriginalsListed(pictures, {"http://h/a.jpg", "http://h/b.jpg", "http://h/c.jpg"}), 2);
+        QCOMPARE(OriginalsListed(pictures, {}), 0);
+    }
+
+    void settingsLine_data()
+    {
+        QTest::addColumn<HarvestSettings>("settings");
+        QTest::addColumn<QString>("line");
+        HarvestSettings example;
+        example.originals = example.dedupe = true;
+        example.minWidth = 700;
+        QTest::newRow("what each setting that counts did")
+            << example << "已启用：取原图、去除重复、最小宽度 700 px（5 张缩略图换成原图，合并 1 张重复，滤掉 2 张）";
+        HarvestSettings every{true, true, true, true, 700, 500, true, true, true};
+        QTest::newRow("every harvest setting, in the dialog's order")
+            << every << "已启用：取原图、读取延迟加载图片、采集背景图片、去除重复、最小宽度 700 px、最小高度 500 px"
+                        "（5 张缩略图换成原图，合并 1 张重复，滤掉 2 张）";
+        HarvestSettings tall;
+        tall.minHeight = 500;
+        QTest::newRow("one limit") << tall << "已启用：最小高度 500 px（滤掉 2 张）";
+        HarvestSettings lazy;
+        lazy.lazyAddresses = lazy.backgrounds = true;
+        QTest::newRow("settings without counts") << lazy << "已启用：读取延迟加载图片、采集背景图片";
+        HarvestSettings saving;
+        saving.webpToJpg = saving.saveByRealType = saving.tolerantItemPages = true;
+        QTest::newRow("only settings of the save and the item command: no line") << saving << "";
+        QTest::newRow("nothing chosen") << HarvestSettings{} << "";
+    }
+    void settingsLine()
+    {
+        QFETCH(HarvestSettings, settings);
+        QTEST(HarvestSettingsLine(settings, {5, 1, 2}), "line");
     }
 
     void messages_data()

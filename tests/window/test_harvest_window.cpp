@@ -264,8 +264,14 @@ void HarvestWindowTest::harvestWithEverySetting()
     QCOMPARE(f.column(3).front(), QStringLiteral("800×800"));
     QCOMPARE(f.find<QLabel>("lbl1")->text(), QString::number(wanted.size()));
     QCOMPARE(f.dialogs.shown.size(), 1);
-    QCOMPARE(f.dialogs.shown.front().text,
-             QStringLiteral("成功解析大于 0 KB, 的图片为 %1 张！").arg(wanted.size()));
+    // The settings in force, and what they did: the five main pictures and the WebP rendition of a
+    // detail listed as their originals, the second thumbnail of main1 and the copy of detail1
+    // merged, the logo and the badge too narrow.
+    const QString text = f.dialogs.shown.front().text;
+    QVERIFY2(text == QStringLiteral("成功解析大于 0 KB, 的图片为 %1 张！\n").arg(wanted.size())
+                 + QStringLiteral("已启用：取原图、读取延迟加载图片、采集背景图片、去除重复、最小宽度 700 px"
+                                  "（6 张缩略图换成原图，合并 2 张重复，滤掉 2 张）"),
+             qPrintable(text));
 
     // Every request carried the page as Referer; no thumbnail was asked for.
     const auto seen = shop.seen();

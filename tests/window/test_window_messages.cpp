@@ -5,11 +5,16 @@
 #include "fake_browser.h"
 #include "fakes.h"
 #include "harvest_settings.h"
+#include "settings_dialog.h"
 #include "test_server.h"
 #include "window_fixture.h"
 
 #include <QAction>
+#include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTableWidget>
@@ -31,6 +36,27 @@ struct Fixture : WindowFixture {
             lv1->setItem(row, 1, new QTableWidgetItem(addresses[row]));
         }
     }
+    void harvest(const QStringList& addresses, int waitingLazy) const
+    {
+        QList<ImageElement> images;
+        for (const QString& address : addresses)
+            images.append({QString(), address});
+        wb1()->document = FakeBrowser::Document::Of(images);
+        wb1()->document->waitingLazy = waitingLazy;
+        find<QLineEdit>("edtdaxiao")->setText(QStringLiteral("0"));
+        click("btn2");
+    }
+    // Opens 采集设置, presses the button of that name, then OK.
+    void chooseInSettings(const char* button) const
+    {
+        find<QMenu>("S1")->actions().front()->trigger();
+        auto* dialog = window->findChild<HarvestSettingsDialog*>();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
+        QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        QTRY_VERIFY(!window->findChild<HarvestSettingsDialog*>());
+    }
 };
 
 } // namespace
@@ -43,6 +69,10 @@ private slots:
 
     void itemCommandTellsWhy_data();
     void itemCommandTellsWhy();
+
+    void settingsMarkFollowsTheSettings();
+    void waitingLazyPicturesTold_data();
+    void waitingLazyPicturesTold();
 
 private:
     QTemporaryDir settingsFolder_;
@@ -111,6 +141,73 @@ void WindowMessagesTest::itemCommandTellsWhy()
     // The command ended normally: the list is emptied, and that can be undone.
     QCOMPARE(f.list()->rowCount(), 0);
     QVERIFY(f.find<QAction>("actUndo")->isEnabled());
+}
+
+// ---- The settings in force ----
+
+void WindowMessagesTest::settingsMarkFollowsTheSettings()
+{
+    {
+        Fixture f;
+        auto* mark = f.find<QLabel>("stat1Settings");
+        QVERIFY(mark->isHidden());
+        f.chooseInSettings("recommended");
+        QVERIFY(!mark->isHidden());
+        QCOMPARE(mark->text(), QStringLiteral("采集设置已启用"));
+    }
+    {
+        // A window that starts with settings on shows the mark; 恢复默认 turns every one off.
+        HarvestSettings wide;
+        wide.minWidth = 700;
+        SaveHarvestSettings(wide);
+        WindowFixture restarted;  // with the settings file as it stands
+        auto* mark = restarted.find<QLabel>("stat1Settings");
+        QVERIFY(!mark->isHidden());
+        restarted.find<QMenu>("S1")->actions().front()->trigger();
+        auto* dialog = restarted.window->findChild<HarvestSettingsDialog*>();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("defaults")), Qt::LeftButton);
+        QCOMPARE(dialog->settings(), HarvestSettings{});
+        QCOMPARE(LoadHarvestSettings(), wide);  // nothing kept before OK
+        QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        QTRY_VERIFY(!restarted.window->findChild<HarvestSettingsDialog*>());
+        QCOMPARE(LoadHarvestSettings(), HarvestSettings{});
+        QVERIFY(mark->isHidden());
+    }
+}
+
+// ---- Pictures that may be missing ----
+
+void WindowMessagesTest::waitingLazyPicturesTold_data()
+{
+    QTest::addColumn<int>("waiting");
+    QTest::addColumn<bool>("lazyAddresses");
+    QTest::addColumn<QStringList>("lines");
+    const QString count = QStringLiteral("成功解析大于 0 KB, 的图片为 1 张！");
+    QTest::newRow("pictures waiting") << 3 << false
+                                      << QStringList{count, QStringLiteral("页面中还有 3 张延迟加载的图片未出现，"
+                                                                           "可先自动滚屏或在采集设置中开启读取延迟加载图片。")};
+    QTest::newRow("none waiting") << 0 << false << QStringList{count};
+    // The setting reads their lazy-loading addresses: nothing is missing.
+    QTest::newRow("the setting reads them") << 3 << true << QStringList{count, QStringLiteral("已启用：读取延迟加载图片")};
+}
+
+void WindowMessagesTest::waitingLazyPicturesTold()
+{
+    QFETCH(int, waiting);
+    QFETCH(bool, lazyAddresses);
+    QFETCH(QStringList, lines);
+    HarvestSettings settings;
+    settings.lazyAddresses = lazyAddresses;
+    TestServer server;
+    server.serveBytes("/a.jpg", std::string(3000, 'a'));
+    Fixture f;
+    SaveHarvestSettings(settings);
+    f.harvest({server.url(QStringLiteral("/a.jpg"))}, waiting);
+    QCOMPARE(f.list()->rowCount(), 1);
+    QCOMPARE(f.dialogs.shown.size(), 1);
+    QCOMPARE(f.dialogs.shown.front().text.split(u'\n'), lines);
 }
 
 QTEST_MAIN(WindowMessagesTest)
