@@ -514,7 +514,9 @@ void Tfrmdudeda::btn2Click()
     if (!RequireHtmlDocument(*wb1_))
         return;  // nothing loaded yet: nothing to harvest
     ui->pb1->setValue(0);
-    ui->g1->setValue(ui->g1->minimum());  // the gauge starts from 0 %
+    // The gauge starts from 0 %, whatever range the last command left it with.
+    ui->g1->setRange(0, 100);
+    ui->g1->setValue(0);
     // The row and gallery passes probe the same pictures again: they are answered from memory.
     const ProbeReuse reuse(*services_.network);
     const HarvestSettings settings = LoadHarvestSettings();

@@ -28,15 +28,23 @@ StatusPanels::StatusPanels(QStatusBar* bar) : QObject(bar)
     // The progress text takes the room the status bar has: a longer count never widens the window.
     progress_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     bar->addWidget(progress_, 1);
+    // The mark and the cancel button in a smaller font: beside the panels they fit the design width.
+    QFont small = bar->font();
+    small.setPixelSize(12);
     settingsMark_ = new QLabel(QStringLiteral("采集设置已启用"), bar);
     settingsMark_->setObjectName(QStringLiteral("stat1Settings"));
     settingsMark_->setToolTip(QStringLiteral("“采集设置”中有选项已启用；在那里可以查看或恢复默认"));
+    settingsMark_->setFont(small);
     settingsMark_->hide();
     bar->addPermanentWidget(settingsMark_);
     cancel_ = new QPushButton(QStringLiteral("取消"), bar);
     cancel_->setObjectName(QStringLiteral("stat1Cancel"));
     cancel_->setToolTip(QStringLiteral("停止正在进行的下载（Esc）"));
-    cancel_->setFixedHeight(kStatusBarHeight - 2);
+    // The bar keeps 3 pixels above its widgets: the button takes the rest, whole, its text small
+    // enough to stand inside its frame.
+    cancel_->setFont(small);
+    cancel_->setStyleSheet(QStringLiteral("QPushButton { padding: 0px 10px; }"));
+    cancel_->setFixedHeight(kStatusBarHeight - 3);
     cancel_->setFocusPolicy(Qt::NoFocus);
     cancel_->hide();
     bar->addPermanentWidget(cancel_);

@@ -77,6 +77,14 @@ QFont PixelFont(int pixels, bool bold = false)
 
 } // namespace
 
+QString GaugeStyleSheet(const QPalette& palette)
+{
+    const GaugeColours colours = GaugeColoursOf(palette);
+    return QStringLiteral("QProgressBar { background: %1; border: 1px solid %2; color: %3; text-align: center; }"
+                          "QProgressBar::chunk { background: %4; }")
+        .arg(colours.background.name(), colours.border.name(), colours.text.name(), colours.fill.name());
+}
+
 void ApplyWindowLook(Ui::Tfrmdudeda& ui, QWidget& window)
 {
     window.setFont(PixelFont(14));
@@ -103,9 +111,7 @@ void ApplyWindowLook(Ui::Tfrmdudeda& ui, QWidget& window)
     ui.lbl1->setFont(PixelFont(17, true));
     SetColour(ui.lbl1, QPalette::WindowText, RedOn(ui.pnl6->palette().color(QPalette::Window)));
     ui.g1->setFont(PixelFont(17));
-    ui.g1->setStyleSheet(QStringLiteral(
-        "QProgressBar { background: white; border: 1px solid #7a7a7a; color: #808080; text-align: center; }"
-        "QProgressBar::chunk { background: black; }"));
+    ui.g1->setStyleSheet(GaugeStyleSheet(window.palette()));
     ui.edt3->setFont(PixelFont(15));
     ui.lbl11->setFont(PixelFont(17, true));  // in the theme's text colour: black on a light desktop
     ui.lbl13->setFont(PixelFont(15));
