@@ -331,7 +331,7 @@ void Tfrmdudeda::FormShow()
 
 void Tfrmdudeda::tmr2Timer()
 {
-    status_->setPanelText(3, ClockText(QDateTime::currentDateTime(), QLocale::system()));
+    status_->setPanelText(3, ClockText(QDateTime::currentDateTime(), QLocale()));
 }
 
 void Tfrmdudeda::closeEvent(QCloseEvent* event)
