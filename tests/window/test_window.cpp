@@ -292,6 +292,7 @@ private slots:
     void runFoldersJudgedByTheirLocks();
     void builtInPagesTellWhereTheScratchFilesAre_data();
     void builtInPagesTellWhereTheScratchFilesAre();
+    void updatesPageTellsVersionAndSource();
     void runFolderOfTheSameIdInAnotherNamespace();
 
     void harvestThreshold_data();
@@ -867,6 +868,17 @@ void WindowTest::builtInPagesTellWhereTheScratchFilesAre()
     QVERIFY(!text.contains(QStringLiteral("移入回收站")));
     QVERIFY(!text.contains(QStringLiteral("启动时所在的文件夹中使用")));
     QVERIFY(!text.contains(QStringLiteral("位于程序启动时所在的文件夹")));
+}
+
+// 检测更新 never claims the program is up to date, which it cannot know: it shows the version that
+// runs and where new versions come from.
+void WindowTest::updatesPageTellsVersionAndSource()
+{
+    const QString text = QString::fromUtf8(ReadAll(QStringLiteral(":/pages/updates.html")));
+    QVERIFY(!text.contains(QStringLiteral("最新版本")));
+    QVERIFY(text.contains(QStringLiteral("您使用的是 <span class=\"version\">%1</span> 版").arg(QStringLiteral(DUDEDA_PROJECT_VERSION))));
+    QVERIFY(text.contains(QStringLiteral("不会自行联网检查更新")));
+    QVERIFY(text.contains(QStringLiteral("「联系我们 → 进入淘宝网店」")));
 }
 
 // Another process of the same id, in another PID namespace, holds the folder of that id: this run
