@@ -2,7 +2,6 @@
 
 #include "app_error.h"
 #include "browser.h"
-#include "colours.h"
 #include "command_results.h"
 #include "command_gate.h"
 #include "dialogs.h"
@@ -10,13 +9,12 @@
 #include "harvest_settings.h"
 #include "held_shell.h"
 #include "item_batch_dialog.h"
-#include "item_command.h"
-#include "list_history.h"
+#include "item_findings.h"
+#include "list_keeper.h"
 #include "list_rows.h"
 #include "list_rules.h"
 #include "network.h"
 #include "outcome_texts.h"
-#include "page_policies.h"
 #include "picture_list.h"
 #include "picture_menu.h"
 #include "preview_pages.h"
@@ -25,15 +23,17 @@
 #include "remembered_dialogs.h"
 #include "scrape.h"
 #include "scratch_folder.h"
-#include "screen_fit.h"
 #include "settings_dialog.h"
 #include "shell.h"
+#include "status_panels.h"
 #include "str_to_int.h"
 #include "text_file.h"
 #include "throttled_progress.h"
 #include "ui_Unitdudeda.h"
 #include "web_page.h"
 #include "webp_to_jpeg.h"
+#include "window_look.h"
+#include "window_placement.h"
 #include "window_settings.h"
 #include "window_texts.h"
 
@@ -42,48 +42,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPixmap>
 #include <QPushButton>
-#include <QScreen>
-#include <QScrollArea>
 #include <QStandardPaths>
-#include <QStatusBar>
 #include <QScopeGuard>
 #include <QTimer>
-
-#include <algorithm>
 
 namespace {
 
 constexpr int kClientWidth = 1194;
 constexpr int kClientHeight = 736;
-constexpr int kStatusBarHeight = 19;
-constexpr int kToolPanelWidth = 234;
-constexpr int kToolPanelContentHeight = 613;  // the last group box's bottom and a margin
 const QString kProbeFileName = QStringLiteral("1.jpg");
 const QString kPreviewFileName = QStringLiteral("Preview.html");
 const QString kInfoTitle = QStringLiteral("提示信息");
-
-QFont PixelFont(int pixels, bool bold = false)
-{
-    // Where Tahoma is missing, a font of the same blank width keeps the fields over the blanks of
-    // the tool panel's sentences, whatever font the locale would pick for Chinese text.
-    QFont font;
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")});
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
-
-void SetColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(role, colour);
-    widget->setPalette(palette);
-}
 
 MessageBoxRequest InfoBox(const QString& text)
 {
@@ -113,8 +85,8 @@ Tfrmdudeda::Tfrmdudeda(const WindowServices& services, QWidget* parent)
 {
     services_.dialogs = dialogs_.get();
     services_.shell = shell_.get();
-    history_ = std::make_unique<ListHistory>();
     ui->setupUi(this);
+    list_ = new ListKeeper(ui->lv1, ui->lbl1, ui->actUndo, ui->actRedo, this);
 
     wb1_ = services_.makeBrowser(QStringLiteral("wb1"), ui->ts1);
     wb2_ = services_.makeBrowser(QStringLiteral("wb2"), ui->ts2);
@@ -129,6 +101,8 @@ Tfrmdudeda::Tfrmdudeda(const WindowServices& services, QWidget* parent)
     previewReferer_ = new PreviewReferer(this);
     previewReferer_->attachTo(*wb2_);
     previewReferer_->attachTo(*wb3_);
+    connect(list_, &ListKeeper::sourceChanged, previewReferer_, &PreviewReferer::setSource);
+    connect(list_, &ListKeeper::stateShown, this, &Tfrmdudeda::previewsFollowList);
 
     tmr1 = new QTimer(this);
     tmr1->setObjectName(QStringLiteral("tmr1"));
@@ -150,14 +124,11 @@ Tfrmdudeda::Tfrmdudeda(const WindowServices& services, QWidget* parent)
         ui->g1->setValue(step.done);
     };
     gaugeProgress_ = new ThrottledProgress(showGauge, this);
-    const auto showText = [this](ProgressStep step) {
-        statusProgress_->setText(QStringLiteral("正在下载 %1 / %2").arg(step.done).arg(step.total));
-    };
-    textProgress_ = new ThrottledProgress(showText, this);
 
     ui->edt1->setText(services_.addresses.initial);
-    setUpStatusBar();
-    applyLook();
+    status_ = new StatusPanels(ui->stat1);
+    ApplyWindowLook(*ui, *this);
+    resize(DesignClientSize() + QSize(0, menuBar()->sizeHint().height()));
     connectHandlers();
     tmr2->start();
     FormCreate();
@@ -169,108 +140,6 @@ Tfrmdudeda::~Tfrmdudeda()
     // window's own part is gone: its row count must no longer reach a handler here.
     disconnect(ui->lv1->model(), nullptr, this, nullptr);
     disconnect(ui->lv1, nullptr, this, nullptr);
-}
-
-void Tfrmdudeda::setUpStatusBar()
-{
-    const int widths[4] = {160, 100, 330, 330};
-    const QString texts[4] = {QStringLiteral("Vantiro图片采集器"), QStringLiteral("当前路径："), QString(), QString()};
-    for (int i = 0; i < 4; ++i) {
-        statusPanels_[i] = new QLabel(texts[i], ui->stat1);
-        statusPanels_[i]->setObjectName(QStringLiteral("stat1Panel%1").arg(i));
-        statusPanels_[i]->setFixedWidth(widths[i]);
-        statusPanels_[i]->setFrameShape(QFrame::StyledPanel);
-        ui->stat1->addWidget(statusPanels_[i]);
-    }
-    statusRowCount_ = new QLabel(RowCountText(0), ui->stat1);
-    statusRowCount_->setObjectName(QStringLiteral("stat1RowCount"));
-    statusRowCount_->setFixedWidth(90);
-    statusRowCount_->setFrameShape(QFrame::StyledPanel);
-    ui->stat1->addWidget(statusRowCount_);
-    statusProgress_ = new QLabel(ui->stat1);
-    statusProgress_->setObjectName(QStringLiteral("stat1Progress"));
-    // The progress text takes the room the status bar has: a longer count never widens the window.
-    statusProgress_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    ui->stat1->addWidget(statusProgress_, 1);
-    cancelButton_ = new QPushButton(QStringLiteral("取消"), ui->stat1);
-    cancelButton_->setObjectName(QStringLiteral("stat1Cancel"));
-    cancelButton_->setToolTip(QStringLiteral("停止正在进行的下载（Esc）"));
-    cancelButton_->setFixedHeight(kStatusBarHeight - 2);
-    cancelButton_->setFocusPolicy(Qt::NoFocus);
-    cancelButton_->hide();
-    ui->stat1->addPermanentWidget(cancelButton_);
-}
-
-void Tfrmdudeda::applyLook()
-{
-    setFont(PixelFont(14));
-    // Colours of our own come in pairs, a background with its text, so that a dark desktop theme
-    // never puts the theme's light text on our white panels; the rest follows the theme.
-    for (QWidget* white : {static_cast<QWidget*>(ui->pnl5), static_cast<QWidget*>(ui->pnl2),
-                           static_cast<QWidget*>(ui->pnl8), static_cast<QWidget*>(ui->pnltishi)}) {
-        SetColour(white, QPalette::Window, Qt::white);
-        SetColour(white, QPalette::WindowText, Qt::black);
-    }
-    SetColour(ui->pnl6, QPalette::Window, palette().color(QPalette::Light));
-
-    ui->edt1->setFont(PixelFont(17));
-    SetColour(ui->edt1, QPalette::Base, Qt::white);
-    SetColour(ui->edt1, QPalette::Text, Qt::black);
-    ui->edt1->setFixedHeight(34);
-    ui->pnl8->setFixedHeight(34);
-    ui->pnl11->setFixedHeight(34);
-    ui->pnltishi->setFont(PixelFont(15));
-    ui->pnltishi->setTextFormat(Qt::PlainText);
-    ui->pnltishi->setWordWrap(false);
-    SetColour(ui->pnltishi, QPalette::WindowText, Qt::red);
-    ui->lbl7->setFont(PixelFont(15));
-    ui->lbl1->setFont(PixelFont(17, true));
-    SetColour(ui->lbl1, QPalette::WindowText, RedOn(ui->pnl6->palette().color(QPalette::Window)));
-    ui->g1->setFont(PixelFont(17));
-    ui->g1->setStyleSheet(QStringLiteral(
-        "QProgressBar { background: white; border: 1px solid #7a7a7a; color: #808080; text-align: center; }"
-        "QProgressBar::chunk { background: black; }"));
-    ui->edt3->setFont(PixelFont(15));
-    ui->lbl11->setFont(PixelFont(17, true));  // in the theme's text colour: black on a light desktop
-    ui->lbl13->setFont(PixelFont(15));
-    SetColour(ui->lbl13, QPalette::WindowText, QColor(0xc0, 0xc0, 0xc0));
-    ui->lv1->setFont(PixelFont(15));
-    ui->pb1->setVisible(false);
-
-    // The tab row is as tall as a 16 x 25 picture; the picture itself is blank.
-    QPixmap blank(16, 25);
-    blank.fill(Qt::transparent);
-    ui->pgc1->setIconSize(blank.size());
-    for (int i = 0; i < ui->pgc1->count(); ++i)
-        ui->pgc1->setTabIcon(i, QIcon(blank));
-    ui->pgc1->setCurrentWidget(ui->ts1);
-
-    QHeaderView* header = ui->lv1->horizontalHeader();
-    header->setSectionsClickable(true);
-    header->setSectionResizeMode(QHeaderView::Interactive);
-    header->setSectionResizeMode(PictureList::kAddressColumn, QHeaderView::Stretch);
-    ui->lv1->setColumnWidth(0, 80);
-    ui->lv1->setColumnWidth(2, 50);
-    ui->lv1->setColumnWidth(3, 80);
-    ui->lv1->fitColumns();
-    ui->lv1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    ui->lv1->verticalHeader()->setDefaultSectionSize(25);
-
-    // The tool panel scrolls when the window is lower than the panel's controls; the tab pane
-    // takes whatever room the window has beyond the design size.
-    auto* toolScroll = new QScrollArea(ui->pnlWork);
-    toolScroll->setObjectName(QStringLiteral("pnl6Scroll"));
-    toolScroll->setFrameShape(QFrame::NoFrame);
-    toolScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    toolScroll->setWidgetResizable(true);
-    toolScroll->setFixedWidth(kToolPanelWidth);
-    delete ui->pnlWorkLayout->replaceWidget(ui->pnl6, toolScroll);
-    ui->pnl6->setMinimumSize(0, kToolPanelContentHeight);
-    ui->pnl6->setMaximumWidth(kToolPanelWidth);
-    toolScroll->setWidget(ui->pnl6);
-
-    ui->stat1->setFixedHeight(kStatusBarHeight);
-    resize(DesignClientSize() + QSize(0, menuBar()->sizeHint().height()));
 }
 
 QSize Tfrmdudeda::DesignClientSize()
@@ -314,8 +183,8 @@ void Tfrmdudeda::connectHandlers()
     connect(ui->lv1, &PictureList::currentRowMovedByKey, this, [this](int row) { run([this, row] { lv1KeyMoved(row); }); });
     connect(ui->lv1, &PictureList::moveRequested, this,
             [this](const QList<int>& order) { run([this, order] { lv1MoveRows(order); }); });
-    connect(ui->actUndo, &QAction::triggered, this, handler(&Tfrmdudeda::undoListChange));
-    connect(ui->actRedo, &QAction::triggered, this, handler(&Tfrmdudeda::redoListChange));
+    connect(ui->actUndo, &QAction::triggered, this, [this] { run([this] { list_->undo(); }); });
+    connect(ui->actRedo, &QAction::triggered, this, [this] { run([this] { list_->redo(); }); });
     QAbstractItemModel* rows = ui->lv1->model();
     connect(rows, &QAbstractItemModel::rowsInserted, this, &Tfrmdudeda::showRowCount);
     connect(rows, &QAbstractItemModel::rowsRemoved, this, &Tfrmdudeda::showRowCount);
@@ -327,9 +196,9 @@ void Tfrmdudeda::connectHandlers()
     connect(ui->btn5, &QPushButton::clicked, this, handler(&Tfrmdudeda::btn5Click));
 
     // During a command only these reach the window; Esc cancels.
-    gate_->setOpenings({cancelButton_, ui->btn7});
+    gate_->setOpenings({status_->cancelButton(), ui->btn7});
     connect(gate_, &CommandGate::cancelRequested, this, &Tfrmdudeda::cancelCommand);
-    connect(cancelButton_, &QPushButton::clicked, this, &Tfrmdudeda::cancelCommand);
+    connect(status_->cancelButton(), &QPushButton::clicked, this, &Tfrmdudeda::cancelCommand);
 
     // The preview panes' own menu on a picture; the browsing pane keeps the engine's menu.
     PictureMenuServices menuServices;
@@ -354,8 +223,7 @@ void Tfrmdudeda::run(const std::function<void()>& handler, Cancel cancel)
         cancelled_ = false;
         services_.network->clearCancel();
         gaugeProgress_->reset();
-        textProgress_->reset();
-        cancelButton_->setVisible(cancel == Cancel::Offered);
+        status_->commandStarted(cancel == Cancel::Offered);
     }
     gate_->enter();
     ++commandDepth_;
@@ -373,9 +241,7 @@ void Tfrmdudeda::run(const std::function<void()>& handler, Cancel cancel)
     gate_->leave();
     if (outermost) {
         gaugeProgress_->flush();  // the last value always shows
-        textProgress_->reset();
-        statusProgress_->clear();
-        cancelButton_->hide();
+        status_->commandEnded();
         cancelled_ = false;
         if (std::exchange(closePending_, false))
             close();
@@ -392,17 +258,18 @@ bool Tfrmdudeda::ask(const MessageBoxRequest& request)
         shown.text = WithCancelNote(shown.text);
     // While a box waits for the user its own loop keeps the timers going: a scroll tick may run.
     const int depth = std::exchange(commandDepth_, 0);
-    const bool cancelShown = cancelButton_->isVisible();
-    cancelButton_->hide();
+    QPushButton* cancelButton = status_->cancelButton();
+    const bool cancelShown = cancelButton->isVisible();
+    cancelButton->hide();
     const bool ok = services_.dialogs->showMessage(this, shown);
-    cancelButton_->setVisible(cancelShown);
+    cancelButton->setVisible(cancelShown);
     commandDepth_ = depth;
     return ok;
 }
 
 void Tfrmdudeda::showDownloadProgress(int done, int total)
 {
-    textProgress_->offer(done, total);
+    status_->showDownloadProgress(done, total);
 }
 
 void Tfrmdudeda::cancelCommand()
@@ -415,12 +282,17 @@ void Tfrmdudeda::cancelCommand()
 
 QString Tfrmdudeda::workingFolder() const
 {
-    return statusPanels_[2]->text();
+    return status_->panelText(2);
+}
+
+QString Tfrmdudeda::listSourcePage() const
+{
+    return list_->source().page;
 }
 
 QString Tfrmdudeda::statusPanelText(int panel) const
 {
-    return statusPanels_[panel]->text();
+    return status_->panelText(panel);
 }
 
 QString Tfrmdudeda::probePath() const
@@ -440,26 +312,9 @@ QString Tfrmdudeda::previewPath() const
 void Tfrmdudeda::FormCreate()
 {
     wb1_->Navigate(services_.addresses.homePage);
-    placeOnScreen();
-}
-
-void Tfrmdudeda::placeOnScreen()
-{
-    const QScreen* screen = this->screen();
-    if (!screen)
-        return;
-    const QRect available = screen->availableGeometry();
+    status_->showSettingsMark(LoadHarvestSettings() != HarvestSettings{});
     // Where the user left the window last time, as far as it lies on this screen now.
-    if (const QByteArray saved = SavedWindowGeometry(); !saved.isEmpty() && restoreGeometry(saved)) {
-        if (!isMaximized() && !isFullScreen())
-            setGeometry(FitInside(geometry(), available, kFrameRoom));
-        return;
-    }
-    const QSize design = DesignClientSize() + QSize(0, menuBar()->sizeHint().height());
-    const WindowPlacement placement = OpeningPlacement(available, design, kFrameRoom);
-    setGeometry(placement.geometry);
-    if (placement.maximised)
-        setWindowState(windowState() | Qt::WindowMaximized);
+    PlaceOnScreen(*this, DesignClientSize() + QSize(0, menuBar()->sizeHint().height()));
 }
 
 void Tfrmdudeda::showEvent(QShowEvent* event)
@@ -473,13 +328,12 @@ void Tfrmdudeda::FormShow()
 {
     // The scratch files live in the program's own run folder, never in the folder the program was
     // started from, where the user's own 1.jpg or Preview.html may stand.
-    statusPanels_[2]->setText(scratch_->path());
-    statusPanels_[2]->setToolTip(scratch_->path());
+    status_->setPanelText(2, scratch_->path(), scratch_->path());
 }
 
 void Tfrmdudeda::tmr2Timer()
 {
-    statusPanels_[3]->setText(ClockText(QDateTime::currentDateTime(), QLocale::system()));
+    status_->setPanelText(3, ClockText(QDateTime::currentDateTime(), QLocale()));
 }
 
 void Tfrmdudeda::closeEvent(QCloseEvent* event)
@@ -588,7 +442,10 @@ void Tfrmdudeda::N16Click()
     // Window-modal: the choices are kept when the user confirms, and read at the next harvest.
     auto* dialog = new HarvestSettingsDialog(LoadHarvestSettings(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QDialog::accepted, this, [dialog] { SaveHarvestSettings(dialog->settings()); });
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        SaveHarvestSettings(dialog->settings());
+        status_->showSettingsMark(dialog->settings() != HarvestSettings{});
+    });
     dialog->open();
 }
 
@@ -659,7 +516,9 @@ void Tfrmdudeda::btn2Click()
     if (!RequireHtmlDocument(*wb1_))
         return;  // nothing loaded yet: nothing to harvest
     ui->pb1->setValue(0);
-    ui->g1->setValue(ui->g1->minimum());  // the gauge starts from 0 %
+    // The gauge starts from 0 %, whatever range the last command left it with.
+    ui->g1->setRange(0, 100);
+    ui->g1->setValue(0);
     // The row and gallery passes probe the same pictures again: they are answered from memory.
     const ProbeReuse reuse(*services_.network);
     const HarvestSettings settings = LoadHarvestSettings();
@@ -669,6 +528,8 @@ void Tfrmdudeda::btn2Click()
     // The pictures as the page holds them now; a page that loses some meanwhile gives fewer.
     const QString page = wb1_->currentAddress();
     const QList<ImageElement> pictures = wb1_->images(ImageQuery{settings.lazyAddresses, settings.backgrounds});
+    // Pictures still waiting for their lazy-loading address are missed unless the setting reads it.
+    const int waiting = settings.lazyAddresses ? 0 : wb1_->waitingLazyPictures();
     const QStringList addresses = HarvestAddresses(pictures, settings.originals);
     // The page's and each element's referrer policies go with the addresses.
     const PictureSource source = HarvestSource(page, pictures, settings.originals);
@@ -683,8 +544,8 @@ void Tfrmdudeda::btn2Click()
     };
     // A cancelled harvest leaves the list, the previews and the count as they were; a finished
     // one can be undone.
-    const ListState before = listState();
-    const auto recordChange = qScopeGuard([this, before] { recordListChange(before); });
+    const ListState before = list_->state();
+    const auto recordChange = qScopeGuard([this, before] { list_->record(before); });
     const QList<PictureProbe> probes =
         ProbePictures(*services_.network, addresses, {probePath(), source, settings.dedupe}, showProbes);
     if (cancelled_)
@@ -696,11 +557,13 @@ void Tfrmdudeda::btn2Click()
     if (cancelled_)
         return keepListOnCancel(before);
     ui->lv1->fill(HarvestRows(choice, rows));
-    setListSource(source);
+    list_->setSource(source);
     ui->lbl1->setText(QString::number(choice.retained.size()));
 
-    ask({kInfoTitle,
-         HarvestMessage(ui->edtdaxiao->text(), int(choice.retained.size()), choice.failedProbes, choice.tooLargeProbes),
+    const SettingsEffects effects{OriginalsListed(pictures, choice.retained), choice.duplicates, choice.tooSmall};
+    const QString count =
+        HarvestMessage(ui->edtdaxiao->text(), int(choice.retained.size()), choice.failedProbes, choice.tooLargeProbes);
+    ask({kInfoTitle, WithLines(count, {HarvestSettingsLine(settings, effects), WaitingPicturesLine(waiting)}),
          MessageBoxRequest::Buttons::OkCancel, MessageBoxRequest::Icon::None});
     if (!WriteGalleryPage())
         return keepListOnCancel(before);
@@ -709,8 +572,8 @@ void Tfrmdudeda::btn2Click()
 
 void Tfrmdudeda::keepListOnCancel(const ListState& before)
 {
-    if (listState() != before)
-        showListState(before);
+    if (list_->state() != before)
+        list_->show(before);
     ask(InfoBox(CancelledListMessage()));
 }
 
@@ -723,43 +586,21 @@ void Tfrmdudeda::btn16Click()
         ask(InfoBox(NotWebAddressMessage()));  // nothing fetched: the list stays
         return;
     }
-    const ListState before = listState();
-    const auto recordChange = qScopeGuard([this, before] { recordListChange(before); });
+    const ListState before = list_->state();
+    const auto recordChange = qScopeGuard([this, before] { list_->record(before); });
     const bool realStructure = LoadHarvestSettings().tolerantItemPages;
-    const ItemReading reading = realStructure ? ItemReading::RealStructure : ItemReading::FixedMarkers;
     const WebPage page = FetchWebPage(*services_.network, address);
     if (cancelled_)
         return keepListOnCancel(before);
     mmo1_ = page.text;
-    // The page's Referrer-Policy header and <meta name="referrer"> bind its pictures' requests.
-    PictureSource source(address, PageReferrerPolicies(mmo1_, page.referrerPolicy));
-    const ItemPage fetched = ReadItemPage(mmo1_, address, reading);
-    setHint(fetched.title);
+    const ItemFindings found = FindItemPictures(page, address, realStructure, *wb1_);
+    setHint(found.hint);
+    mmo3_ = found.blocks.cleanedBlock;
+    mmo4_ = found.blocks.lineText;
 
-    // The buffers hold the blocks that the marketplace's markers cut out, as they always have. A
-    // page of neither marketplace leaves no blocks: an earlier item's pictures never come back.
-    const ExtractedAddresses extracted = ExtractPictureAddresses(MarkedBlocks(mmo1_, fetched.market));
-    mmo3_ = extracted.cleanedBlock;
-    mmo4_ = extracted.lineText;
-
-    ItemPictures pictures = fetched.pictures;
-    if (realStructure && pictures.mainPictures.isEmpty()
-        && ShowsSameItemPage(wb1_->currentAddress(), address)) {
-        // A marketplace often answers a fetch without the user's login with a login page, while
-        // the browsing pane shows the item to the logged-in user: read the pane's document. The
-        // fixed-marker reading leaves the pane alone.
-        const QString shownHtml = wb1_->documentHtml();
-        const ItemPage shown = ReadItemPage(shownHtml, wb1_->currentAddress(), reading);
-        if (shown.market) {
-            pictures = shown.pictures;
-            source.pagePolicies = PageReferrerPolicies(shownHtml);
-            setHint(shown.title + QStringLiteral("（已读取浏览窗口中打开的宝贝页面）"));
-        }
-    }
-
-    const ListRows rows = ItemRows(pictures);
+    const ListRows rows = ItemRows(found.pictures);
     ui->lv1->fill(rows);
-    setListSource(source);
+    list_->setSource(found.source);
 
     if (!WriteGalleryPage())
         return keepListOnCancel(before);
@@ -767,16 +608,12 @@ void Tfrmdudeda::btn16Click()
     previewsFollowList();
 
     // Qt has no application title apart from the windows' own: the box keeps its own title.
-    ask(InfoBox(ItemMessage(int(rows.addresses.size()), !mmo1_.isEmpty())));
+    ItemOutcome outcome = found.outcome;
+    outcome.found = int(rows.addresses.size());
+    ask(InfoBox(ItemMessage(outcome)));
 }
 
 // ---- The picture list ----
-
-void Tfrmdudeda::setListSource(const PictureSource& source)
-{
-    listSource_ = source;
-    previewReferer_->setSource(source);
-}
 
 void Tfrmdudeda::btn3Click()
 {
@@ -787,28 +624,28 @@ void Tfrmdudeda::btn3Click()
                          MessageBoxRequest::Buttons::OkCancel, MessageBoxRequest::Icon::Information});
     if (!ok || selected.isEmpty())
         return;
-    const ListState before = listState();
+    const ListState before = list_->state();
     for (auto row = selected.crbegin(); row != selected.crend(); ++row)
         ui->lv1->removeRow(*row);
     ui->lv1->selectNothing();
-    recordListChange(before);
+    list_->record(before);
     previewsFollowList();
 }
 
 void Tfrmdudeda::lv1ColumnClick(int)
 {
-    const ListState before = listState();
+    const ListState before = list_->state();
     ui->lv1->sortByCaption();
-    recordListChange(before);
+    list_->record(before);
 }
 
 void Tfrmdudeda::lv1MoveRows(const QList<int>& order)
 {
-    const ListState before = listState();
+    const ListState before = list_->state();
     ui->lv1->reorder(order);
-    if (listState() == before)
+    if (list_->state() == before)
         return;  // nothing could move
-    recordListChange(before);
+    list_->record(before);
     showCurrentPicture();
 }
 
@@ -841,48 +678,6 @@ void Tfrmdudeda::previewsFollowList()
     }
 }
 
-// ---- 撤销 and 重做 ----
-
-ListState Tfrmdudeda::listState() const
-{
-    return {ui->lv1->rows(), listSource_, ui->lbl1->text()};
-}
-
-void Tfrmdudeda::showListState(const ListState& state)
-{
-    ui->lv1->fill(state.rows);
-    setListSource(state.source);
-    ui->lbl1->setText(state.count);
-    previewsFollowList();
-}
-
-void Tfrmdudeda::recordListChange(const ListState& before)
-{
-    if (listState() != before)
-        history_->record(before);
-    showUndoSteps();
-}
-
-void Tfrmdudeda::undoListChange()
-{
-    if (const std::optional<ListState> earlier = history_->undo(listState()))
-        showListState(*earlier);
-    showUndoSteps();
-}
-
-void Tfrmdudeda::redoListChange()
-{
-    if (const std::optional<ListState> later = history_->redo(listState()))
-        showListState(*later);
-    showUndoSteps();
-}
-
-void Tfrmdudeda::showUndoSteps()
-{
-    ui->actUndo->setEnabled(history_->canUndo());
-    ui->actRedo->setEnabled(history_->canRedo());
-}
-
 void Tfrmdudeda::lv1ContextMenu(const QPoint& position)
 {
     // The entry works on the rows under the pointer: a row outside the selection becomes the
@@ -902,7 +697,7 @@ void Tfrmdudeda::lv1ContextMenu(const QPoint& position)
 
 void Tfrmdudeda::showRowCount()
 {
-    statusRowCount_->setText(RowCountText(ui->lv1->rowCount()));
+    status_->showRowCount(ui->lv1->rowCount());
 }
 
 // ---- Previews ----
@@ -924,7 +719,7 @@ bool Tfrmdudeda::WriteGalleryPage()
     const QStringList addresses = ui->lv1->addresses();
     const QList<std::int64_t> sizes = ProbeSizes(*services_.network, addresses, probePath(),
                                                  [this](int done, int total) { showDownloadProgress(done, total); },
-                                                 listSource_);
+                                                 list_->source());
     if (cancelled_)
         return false;  // the pane keeps the page it shows
     const QString path = previewPath();
@@ -966,7 +761,7 @@ void Tfrmdudeda::btn5Click()
     const QStringList addresses = ui->lv1->addresses();
     const QList<SaveJob> jobs = NumberedSaveJobs(addresses, saveFolder,
                                                  settings.saveByRealType ? SaveNaming::ByRealType : SaveNaming::ByAddress);
-    const QList<SavedPicture> saved = SavePictures(*services_.network, jobs, listSource_,
+    const QList<SavedPicture> saved = SavePictures(*services_.network, jobs, list_->source(),
                                                    [this](int done, int total) { showDownloadProgress(done, total); });
     // Named by its address, a WebP picture stands under any of the names; by its real type, under
     // ".webp": the conversion knows it by its bytes.
@@ -977,18 +772,12 @@ void Tfrmdudeda::btn5Click()
 void Tfrmdudeda::tellSaved(const QList<SavedPicture>& saved, int listRows, const QString& summary,
                            const QString& saveFolder)
 {
-    const int written = int(std::count_if(saved.begin(), saved.end(),
-                                          [](const SavedPicture& picture) { return picture.status == SaveStatus::Saved; }));
-    if (cancelled_) {
-        // A folder that the cancelled save left empty goes; one with pictures opens as always.
+    // A folder that a cancelled save left empty goes; one with pictures opens as always.
+    if (cancelled_)
         QDir().rmdir(saveFolder);
-        ask(InfoBox(CancelledSaveMessage(written, int(saved.size()))));
-        if (QFileInfo::exists(saveFolder))
-            services_.shell->open(QUrl::fromLocalFile(saveFolder));
-        return;
-    }
-    ask(InfoBox(FinishedSaveMessage(summary, written, listRows, saveFolder)));
-    services_.shell->open(QUrl::fromLocalFile(saveFolder));
+    ask(InfoBox(SaveClosingMessage(saved, listRows, summary, saveFolder, cancelled_)));
+    if (QFileInfo::exists(saveFolder))
+        services_.shell->open(QUrl::fromLocalFile(saveFolder));
 }
 
 // ---- Whole items ----

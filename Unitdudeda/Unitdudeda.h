@@ -1,7 +1,5 @@
 #pragma once
 
-#include "picture_source.h"
-
 #include <QList>
 #include <QMainWindow>
 #include <QSize>
@@ -14,15 +12,14 @@ class Browser;
 class CommandGate;
 class Dialogs;
 class HeldShell;
-class ListHistory;
+class ListKeeper;
 class Network;
 class PreviewReferer;
-class QLabel;
 class QMenu;
-class QPushButton;
 class QTimer;
 class RememberedDialogs;
 class ScratchFolder;
+class StatusPanels;
 class Shell;
 class ThrottledProgress;
 struct ListState;
@@ -81,7 +78,7 @@ public:
     const QString& lineBuffer() const { return mmo4_; }
 
     // The page the listed pictures came from: the Referer of their previews and of the save.
-    const QString& listSourcePage() const { return listSource_.page; }
+    QString listSourcePage() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -128,13 +125,6 @@ private:
     void lv1MoveRows(const QList<int>& order);
     void showRowCount();
 
-    // 撤销 and 重做 of the list's changes.
-    ListState listState() const;
-    void showListState(const ListState& state);
-    void recordListChange(const ListState& before);
-    void undoListChange();
-    void redoListChange();
-    void showUndoSteps();
     // The single-picture pane shows a listed picture or nothing.
     void showCurrentPicture();
     void previewsFollowList();
@@ -161,14 +151,10 @@ private:
     enum class Cancel { Offered, NotOffered };
     void run(const std::function<void()>& handler, Cancel cancel = Cancel::Offered);
     void connectHandlers();
-    void applyLook();
-    void setUpStatusBar();
-    void placeOnScreen();
     void openAddressInBrowsingPane();
     void setHint(const QString& text);
     bool ask(const MessageBoxRequest& request);
     void showDownloadProgress(int done, int total);
-    void setListSource(const PictureSource& source);
     QString probePath() const;
     QString previewPath() const;
 
@@ -183,18 +169,13 @@ private:
     QTimer* tmr1 = nullptr;
     QTimer* tmr2 = nullptr;
     QMenu* pm1 = nullptr;
-    QLabel* statusPanels_[4] = {};
-    QLabel* statusProgress_ = nullptr;
-    QLabel* statusRowCount_ = nullptr;
-    QPushButton* cancelButton_ = nullptr;
+    StatusPanels* status_ = nullptr;
     CommandGate* gate_ = nullptr;
     ThrottledProgress* gaugeProgress_ = nullptr;  // g1
-    ThrottledProgress* textProgress_ = nullptr;   // "正在下载 k / n"
     QString mmo1_ = QStringLiteral("mmo1");
     QString mmo3_ = QStringLiteral("mmo3");
     QString mmo4_ = QStringLiteral("mmo4");
-    PictureSource listSource_;  // with the referrer policies of its page and its pictures' elements
-    std::unique_ptr<ListHistory> history_;
+    ListKeeper* list_ = nullptr;  // the list's rows, their page and its referrer policies, 撤销 and 重做
     QString shownPicture_;  // the picture of the single-picture pane; empty: none
     PreviewReferer* previewReferer_ = nullptr;
     bool shownOnce_ = false;

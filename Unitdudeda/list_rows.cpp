@@ -21,10 +21,13 @@ HarvestChoice ChooseHarvestedPictures(const QStringList& addresses, const QList<
     if (addresses.isEmpty())
         return choice;
     const std::int64_t thresholdBytes = std::int64_t(StrToInt(thresholdText)) * 1024;
-    for (const qsizetype i : SelectPictures(probed, thresholdBytes, settings)) {
+    const PictureSelection selection = ChoosePictures(probed, thresholdBytes, settings);
+    for (const qsizetype i : selection.kept) {
         choice.retained.append(addresses[i]);
         choice.retainedPixels.append(probed[i].pixels);
     }
+    choice.tooSmall = selection.tooSmall;
+    choice.duplicates = selection.duplicates;
     return choice;
 }
 

@@ -30,6 +30,8 @@ struct HarvestChoice {
     QList<QSize> retainedPixels;  // read from each probe's head once; invalid where it did not tell
     int failedProbes = 0;
     int tooLargeProbes = 0;
+    int tooSmall = 0;    // larger than the threshold, left out by the settings' minimum width or height
+    int duplicates = 0;  // larger than the threshold, left out as duplicates of a listed picture
 };
 HarvestChoice ChooseHarvestedPictures(const QStringList& addresses, const QList<PictureProbe>& probes,
                                       const QString& thresholdText, const HarvestSettings& settings);

@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 namespace {
 
 const QString kCancelledStart = QStringLiteral("已取消");
@@ -35,4 +37,14 @@ QString FinishedSaveMessage(const QString& saveMessage, int saved, int rows, con
 QString NotWebAddressMessage()
 {
     return QStringLiteral("请输入 http:// 或 https:// 开头的宝贝地址");
+}
+
+QString SaveClosingMessage(const QList<SavedPicture>& saved, int listRows, const QString& summary,
+                           const QString& folder, bool cancelled)
+{
+    const int written = int(std::count_if(saved.begin(), saved.end(),
+                                          [](const SavedPicture& picture) { return picture.status == SaveStatus::Saved; }));
+    if (cancelled)
+        return CancelledSaveMessage(written, int(saved.size()));
+    return FinishedSaveMessage(summary, written, listRows, folder);
 }

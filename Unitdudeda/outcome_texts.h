@@ -1,5 +1,8 @@
 #pragma once
 
+#include "download.h"
+
+#include <QList>
 #include <QString>
 
 // The words that tell how a command ended when it was cancelled, and what a save left where.
@@ -20,3 +23,8 @@ QString FinishedSaveMessage(const QString& saveMessage, int saved, int rows, con
 
 // The item command with an address that is no web address: what to type instead.
 QString NotWebAddressMessage();
+
+// The save's closing message: what a cancelled save wrote and left (CancelledSaveMessage), or the
+// finished save's message (FinishedSaveMessage) with the count of pictures written.
+QString SaveClosingMessage(const QList<SavedPicture>& saved, int listRows, const QString& summary,
+                           const QString& folder, bool cancelled);

@@ -23,8 +23,8 @@ struct ImageElement {
 
 // Which addresses a reading of the page's pictures gives.
 struct ImageQuery {
-    // Each picture's real address: the address it shows, else its largest srcset candidate, else a
-    // lazy-loading attribute when its own address is empty, a data: address or a placeholder.
+    // Each picture's real address: its largest srcset candidate, else the address it shows, else
+    // a lazy-loading attribute when its own address is empty, a data: address or a placeholder.
     bool lazyAddresses = false;
     // Also the pictures that elements show as CSS background images, after the picture elements.
     bool backgrounds = false;
@@ -69,6 +69,9 @@ public:
     // address, its name still in name), and one without an http or https address is left out;
     // with backgrounds the http and https background pictures follow with an empty name.
     virtual QList<ImageElement> images(const ImageQuery& query) = 0;
+    // The number of picture elements that still wait for their picture: a lazy-loading attribute
+    // with a web address, while their own address is empty, a data: address or a placeholder.
+    virtual int waitingLazyPictures() = 0;
     // The address of the document shown now; empty before the first load.
     virtual QString currentAddress() = 0;
     // The markup of the document shown now (its outer HTML); empty when there is none.

@@ -52,6 +52,12 @@ QList<ImageElement> FakeBrowser::images(const ImageQuery& query)
     return pictures;
 }
 
+int FakeBrowser::waitingLazyPictures()
+{
+    answer();
+    return document ? document->waitingLazy : 0;
+}
+
 QString FakeBrowser::currentAddress()
 {
     return document ? document->address : QString();

@@ -17,6 +17,7 @@ public:
         QList<ImageElement> images;
         QList<ImageElement> realImages;  // what a lazyAddresses query gives (images when empty)
         QStringList backgrounds;         // what a backgrounds query adds after the pictures
+        int waitingLazy = 0;             // waitingLazyPictures()
         QString address;                 // currentAddress()
         QString markup;                  // documentHtml()
 
@@ -39,6 +40,7 @@ public:
     int imageCount() override;
     QList<ImageElement> images() override;
     QList<ImageElement> images(const ImageQuery& query) override;
+    int waitingLazyPictures() override;
     QString currentAddress() override;
     QString documentHtml() override;
     void scrollBy(int x, int y) override;

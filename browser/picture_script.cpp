@@ -6,9 +6,9 @@
 namespace {
 
 // Runs in the program's own script world: it sees the document, never the page's own variables.
-// Every value the page gives is only read; nothing of it is run.
-const char kScript[] = R"JS(
-(function (lazy, backgrounds) {
+// Every value the page gives is only read; nothing of it is run. What both scripts share: how an
+// address is judged and resolved, and what a placeholder and a lazy-loading address are.
+const char kCommon[] = R"JS(
   var web = function (address) { return /^https?:\/\//i.test(address); };
   var resolve = function (value) {
     try { return new URL(value, document.baseURI).href; } catch (e) { return ''; }
@@ -17,6 +17,23 @@ const char kScript[] = R"JS(
   var tiny = function (img) {
     return img.complete && img.naturalWidth > 0 && img.naturalWidth <= 1 && img.naturalHeight <= 1;
   };
+  // No address of its own, a data: address or a stand-in: the element waits for its picture.
+  var placeholder = function (img) {
+    var src = (img.getAttribute('src') || '').trim();
+    return !src || /^data:/i.test(src) || tiny(img);
+  };
+  var lazyNames = ['data-src', 'data-original', 'data-ks-lazyload', 'data-lazy-src', 'data-lazyload'];
+  // The first lazy-loading attribute's web address, resolved; empty when there is none.
+  var lazyAddress = function (img) {
+    for (var k = 0; k < lazyNames.length; ++k) {
+      var value = (img.getAttribute(lazyNames[k]) || '').trim();
+      if (value && web(resolve(value))) return resolve(value);
+    }
+    return '';
+  };
+)JS";
+
+const char kPictures[] = R"JS(
   // The largest candidate of a srcset: by width where candidates give widths, else by density.
   var largest = function (srcset) {
     var best = { w: -1, x: -1, wAddress: '', xAddress: '' };
@@ -63,20 +80,15 @@ const char kScript[] = R"JS(
     if (/(^|\s)noreferrer(\s|$)/i.test(element.getAttribute('rel') || '')) policies.push('no-referrer');
     return policies;
   };
-  var lazyNames = ['data-src', 'data-original', 'data-ks-lazyload', 'data-lazy-src', 'data-lazyload'];
+  // The largest candidate of the srcset, whichever one the browser chose to show; else the
+  // address shown; else, for an element that waits for its picture, its lazy-loading address.
   var realAddress = function (img) {
-    var shown = img.currentSrc || '';
-    if (web(shown) && !tiny(img)) return shown;
     var candidate = largest(img.getAttribute('srcset') || '');
     if (candidate && web(resolve(candidate))) return resolve(candidate);
-    var src = (img.getAttribute('src') || '').trim();
-    if (!src || /^data:/i.test(src) || tiny(img)) {
-      for (var k = 0; k < lazyNames.length; ++k) {
-        var value = (img.getAttribute(lazyNames[k]) || '').trim();
-        if (value && web(resolve(value))) return resolve(value);
-      }
-    }
-    return src ? img.src : '';
+    var shown = img.currentSrc || '';
+    if (web(shown) && !tiny(img)) return shown;
+    if (placeholder(img) && lazyAddress(img)) return lazyAddress(img);
+    return (img.getAttribute('src') || '').trim() ? img.src : '';
   };
   var list = [];
   Array.prototype.forEach.call(document.images, function (img) {
@@ -108,7 +120,15 @@ const char kScript[] = R"JS(
     });
   }
   return JSON.stringify(list);
-})(%1, %2)
+)JS";
+
+const char kWaiting[] = R"JS(
+  var count = 0;
+  Array.prototype.forEach.call(document.images, function (img) {
+    var address = lazyAddress(img);
+    if (address && placeholder(img) && img.currentSrc !== address) ++count;
+  });
+  return count;
 )JS";
 
 } // namespace
@@ -116,7 +136,14 @@ const char kScript[] = R"JS(
 QString PictureScript(const ImageQuery& query)
 {
     const auto flag = [](bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); };
-    return QString::fromUtf8(kScript).arg(flag(query.lazyAddresses), flag(query.backgrounds));
+    return QStringLiteral("(function (lazy, backgrounds) {") + QString::fromUtf8(kCommon) + QString::fromUtf8(kPictures)
+        + QStringLiteral("})(%1, %2)").arg(flag(query.lazyAddresses), flag(query.backgrounds));
+}
+
+QString WaitingLazyPicturesScript()
+{
+    return QStringLiteral("(function () {") + QString::fromUtf8(kCommon) + QString::fromUtf8(kWaiting)
+        + QStringLiteral("})()");
 }
 
 QList<ImageElement> ParsePictureList(const QString& json)

@@ -186,6 +186,11 @@ QList<ImageElement> WebEngineBrowser::images(const ImageQuery& query)
     return ParsePictureList(evaluate(PictureScript(query), scriptTimeoutMs_).toString());
 }
 
+int WebEngineBrowser::waitingLazyPictures()
+{
+    return evaluate(WaitingLazyPicturesScript(), scriptTimeoutMs_).toInt();
+}
+
 void WebEngineBrowser::scrollBy(int x, int y)
 {
     evaluate(QStringLiteral("window.scrollBy(%1, %2); 0").arg(x).arg(y), quickTimeoutMs_);

@@ -34,6 +34,7 @@ public:
     int imageCount() override;
     QList<ImageElement> images() override;
     QList<ImageElement> images(const ImageQuery& query) override;
+    int waitingLazyPictures() override;
     QString currentAddress() override;
     QString documentHtml() override;
     void scrollBy(int x, int y) override;

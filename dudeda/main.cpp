@@ -7,16 +7,14 @@
 #include "dialogs.h"
 #include "item_collection_run.h"
 #include "network.h"
+#include "program_language.h"
 #include "scene_backend.h"
 #include "shell.h"
 #include "webengine_browser.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QStandardPaths>
-#include <QTranslator>
 #include <QWebEngineProfile>
 
 #include <cstdio>
@@ -48,21 +46,15 @@ int main(int argc, char* argv[])
     // Without a real GPU the web panes are drawn in software directly, not through a software OpenGL.
     ChooseSceneBackend();
 
-    // Qt's own dialogs (buttons, the folder chooser) speak the user's language where Qt has it.
-    QTranslator qtTranslator;
-    if (qtTranslator.load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTranslator);
-    // The browsing pane's own context menu, too.
-    QTranslator webEngineTranslator;
-    if (webEngineTranslator.load(QLocale::system(), QStringLiteral("qtwebengine"), QStringLiteral("_"),
-                                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&webEngineTranslator);
+    // Qt's own dialogs (buttons, the folder chooser), the browsing pane's menus and error pages, and
+    // the status bar's date speak the program's Chinese, whatever the system's locale.
+    UseProgramLanguage(app);
 
     // The browsing pane keeps its cookies and cache, so a user who logs in stays logged in.
     QWebEngineProfile profile(QStringLiteral("dudeda"));
     profile.setPersistentStoragePath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
                                      + QStringLiteral("/browser"));
+    profile.setHttpAcceptLanguage(ProgramAcceptLanguage());
 
     Network network(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/http"));
     network.setDownloadUserAgent(profile.httpUserAgent());

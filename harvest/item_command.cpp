@@ -4,6 +4,7 @@
 #include "marketplace.h"
 #include "scrape.h"
 
+#include <QRegularExpression>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -68,4 +69,21 @@ QString MarkedBlocks(const QString& html, const Marketplace* market)
         return {};
     return GetBetween(html, market->stripStart, market->stripEnd)
         + GetBetween(html, market->colourStart, market->colourEnd);
+}
+
+bool IsLoginOrVerificationPage(const QString& html)
+{
+    static const QRegularExpression passwordField(QStringLiteral(R"(<input\b[^>]*\btype\s*=\s*["']?password\b)"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+    static const QStringList markers = {
+        QStringLiteral("请登录"),           QStringLiteral("扫码登录"),         QStringLiteral("密码登录"),
+        QStringLiteral("验证码"),           QStringLiteral("滑块"),             QStringLiteral("安全验证"),
+        QStringLiteral("访问验证"),         QStringLiteral("login.taobao.com"), QStringLiteral("login.tmall.com"),
+        QStringLiteral("/punish"),          QStringLiteral("captcha"),
+    };
+    for (const QString& marker : markers) {
+        if (html.contains(marker, Qt::CaseInsensitive))
+            return true;
+    }
+    return html.contains(passwordField);
 }

@@ -35,3 +35,8 @@ ItemPage ReadItemPage(const QString& html, const QString& address, ItemReading r
 // The blocks that the marketplace's markers cut out of the page, the strip's then the colour
 // block's; empty for a page of no marketplace.
 QString MarkedBlocks(const QString& html, const Marketplace* market);
+
+// Whether the page is a login or a verification page, which a marketplace often answers a fetch
+// without the user's login with: a password field, a slider or a code to type, or the words and
+// addresses of the marketplaces' login and verification pages.
+bool IsLoginOrVerificationPage(const QString& html);

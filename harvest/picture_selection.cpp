@@ -16,24 +16,36 @@ bool MeetsLimit(int limit, bool known, int value)
 QList<qsizetype> SelectPictures(const QList<ProbedPicture>& pictures, std::int64_t thresholdBytes,
                                 const HarvestSettings& settings)
 {
-    QList<qsizetype> kept;
+    return ChoosePictures(pictures, thresholdBytes, settings).kept;
+}
+
+PictureSelection ChoosePictures(const QList<ProbedPicture>& pictures, std::int64_t thresholdBytes,
+                                const HarvestSettings& settings)
+{
+    PictureSelection selection;
     QSet<QString> addresses;
     QSet<QByteArray> digests;
     for (qsizetype i = 0; i < pictures.size(); ++i) {
         const ProbedPicture& picture = pictures[i];
-        const bool known = picture.pixels.isValid() && !picture.pixels.isEmpty();
-        if (picture.size <= thresholdBytes || !MeetsLimit(settings.minWidth, known, picture.pixels.width())
-            || !MeetsLimit(settings.minHeight, known, picture.pixels.height()))
+        if (picture.size <= thresholdBytes)
             continue;
+        const bool known = picture.pixels.isValid() && !picture.pixels.isEmpty();
+        if (!MeetsLimit(settings.minWidth, known, picture.pixels.width())
+            || !MeetsLimit(settings.minHeight, known, picture.pixels.height())) {
+            ++selection.tooSmall;
+            continue;
+        }
         if (settings.dedupe) {
             const bool hasBytes = picture.size >= 0 && !picture.digest.isEmpty();
-            if (addresses.contains(picture.address) || (hasBytes && digests.contains(picture.digest)))
+            if (addresses.contains(picture.address) || (hasBytes && digests.contains(picture.digest))) {
+                ++selection.duplicates;
                 continue;
+            }
             addresses.insert(picture.address);
             if (hasBytes)
                 digests.insert(picture.digest);
         }
-        kept.append(i);
+        selection.kept.append(i);
     }
-    return kept;
+    return selection;
 }

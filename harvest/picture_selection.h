@@ -24,3 +24,13 @@ struct ProbedPicture {
 // bytes to compare.
 QList<qsizetype> SelectPictures(const QList<ProbedPicture>& pictures, std::int64_t thresholdBytes,
                                 const HarvestSettings& settings);
+
+// SelectPictures' positions, with how many pictures larger than the threshold each setting left
+// out: those below the minimum width or height, and the duplicates of a listed picture.
+struct PictureSelection {
+    QList<qsizetype> kept;
+    int tooSmall = 0;
+    int duplicates = 0;
+};
+PictureSelection ChoosePictures(const QList<ProbedPicture>& pictures, std::int64_t thresholdBytes,
+                                const HarvestSettings& settings);

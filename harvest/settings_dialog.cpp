@@ -94,6 +94,12 @@ HarvestSettingsDialog::HarvestSettingsDialog(const HarvestSettings& settings, QW
     recommended->setToolTip(QStringLiteral("勾选推荐的选项：取原图、读取延迟加载图片、去除重复、宝贝页面按实际结构读取、"
                                            "按实际格式保存全部图片"));
     connect(recommended, &QPushButton::clicked, this, [this] { showSettings(RecommendedSettings(this->settings())); });
+    // Unchecks everything: the program's plain behaviour, once the user confirms.
+    auto* defaults = new QPushButton(QStringLiteral("恢复默认"), this);
+    defaults->setAutoDefault(false);
+    defaults->setObjectName(QStringLiteral("defaults"));
+    defaults->setToolTip(QStringLiteral("取消全部选项，最小宽度和高度不限：按程序原来的方式解析和保存"));
+    connect(defaults, &QPushButton::clicked, this, [this] { showSettings(HarvestSettings{}); });
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -103,6 +109,7 @@ HarvestSettingsDialog::HarvestSettingsDialog(const HarvestSettings& settings, QW
     layout->addWidget(new QLabel(QStringLiteral("设置在下一次解析图片、下载保存时生效。"), this));
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(recommended);
+    bottom->addWidget(defaults);
     bottom->addWidget(buttons, 1);
     layout->addLayout(bottom);
 }

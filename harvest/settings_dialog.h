@@ -8,7 +8,7 @@ class QCheckBox;
 class QSpinBox;
 
 // The dialog "采集设置": a check box for each choice of the harvest and the save, the two
-// minimum sizes, and a button that checks the recommended choices. It shows the settings it is
+// minimum sizes, a button that checks the recommended choices and one that restores the defaults. It shows the settings it is
 // given and hands back what the user chose.
 class HarvestSettingsDialog final : public QDialog {
     Q_OBJECT

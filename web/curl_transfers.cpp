@@ -375,20 +375,21 @@ void CurlTransfers::takeFinished()
         Transfer* transfer = nullptr;
         curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
         if (transfer && transfers_.contains(transfer->id))
-            finish(transfer, result == CURLE_OK && transfer->answered && !transfer->stopped);
+            finish(transfer, result == CURLE_OK && transfer->answered && !transfer->stopped,
+                   result == CURLE_OK ? QString() : QString::fromUtf8(curl_easy_strerror(result)));
     }
 }
 
-void CurlTransfers::finish(Transfer* transfer, bool complete)
+void CurlTransfers::finish(Transfer* transfer, bool complete, const QString& error)
 {
     transfers_.remove(transfer->id);
     toAbort_.removeAll(transfer->id);
     if (transfer->easy)
         curl_multi_remove_handle(Multi(multi_), transfer->easy);
-    std::function<void(bool)> end = std::move(transfer->handlers.end);
+    std::function<void(bool, const QString&)> end = std::move(transfer->handlers.end);
     delete transfer;
     if (end)
-        end(complete);
+        end(complete, error);
     // Nothing more to carry for now: the connections kept open for reuse are closed once control
     // is back in the event loop, so that they hold no place at a server that Qt Network's
     // connections, or the next transfers', may need.
@@ -420,7 +421,11 @@ void CurlTransfers::checkStalls()
         if (transfer->stallMs > 0 && now - transfer->lastActivity >= transfer->stallMs)
             stalled.append(transfer->id);
     }
-    for (Id id : stalled)
-        abort(id);
+    for (Id id : stalled) {
+        if (Transfer* transfer = transfers_.value(id); transfer && depth_ == 0)
+            finish(transfer, false, QString::fromUtf8(curl_easy_strerror(CURLE_OPERATION_TIMEDOUT)));
+        else
+            abort(id);
+    }
     scheduleStallCheck();
 }

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QString>
 #include <QTimer>
 #include <QUrl>
 
@@ -53,8 +54,9 @@ public:
         // The body's bytes as they arrive, decoded. Returning false ends the transfer.
         std::function<bool(QByteArrayView)> data;
         // Once, when the transfer is over; complete when the whole answer arrived and no handler
-        // ended it. Never called from inside start().
-        std::function<void(bool complete)> end;
+        // ended it, else error holds curl's words for why (empty when a handler or abort() ended
+        // it). Never called from inside start().
+        std::function<void(bool complete, const QString& error)> end;
     };
 
     explicit CurlTransfers(QObject* parent = nullptr);
@@ -79,7 +81,7 @@ private:
 
     void drive(qintptr socket, int events);
     void takeFinished();
-    void finish(Transfer* transfer, bool complete);
+    void finish(Transfer* transfer, bool complete, const QString& error = {});
     void checkStalls();
     void scheduleStallCheck();
     void* openMulti();

@@ -297,7 +297,7 @@ private:
             }
             return true;
         };
-        handlers.end = [this, index, url, redirects, exchange](bool complete) {
+        handlers.end = [this, index, url, redirects, exchange](bool complete, const QString& error) {
             Transfer& t = transfers_[std::size_t(index)];
             t.curl = 0;
             const bool errorStatus = exchange->status >= 400;
@@ -313,6 +313,7 @@ private:
                 ok = !t.givenUp && (!errorStatus || !options_.errorStatusFails);
                 tellReferrerPolicy(index, exchange->referrerPolicy);
             }
+            tellOutcome(index, exchange->status, complete ? QString() : error);
             end(index, ok, exchange->contentType);
         };
         transfer.curl = curl.start(request, std::move(handlers));
@@ -379,12 +380,14 @@ private:
                 return;
             }
         } else {
-            const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-            const bool errorStatus = answered && error >= QNetworkReply::ContentAccessDenied
-                && error <= QNetworkReply::UnknownServerError;
+            const bool errorStatus = errorStatusOf(reply);
             ok = !transfer.givenUp && (error == QNetworkReply::NoError || (!options_.errorStatusFails && errorStatus));
             tellReferrerPolicy(index, reply->rawHeader("Referrer-Policy"));
         }
+        // An error status came as a whole answer: its status tells what happened.
+        const bool whole = error == QNetworkReply::NoError || (errorStatusOf(reply) && !transfer.givenUp);
+        tellOutcome(index, reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                    whole ? QString() : reply->errorString());
         end(index, ok, reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
     }
 
@@ -405,6 +408,20 @@ private:
     {
         if (handlers_.referrerPolicy && !value.isEmpty())
             handlers_.referrerPolicy(index, value);
+    }
+
+    void tellOutcome(qsizetype index, int status, const QString& error)
+    {
+        if (handlers_.outcome)
+            handlers_.outcome(index, status, error);
+    }
+
+    // Whether the reply ended on an HTTP error status that the server sent.
+    static bool errorStatusOf(const QNetworkReply* reply)
+    {
+        const QNetworkReply::NetworkError error = reply->error();
+        return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()
+            && error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownServerError;
     }
 
     void abortAll()
@@ -486,6 +503,10 @@ QList<FetchResult> FetchAll(Network& network, const QStringList& addresses, cons
     };
     handlers.referrerPolicy = [&](qsizetype index, const QByteArray& value) { fetched[index].referrerPolicy = value; };
     handlers.tooLarge = [&](qsizetype index) { fetched[index].tooLarge = true; };
+    handlers.outcome = [&](qsizetype index, int status, const QString& error) {
+        fetched[index].status = status;
+        fetched[index].error = error;
+    };
     handlers.done = [&](qsizetype index, bool ok, const QByteArray& contentType) {
         FetchResult& result = fetched[index];
         result.ok = ok;

@@ -21,6 +21,8 @@ struct FetchResult {
     QByteArray contentType;  // the answer's Content-Type header, as sent
     QByteArray referrerPolicy;  // the answer's Referrer-Policy header, as sent
     bool tooLarge = false;   // failed because the body outgrew its limit; nothing of it is kept
+    int status = 0;          // the final answer's HTTP status; 0 when no answer came
+    QString error;           // why no whole answer came, in the transport's words; empty when one did
 };
 
 // Where an answer may come from besides the network.
@@ -69,6 +71,10 @@ struct StreamHandlers {
     // Called just before done() of a transfer that failed because an answer's body, decoded,
     // outgrew the network's limit for the options' kind of body. Optional.
     std::function<void(qsizetype index)> tooLarge;
+    // The final answer's HTTP status (0 when no answer came) and, when no whole answer came, the
+    // transport's words for why (a refused connection, a time-out, a cancel); just before done.
+    // Optional.
+    std::function<void(qsizetype index, int status, const QString& error)> outcome;
 };
 
 // Fetches every address at once as FetchAll does, handing the bytes over as they arrive instead

@@ -10,10 +10,10 @@ WebPage FetchWebPage(Network& network, const QString& address)
     // from before a login must not stand in for it.
     options.cache = CacheUse::Network;
     options.body = BodyKind::Page;
-    const QList<FetchResult> results = FetchAll(network, {address}, options);
-    if (results.front().tooLarge)
-        return {};
-    return {DecodePageText(results.front().body, results.front().contentType), results.front().referrerPolicy};
+    const FetchResult result = FetchAll(network, {address}, options).front();
+    if (result.tooLarge)
+        return {{}, {}, result.status, result.error, /*tooLarge=*/true};
+    return {DecodePageText(result.body, result.contentType), result.referrerPolicy, result.status, result.error};
 }
 
 QString GetWebPage(Network& network, const QString& address)

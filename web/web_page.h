@@ -12,6 +12,9 @@ inline constexpr char16_t kPageUserAgent[] = u"Internet Explorer 6.0";
 struct WebPage {
     QString text;               // as DecodePageText reads it
     QByteArray referrerPolicy;  // the answer's Referrer-Policy header, as sent
+    int status = 0;             // the answer's HTTP status; 0 when no answer came
+    QString error;              // why no whole answer came, in the transport's words; empty when one did
+    bool tooLarge = false;      // the page was larger than the network's page limit
 };
 
 // Fetches the document at the address (http or https), with the network's cookies and never

@@ -42,7 +42,7 @@ std::string PicturePage(int port)
            "<img src=\"  \" data-lazyload=\"/lazyload.png\">"
            // A real picture of its own: a lazy attribute beside it is not taken.
            "<img name=\"own\" src=\"/own.png\" data-src=\"/not-taken.png\">"
-           // The address it shows, chosen from its srcset.
+           // A srcset's largest candidate, not the small one the browser chose to show.
            "<img srcset=\"/set-small.png 100w, /set-large.png 800w\" sizes=\"40px\">"
            // A data: picture with no other address, and a lazy address of another scheme: left out.
            "<img src=\"data:image/gif;base64,R0lGODlhAQABAAAAACw=\">"
@@ -79,7 +79,7 @@ const PictureList kLazy = {
     "|/lazy-lazy-src.png",
     "|/lazyload.png",
     "own|/own.png",
-    "|/set-small.png",
+    "|/set-large.png",
     "|/far-3x.png",
 };
 const PictureList kBackgrounds = {
@@ -98,6 +98,7 @@ private slots:
     void initTestCase();
     void addressesPerQuery_data();
     void addressesPerQuery();
+    void waitingLazyPicturesCounted();
     void referrerPoliciesPerPicture_data();
     void referrerPoliciesPerPicture();
     void pictureMenuOfPreviewPane();
@@ -164,6 +165,23 @@ void PagePicturesTest::addressesPerQuery()
     for (const ImageElement& picture : browser.images(ImageQuery{lazyAddresses, backgrounds}))
         read.append(picture.name + u'|' + picture.src);
     QCOMPARE(read, expectedAddresses);
+}
+
+// The pictures behind a placeholder, an empty or a data: address with a lazy-loading web address;
+// not the picture of its own beside a lazy attribute, nor a lazy address of another scheme.
+void PagePicturesTest::waitingLazyPicturesCounted()
+{
+    QWidget host;
+    host.resize(800, 600);
+    WebEngineBrowser browser(&host, {});
+    browser.widget()->resize(800, 600);
+    host.show();
+    browser.Navigate(server_->url(QStringLiteral("/pictures.html")));
+    QVERIFY(WaitForLoad(browser.view()));
+    QCOMPARE(browser.waitingLazyPictures(), 5);
+    browser.Navigate(server_->url(QStringLiteral("/policies.html")));
+    QVERIFY(WaitForLoad(browser.view()));
+    QCOMPARE(browser.waitingLazyPictures(), 0);
 }
 
 void PagePicturesTest::referrerPoliciesPerPicture_data()

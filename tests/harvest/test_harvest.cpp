@@ -66,6 +66,8 @@ private slots:
 
     void selection_data();
     void selection();
+    void selectionCounts_data();
+    void selectionCounts();
 
     void webpHeader_data();
     void webpHeader();
@@ -88,6 +90,8 @@ private slots:
     void pageReferrerPolicies_data();
     void pageReferrerPolicies();
 
+    void loginOrVerificationPage_data();
+    void loginOrVerificationPage();
     void sameItemPage_data();
     void sameItemPage();
     void readItemPage();
@@ -495,6 +499,49 @@ void HarvestTest::selection()
     QFETCH(HarvestSettings, settings);
     QFETCH(Indices, kept);
     QCOMPARE(SelectPictures(pictures, threshold, settings), kept);
+}
+
+void HarvestTest::selectionCounts_data()
+{
+    QTest::addColumn<QList<ProbedPicture>>("pictures");
+    QTest::addColumn<qint64>("threshold");
+    QTest::addColumn<HarvestSettings>("settings");
+    QTest::addColumn<int>("tooSmall");
+    QTest::addColumn<int>("duplicates");
+
+    const auto p = [](const char* address, std::int64_t size, QSize pixels = {}, const char* digest = "") {
+        return ProbedPicture{QString::fromLatin1(address), size, pixels, QByteArray(digest)};
+    };
+    HarvestSettings wide;
+    wide.minWidth = 700;
+    HarvestSettings dedupe;
+    dedupe.dedupe = true;
+    HarvestSettings all{true, true, true, true, 700, 0, true};
+    const QList<ProbedPicture> chart{p("badge", 89000, {60, 60}), p("chart", 9000, {750, 420}),
+                                     p("detail", 120000, {790, 1100}), p("unknown", 99000)};
+    QTest::newRow("min width: the badge and the unknown size") << chart << qint64(0) << wide << 2 << 0;
+    QTest::newRow("a picture below the threshold counts for no setting")
+        << QList<ProbedPicture>{p("small", 100, {60, 60}), p("badge", 89000, {60, 60})} << qint64(1024) << wide << 1 << 0;
+    const QList<ProbedPicture> twice{p("a", 10, {}, "d1"), p("b", 20, {}, "d2"), p("a", 10, {}, "d1"),
+                                     p("c", 10, {}, "d1"), p("e", -1), p("f", -1), p("e", -1)};
+    QTest::newRow("by address and by bytes") << twice << qint64(0) << dedupe << 0 << 2;
+    QTest::newRow("failures are duplicates by address only") << twice << qint64(-1024) << dedupe << 0 << 3;
+    const QList<ProbedPicture> hidden{p("thumb", 10, {50, 50}, "t"), p("big", 10, {800, 800}, "b"),
+                                      p("thumb", 10, {50, 50}, "t")};
+    QTest::newRow("a picture too small is no duplicate") << hidden << qint64(0) << all << 2 << 0;
+    QTest::newRow("nothing") << QList<ProbedPicture>{} << qint64(0) << all << 0 << 0;
+}
+
+// What the settings left out, counted for the harvest's count box; the positions as SelectPictures.
+void HarvestTest::selectionCounts()
+{
+    QFETCH(QList<ProbedPicture>, pictures);
+    QFETCH(qint64, threshold);
+    QFETCH(HarvestSettings, settings);
+    const PictureSelection selection = ChoosePictures(pictures, threshold, settings);
+    QCOMPARE(selection.kept, SelectPictures(pictures, threshold, settings));
+    QTEST(selection.tooSmall, "tooSmall");
+    QTEST(selection.duplicates, "duplicates");
 }
 
 // ---- WebP to JPEG ----
@@ -908,6 +955,31 @@ void HarvestTest::pageReferrerPolicies()
 }
 
 // ---- The item command's rules ----
+
+void HarvestTest::loginOrVerificationPage_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<bool>("login");
+    QTest::newRow("a password field") << R"(<form><input name="u"><INPUT class="x" type='Password' name="p"></form>)" << true;
+    QTest::newRow("a password field without quotes") << "<input type=password>" << true;
+    QTest::newRow("the login page's words") << "<title>淘宝网 - 淘！我喜欢</title><body>请登录</body>" << true;
+    QTest::newRow("a slider to drag") << "<div id=\"nc\">请按住滑块，拖动到最右边</div>" << true;
+    QTest::newRow("a code to type") << "<label>验证码</label>" << true;
+    QTest::newRow("a verification address") << "<script>location='https://sec.taobao.com/query.htm/punish?x=1'</script>"
+                                            << true;
+    QTest::newRow("a redirect to the login page") << "<a href=\"https://login.tmall.com/?redirectURL=x\">go</a>" << true;
+    QTest::newRow("an item page") << "<title>女装-淘宝网</title><ul id=\"J_UlThumb\"><li><img src=\"a.jpg\"></li></ul>"
+                                  << false;
+    QTest::newRow("a text field is no password field") << "<input type=\"text\" name=\"password-hint\">" << false;
+    QTest::newRow("an empty page") << "" << false;
+}
+
+void HarvestTest::loginOrVerificationPage()
+{
+    QFETCH(QString, html);
+    QFETCH(bool, login);
+    QCOMPARE(IsLoginOrVerificationPage(html), login);
+}
 
 void HarvestTest::sameItemPage_data()
 {

@@ -152,6 +152,9 @@ private slots:
 
     void untrustedCertificateFails();
 
+    void statusAndErrorAlike_data();
+    void statusAndErrorAlike();
+
     void idleConnectionsLetOthersIn();
 
 private:
@@ -386,6 +389,46 @@ void TestTransports::untrustedCertificateFails()
     }
     running.stop();
     QCOMPARE(hits.load(), 0);
+}
+
+void TestTransports::statusAndErrorAlike_data()
+{
+    QTest::addColumn<QString>("path");    // empty: a port where nothing listens
+    QTest::addColumn<bool>("statusFails");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("error");  // whether the result tells why no whole answer came
+    for (const bool fails : {true, false}) {
+        const char* way = fails ? "" : ", error statuses taken";
+        QTest::addRow("a picture%s", way) << "/a/plain" << fails << 200 << false;
+        QTest::addRow("after a redirect%s", way) << "/a/redirect" << fails << 200 << false;
+        QTest::addRow("a refusal%s", way) << "/a/refused" << fails << 403 << false;
+        QTest::addRow("a server error%s", way) << "/a/error" << fails << 500 << false;
+        QTest::addRow("a refused connection%s", way) << "" << fails << 0 << true;
+    }
+}
+
+// Both ways of carrying a transfer tell the final status and, without a whole answer, why.
+void TestTransports::statusAndErrorAlike()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, statusFails);
+    QFETCH(int, status);
+    QFETCH(bool, error);
+    const QString address = path.isEmpty() ? QStringLiteral("http://127.0.0.1:%1/a.jpg").arg(RefusingPort())
+                                           : server_->url(path);
+    for (const bool curl : {true, false}) {
+        QTemporaryDir cache;
+        QVERIFY(cache.isValid());
+        Network network(cache.path());
+        network.setCurlTransfersUsed(curl);
+        FetchOptions options;
+        options.userAgent = QStringLiteral("Mozilla/5.0");
+        options.errorStatusFails = statusFails;
+        const FetchResult result = FetchAll(network, {address}, options).front();
+        QCOMPARE(result.status, status);
+        QCOMPARE(!result.error.isEmpty(), error);
+        QCOMPARE(result.ok, status == 200 || (status >= 400 && !statusFails));
+    }
 }
 
 // A server with one worker, which keeps each connection for the next request for a long time:

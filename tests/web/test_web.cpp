@@ -145,6 +145,8 @@ private slots:
 
     void getWebPage_data();
     void getWebPage();
+    void webPageTellsWhatCame_data();
+    void webPageTellsWhatCame();
 
     void downloadFile_data();
     void downloadFile();
@@ -560,6 +562,36 @@ void TestWeb::getWebPage()
     const QString page = GetWebPage(network, resolve(address));
     QCOMPARE(page.size(), expected.size());
     QCOMPARE(page, expected);
+}
+
+void TestWeb::webPageTellsWhatCame_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("error");  // whether the page tells why no whole answer came
+
+    QTest::newRow("a page") << "{server}/utf8" << 200 << false;
+    QTest::newRow("a page behind a redirect tells the final status") << "{server}/redirect/page" << 200 << false;
+    QTest::newRow("404 is an answer") << "{server}/status/404" << 404 << false;
+    QTest::newRow("500 is an answer") << "{server}/status/500" << 500 << false;
+    QTest::newRow("a refused connection") << "{refused}/gbk/taobao" << 0 << true;
+    QTest::newRow("a server quiet from the start") << "{server}/stall/before" << 0 << true;
+}
+
+// The item command tells the user why it found nothing: the status, or the transport's words.
+void TestWeb::webPageTellsWhatCame()
+{
+    QFETCH(QString, address);
+    QFETCH(int, status);
+    QFETCH(bool, error);
+    QTemporaryDir cache;
+    QVERIFY(cache.isValid());
+    Network network(cache.path());
+    network.setTransferTimeoutMs(kShortTimeoutMs);
+    const WebPage page = FetchWebPage(network, resolve(address));
+    QCOMPARE(page.status, status);
+    QCOMPARE(!page.error.isEmpty(), error);
+    QVERIFY(!page.tooLarge);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+Q_DECLARE_METATYPE(HarvestSettings)
+
 class CommandResultsTest : public QObject {
     Q_OBJECT
 
@@ -46,6 +48,48 @@ private slots:
                      .policiesFor(QStringLiteral("http://h/a.jpg")), ReferrerPolicies());
     }
 
+    void originalsListed()
+    {
+        const QList<ImageElement> pictures{{QString(), QStringLiteral("http://h/a.jpg_50x50.jpg")},
+                                           {QString(), QStringLiteral("http://h/b.jpg_60x60q90.jpg")},
+                                           {QString(), QStringLiteral("http://h/c.jpg")},
+                                           {QString(), QStringLiteral("http://h/a.jpg_100x100.jpg")}};
+        // Two thumbnails of one picture list one original; a picture that was no thumbnail counts not.
+        QCOMPARE(OriginalsListed(pictures, {"http://h/a.jpg", "http://h/c.jpg"}), 1);
+        QCOMPARE(OriginalsListed(pictures, {"http://h/a.jpg", "http://h/b.jpg", "http://h/c.jpg"}), 2);
+        QCOMPARE(OriginalsListed(pictures, {}), 0);
+    }
+
+    void settingsLine_data()
+    {
+        QTest::addColumn<HarvestSettings>("settings");
+        QTest::addColumn<QString>("line");
+        HarvestSettings example;
+        example.originals = example.dedupe = true;
+        example.minWidth = 700;
+        QTest::newRow("what each setting that counts did")
+            << example << "已启用：取原图、去除重复、最小宽度 700 px（5 张缩略图换成原图，合并 1 张重复，滤掉 2 张）";
+        HarvestSettings every{true, true, true, true, 700, 500, true, true, true};
+        QTest::newRow("every harvest setting, in the dialog's order")
+            << every << "已启用：取原图、读取延迟加载图片、采集背景图片、去除重复、最小宽度 700 px、最小高度 500 px"
+                        "（5 张缩略图换成原图，合并 1 张重复，滤掉 2 张）";
+        HarvestSettings tall;
+        tall.minHeight = 500;
+        QTest::newRow("one limit") << tall << "已启用：最小高度 500 px（滤掉 2 张）";
+        HarvestSettings lazy;
+        lazy.lazyAddresses = lazy.backgrounds = true;
+        QTest::newRow("settings without counts") << lazy << "已启用：读取延迟加载图片、采集背景图片";
+        HarvestSettings saving;
+        saving.webpToJpg = saving.saveByRealType = saving.tolerantItemPages = true;
+        QTest::newRow("only settings of the save and the item command: no line") << saving << "";
+        QTest::newRow("nothing chosen") << HarvestSettings{} << "";
+    }
+    void settingsLine()
+    {
+        QFETCH(HarvestSettings, settings);
+        QTEST(HarvestSettingsLine(settings, {5, 1, 2}), "line");
+    }
+
     void messages_data()
     {
         QTest::addColumn<QString>("message");
@@ -74,10 +118,54 @@ private slots:
         QTest::newRow("too large pictures told among the failed ones")
             << SaveMessage({tooLarge, saved, failed, tooLarge, text})
             << QString("图片下载完成！\n有 3 张图片未能保存（其中 2 张过大）。\n有 1 个地址不是图片，已跳过。");
-        QTest::newRow("item pictures found") << ItemMessage(3, true) << QString("恭喜采集到宝贝的主图及颜色主图！");
-        QTest::newRow("item page without pictures") << ItemMessage(0, true) << QString("没有在宝贝页面中找到主图及颜色图。");
-        QTest::newRow("item page not fetched") << ItemMessage(0, false)
-                                               << QString("未能获取宝贝页面，没有采集到主图及颜色图。");
+        const auto item = [](int status, bool itemPage) {
+            ItemOutcome outcome;
+            outcome.status = status;
+            outcome.itemPage = itemPage;
+            return outcome;
+        };
+        const auto with = [](ItemOutcome outcome, auto change) {
+            change(outcome);
+            return outcome;
+        };
+        QTest::newRow("item pictures found") << ItemMessage(with(item(200, true), [](auto& o) { o.found = 3; }))
+                                             << QString("恭喜采集到宝贝的主图及颜色主图！");
+        QTest::newRow("pictures found in a page cut short") << ItemMessage(with(item(200, true), [](auto& o) {
+            o.found = 1;
+            o.error = "Socket operation timed out";
+        })) << QString("恭喜采集到宝贝的主图及颜色主图！");
+        QTest::newRow("item page without pictures") << ItemMessage(item(200, true))
+                                                    << QString("没有在宝贝页面中找到主图及颜色图。");
+        QTest::newRow("no connection, with the reason")
+            << ItemMessage(with(item(0, false), [](auto& o) { o.error = "Connection refused"; }))
+            << QString("无法连接宝贝页面所在的服务器（Connection refused），没有采集到主图及颜色图。\n请检查宝贝地址和网络连接。");
+        QTest::newRow("no connection, no reason told") << ItemMessage(item(0, false))
+                                                       << QString("无法连接宝贝页面所在的服务器（未知原因），没有采集到主图及颜色图。\n请检查宝贝地址和网络连接。");
+        QTest::newRow("404, even with a marketplace's error page")
+            << ItemMessage(item(404, true))
+            << QString("服务器答复 404（找不到该页面），没有给出宝贝页面，没有采集到主图及颜色图。\n请检查宝贝地址。");
+        QTest::newRow("403") << ItemMessage(item(403, false))
+                             << QString("服务器答复 403（拒绝访问），没有给出宝贝页面，没有采集到主图及颜色图。\n请检查宝贝地址。");
+        QTest::newRow("503") << ItemMessage(item(503, false))
+                             << QString("服务器答复 503（服务器出错），没有给出宝贝页面，没有采集到主图及颜色图。\n请检查宝贝地址。");
+        QTest::newRow("an error status without common words")
+            << ItemMessage(item(418, false))
+            << QString("服务器答复 418，没有给出宝贝页面，没有采集到主图及颜色图。\n请检查宝贝地址。");
+        QTest::newRow("a page too large") << ItemMessage(with(item(200, false), [](auto& o) { o.tooLarge = true; }))
+                                          << QString("宝贝页面太大，未能读取，没有采集到主图及颜色图。");
+        QTest::newRow("a login page, the pane read")
+            << ItemMessage(with(item(200, true), [](auto& o) { o.loginPage = o.readsPane = true; }))
+            << QString("打开的是登录或验证页面，没有采集到主图及颜色图。\n请先在浏览窗口中登录并打开该宝贝，再点击采集主图。");
+        QTest::newRow("a verification page of no marketplace, the pane not read")
+            << ItemMessage(with(item(200, false), [](auto& o) { o.loginPage = true; }))
+            << QString("打开的是登录或验证页面，没有采集到主图及颜色图。\n请先在浏览窗口中登录并打开该宝贝，"
+                       "并在采集设置中勾选“宝贝页面按实际结构读取”，再点击采集主图。");
+        QTest::newRow("a page cut short") << ItemMessage(with(item(200, true), [](auto& o) { o.error = "timed out"; }))
+                                          << QString("宝贝页面没有完整读到（timed out），没有采集到主图及颜色图。");
+        QTest::newRow("a page of neither marketplace, with addresses to follow")
+            << ItemMessage(item(200, false))
+            << QString("这不是淘宝或天猫的宝贝页面，没有采集到主图及颜色图。\n宝贝地址形如 "
+                       "https://item.taobao.com/item.htm?id=123456789012 或 https://detail.tmall.com/item.htm?id=123456789012");
     }
     void messages()
     {

@@ -264,8 +264,14 @@ void HarvestWindowTest::harvestWithEverySetting()
     QCOMPARE(f.column(3).front(), QStringLiteral("800×800"));
     QCOMPARE(f.find<QLabel>("lbl1")->text(), QString::number(wanted.size()));
     QCOMPARE(f.dialogs.shown.size(), 1);
-    QCOMPARE(f.dialogs.shown.front().text,
-             QStringLiteral("成功解析大于 0 KB, 的图片为 %1 张！").arg(wanted.size()));
+    // The settings in force, and what they did: the five main pictures and the WebP rendition of a
+    // detail listed as their originals, the second thumbnail of main1 and the copy of detail1
+    // merged, the logo and the badge too narrow.
+    const QString text = f.dialogs.shown.front().text;
+    QVERIFY2(text == QStringLiteral("成功解析大于 0 KB, 的图片为 %1 张！\n").arg(wanted.size())
+                 + QStringLiteral("已启用：取原图、读取延迟加载图片、采集背景图片、去除重复、最小宽度 700 px"
+                                  "（6 张缩略图换成原图，合并 2 张重复，滤掉 2 张）"),
+             qPrintable(text));
 
     // Every request carried the page as Referer; no thumbnail was asked for.
     const auto seen = shop.seen();
@@ -753,6 +759,10 @@ void HarvestWindowTest::itemCommandKeepsPagePolicy()
         response.set_content(pictures::Jpeg(800, 800).toStdString(), "image/jpeg");
     });
 
+    // Tmall's strip with a blank before its class's closing quote is read by the real structure.
+    HarvestSettings settings;
+    settings.tolerantItemPages = true;
+    SaveHarvestSettings(settings);
     Fixture f;
     f.find<QLineEdit>("edt1")->setText(item);
     f.click("btn16");
@@ -1046,7 +1056,12 @@ void HarvestWindowTest::itemCommandReadsTheLoggedInPage()
     } else {
         QCOMPARE(f.list()->rowCount(), 0);
         QCOMPARE(f.find<QLabel>("pnltishi")->text(), QStringLiteral("淘宝网 - 淘！我喜欢"));
-        QCOMPARE(f.dialogs.shown.front().text, QStringLiteral("没有在宝贝页面中找到主图及颜色图。"));
+        // The login page is told as one; without the setting, the way to have the pane read.
+        const QString text = f.dialogs.shown.front().text;
+        QVERIFY2(text.startsWith(QStringLiteral("打开的是登录或验证页面，没有采集到主图及颜色图。\n"
+                                                "请先在浏览窗口中登录并打开该宝贝")),
+                 qPrintable(text));
+        QCOMPARE(text.contains(QStringLiteral("在采集设置中勾选“宝贝页面按实际结构读取”")), !realStructure);
     }
     QCOMPARE(f.window->pageBuffer().contains(QStringLiteral("请登录")), true);
 }

@@ -285,6 +285,15 @@ void ListWorkTest::outcomeTexts_data()
         << QStringLiteral("图片下载完成！\n已保存 17 张到 ") + QDir::toNativeSeparators("/home/u/KmImg1");
     QTest::newRow("a finished save of an empty list")
         << FinishedSaveMessage("图片下载完成！", 0, 0, "/home/u/KmImg1") << "图片下载完成！\n列表中没有图片。";
+    const SavedPicture saved{SaveStatus::Saved, {}};
+    const SavedPicture failed{SaveStatus::Failed, {}};
+    const SavedPicture text{SaveStatus::NotPicture, {}};
+    QTest::newRow("a cancelled save counts only the pictures written")
+        << SaveClosingMessage({saved, failed, text, saved}, 6, "图片下载完成！", "/home/u/KmImg1", true)
+        << "已取消：已保存 2 张，2 张未保存。";
+    QTest::newRow("a finished save counts only the pictures written")
+        << SaveClosingMessage({saved, failed, text, saved}, 4, "图片下载完成！", "/home/u/KmImg1", false)
+        << QStringLiteral("图片下载完成！\n已保存 2 张到 ") + QDir::toNativeSeparators("/home/u/KmImg1");
 }
 
 void ListWorkTest::outcomeTexts()

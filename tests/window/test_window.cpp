@@ -292,6 +292,7 @@ private slots:
     void runFoldersJudgedByTheirLocks();
     void builtInPagesTellWhereTheScratchFilesAre_data();
     void builtInPagesTellWhereTheScratchFilesAre();
+    void updatesPageTellsVersionAndSource();
     void runFolderOfTheSameIdInAnotherNamespace();
 
     void harvestThreshold_data();
@@ -868,6 +869,17 @@ void WindowTest::builtInPagesTellWhereTheScratchFilesAre()
     QVERIFY(!text.contains(QStringLiteral("移入回收站")));
     QVERIFY(!text.contains(QStringLiteral("启动时所在的文件夹中使用")));
     QVERIFY(!text.contains(QStringLiteral("位于程序启动时所在的文件夹")));
+}
+
+// 检测更新 never claims the program is up to date, which it cannot know: it shows the version that
+// runs and where new versions come from.
+void WindowTest::updatesPageTellsVersionAndSource()
+{
+    const QString text = QString::fromUtf8(ReadAll(QStringLiteral(":/pages/updates.html")));
+    QVERIFY(!text.contains(QStringLiteral("最新版本")));
+    QVERIFY(text.contains(QStringLiteral("您使用的是 <span class=\"version\">%1</span> 版").arg(QStringLiteral(DUDEDA_PROJECT_VERSION))));
+    QVERIFY(text.contains(QStringLiteral("不会自行联网检查更新")));
+    QVERIFY(text.contains(QStringLiteral("「联系我们 → 进入淘宝网店」")));
 }
 
 // Another process of the same id, in another PID namespace, holds the folder of that id: this run
@@ -1612,6 +1624,9 @@ void WindowTest::itemCommand_data()
     taobao << "/item/thumb1_abcdefghij.jpg" << "/item/colour_red_0123456.jpg";
     const QString congratulations = QStringLiteral("恭喜采集到宝贝的主图及颜色主图！");
     const QString nothing = QStringLiteral("没有在宝贝页面中找到主图及颜色图。");
+    const QString neither = QStringLiteral("这不是淘宝或天猫的宝贝页面，没有采集到主图及颜色图。\n宝贝地址形如 "
+                                           "https://item.taobao.com/item.htm?id=123456789012 "
+                                           "或 https://detail.tmall.com/item.htm?id=123456789012");
     for (const bool real : {false, true}) {
         const char* way = real ? " (real structure)" : "";
         QTest::addRow("taobao, capital title tags, https, a picture twice%s", way)
@@ -1620,7 +1635,7 @@ void WindowTest::itemCommand_data()
         QTest::addRow("tmall%s", way) << "tmall:女装【天猫】" << real
                                       << QStringList{"/item/tmall_main_abcdef.jpg", "/item/tmall_colour_abc.jpg"}
                                       << congratulations;
-        QTest::addRow("a page of neither%s", way) << "taobao:别家商城" << real << QStringList{} << nothing;
+        QTest::addRow("a page of neither%s", way) << "taobao:别家商城" << real << QStringList{} << neither;
     }
     // The real structure finds the strip by its id whatever its class; Tmall's colour block is no
     // Taobao one. Taobao's fixed markers find neither block.
@@ -1692,7 +1707,7 @@ void WindowTest::itemCommandForgetsEarlierItem()
     f.click("btn16");
     QCOMPARE(f.list()->rowCount(), 0);
     QVERIFY(f.find<QLabel>("pnltishi")->text().isEmpty());
-    QCOMPARE(f.dialogs.shown.last().text, QStringLiteral("未能获取宝贝页面，没有采集到主图及颜色图。"));
+    QVERIFY(f.dialogs.shown.last().text.startsWith(QStringLiteral("无法连接宝贝页面所在的服务器（")));
     QVERIFY(f.window->blockBuffer().isEmpty());
 }
 

@@ -1,0 +1,126 @@
+#include "window_look.h"
+
+#include "colours.h"
+#include "picture_list.h"
+#include "status_panels.h"
+#include "ui_Unitdudeda.h"
+
+#include <QFont>
+#include <QHeaderView>
+#include <QPalette>
+#include <QPixmap>
+#include <QScrollArea>
+
+namespace {
+
+constexpr int kToolPanelWidth = 234;
+constexpr int kToolPanelContentHeight = 613;  // the last group box's bottom and a margin
+
+void SetColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(role, colour);
+    widget->setPalette(palette);
+}
+
+void ShowTabRow(QTabWidget* tabs, QWidget* first)
+{
+    // The tab row is as tall as a 16 x 25 picture; the picture itself is blank.
+    QPixmap blank(16, 25);
+    blank.fill(Qt::transparent);
+    tabs->setIconSize(blank.size());
+    for (int i = 0; i < tabs->count(); ++i)
+        tabs->setTabIcon(i, QIcon(blank));
+    tabs->setCurrentWidget(first);
+}
+
+void ShowColumns(PictureList* list)
+{
+    QHeaderView* header = list->horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setSectionResizeMode(PictureList::kAddressColumn, QHeaderView::Stretch);
+    list->setColumnWidth(0, 80);
+    list->setColumnWidth(2, 50);
+    list->setColumnWidth(3, 80);
+    list->fitColumns();
+    list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    list->verticalHeader()->setDefaultSectionSize(25);
+}
+
+// The tool panel scrolls when the window is lower than the panel's controls; the tab pane takes
+// whatever room the window has beyond the design size.
+void ScrollToolPanel(Ui::Tfrmdudeda& ui)
+{
+    auto* toolScroll = new QScrollArea(ui.pnlWork);
+    toolScroll->setObjectName(QStringLiteral("pnl6Scroll"));
+    toolScroll->setFrameShape(QFrame::NoFrame);
+    toolScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    toolScroll->setWidgetResizable(true);
+    toolScroll->setFixedWidth(kToolPanelWidth);
+    delete ui.pnlWorkLayout->replaceWidget(ui.pnl6, toolScroll);
+    ui.pnl6->setMinimumSize(0, kToolPanelContentHeight);
+    ui.pnl6->setMaximumWidth(kToolPanelWidth);
+    toolScroll->setWidget(ui.pnl6);
+}
+
+QFont PixelFont(int pixels, bool bold = false)
+{
+    // Where Tahoma is missing, a font of the same blank width keeps the fields over the blanks of
+    // the tool panel's sentences, whatever font the locale would pick for Chinese text.
+    QFont font;
+    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")});
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+} // namespace
+
+QString GaugeStyleSheet(const QPalette& palette)
+{
+    const GaugeColours colours = GaugeColoursOf(palette);
+    return QStringLiteral("QProgressBar { background: %1; border: 1px solid %2; color: %3; text-align: center; }"
+                          "QProgressBar::chunk { background: %4; }")
+        .arg(colours.background.name(), colours.border.name(), colours.text.name(), colours.fill.name());
+}
+
+void ApplyWindowLook(Ui::Tfrmdudeda& ui, QWidget& window)
+{
+    window.setFont(PixelFont(14));
+    // Colours of our own come in pairs, a background with its text, so that a dark desktop theme
+    // never puts the theme's light text on our white panels; the rest follows the theme.
+    for (QWidget* white : {static_cast<QWidget*>(ui.pnl5), static_cast<QWidget*>(ui.pnl2),
+                           static_cast<QWidget*>(ui.pnl8), static_cast<QWidget*>(ui.pnltishi)}) {
+        SetColour(white, QPalette::Window, Qt::white);
+        SetColour(white, QPalette::WindowText, Qt::black);
+    }
+    SetColour(ui.pnl6, QPalette::Window, window.palette().color(QPalette::Light));
+
+    ui.edt1->setFont(PixelFont(17));
+    SetColour(ui.edt1, QPalette::Base, Qt::white);
+    SetColour(ui.edt1, QPalette::Text, Qt::black);
+    ui.edt1->setFixedHeight(34);
+    ui.pnl8->setFixedHeight(34);
+    ui.pnl11->setFixedHeight(34);
+    ui.pnltishi->setFont(PixelFont(15));
+    ui.pnltishi->setTextFormat(Qt::PlainText);
+    ui.pnltishi->setWordWrap(false);
+    SetColour(ui.pnltishi, QPalette::WindowText, Qt::red);
+    ui.lbl7->setFont(PixelFont(15));
+    ui.lbl1->setFont(PixelFont(17, true));
+    SetColour(ui.lbl1, QPalette::WindowText, RedOn(ui.pnl6->palette().color(QPalette::Window)));
+    ui.g1->setFont(PixelFont(17));
+    ui.g1->setStyleSheet(GaugeStyleSheet(window.palette()));
+    ui.edt3->setFont(PixelFont(15));
+    ui.lbl11->setFont(PixelFont(17, true));  // in the theme's text colour: black on a light desktop
+    ui.lbl13->setFont(PixelFont(15));
+    SetColour(ui.lbl13, QPalette::WindowText, QColor(0xc0, 0xc0, 0xc0));
+    ui.lv1->setFont(PixelFont(15));
+    ui.pb1->setVisible(false);
+
+    ShowTabRow(ui.pgc1, ui.ts1);
+    ShowColumns(ui.lv1);
+    ScrollToolPanel(ui);
+    ui.stat1->setFixedHeight(kStatusBarHeight);
+}
