@@ -1,6 +1,7 @@
 #include "list_rules.h"
 
 #include "compare.h"
+#include "web_address.h"
 
 #include <algorithm>
 #include <numeric>
@@ -26,8 +27,7 @@ QList<QUrl> DragUrls(const QStringList& addresses)
     QList<QUrl> urls;
     for (const QString& address : addresses) {
         const QUrl url(address, QUrl::StrictMode);
-        const QString scheme = url.scheme().toLower();
-        if (url.isValid() && !url.host().isEmpty() && (scheme == u"http" || scheme == u"https"))
+        if (IsWebUrl(url))
             urls.append(url);
     }
     return urls;

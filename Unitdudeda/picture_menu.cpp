@@ -3,6 +3,7 @@
 #include "dialogs.h"
 #include "download.h"
 #include "shell.h"
+#include "web_address.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -13,9 +14,7 @@
 
 bool IsWebAddress(const QString& address)
 {
-    const QUrl url(address);
-    return url.isValid() && !url.host().isEmpty()
-           && (url.scheme() == u"http" || url.scheme() == u"https");
+    return IsWebUrl(QUrl(address));
 }
 
 QString SuggestedPicturePath(const QString& address, const QString& folder)

@@ -1,5 +1,7 @@
 #include "item_batch.h"
 
+#include "web_address.h"
+
 #include <QDir>
 #include <QSet>
 #include <QUrl>
@@ -8,9 +10,7 @@ namespace {
 
 bool IsWebAddress(const QString& line)
 {
-    const QUrl url(line, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
+    return IsWebUrl(QUrl(line, QUrl::StrictMode));
 }
 
 } // namespace

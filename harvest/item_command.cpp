@@ -3,6 +3,7 @@
 #include "item_listing.h"
 #include "marketplace.h"
 #include "scrape.h"
+#include "web_address.h"
 
 #include <QRegularExpression>
 #include <QUrl>
@@ -12,11 +13,7 @@ bool ShowsSameItemPage(const QString& shown, const QString& typed)
 {
     const QUrl a(shown.trimmed());
     const QUrl b(typed.trimmed());
-    const auto web = [](const QUrl& url) {
-        const QString scheme = url.scheme().toLower();
-        return url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
-    };
-    if (!web(a) || !web(b))
+    if (!IsWebUrl(a) || !IsWebUrl(b))
         return false;
     const auto path = [](const QUrl& url) { return url.path().isEmpty() ? QStringLiteral("/") : url.path(); };
     return a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && path(a) == path(b)

@@ -1,11 +1,17 @@
 #include "element_picture.h"
 
+#include "char_masks.h"
+
 #include <string_view>
 
 QStringView BackgroundPictureAddress(const HtmlTag& tag, QString& storage)
 {
     const QStringView* raw = tag.rawAttribute(u"style");
     if (!raw || raw->size() < 3)
+        return {};
+    // Most styles name no picture: they are passed over before anything is decoded (one written
+    // with character references is always decoded and read).
+    if (!raw->contains(QStringView(u"url"), Qt::CaseInsensitive) && charmasks::IndexOf(*raw, 0, u'&') < 0)
         return {};
     const QStringView style = DecodedValue(*raw, storage);
     const qsizetype background = style.indexOf(QStringView(u"background"), 0, Qt::CaseInsensitive);

@@ -7,16 +7,6 @@
 
 namespace {
 
-char16_t FoldAscii(char16_t c)
-{
-    return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
-}
-
-bool IsBlank(QChar c)
-{
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
-}
-
 // The characters that end names and values in a tag, looked up in one step per character.
 enum Ends : quint8 { kBlank = 1, kSlash = 2, kGreater = 4, kEquals = 8 };
 
@@ -99,14 +89,6 @@ QString DecodeAttributeValue(QStringView value)
     return out;
 }
 
-QString FoldedCopy(QStringView text)
-{
-    QString folded(text.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < text.size(); ++i)
-        folded[i] = QChar(FoldAscii(text[i].unicode()));
-    return folded;
-}
-
 } // namespace
 
 const QStringView* HtmlTag::rawAttribute(QStringView lowerName) const
@@ -137,14 +119,14 @@ QString HtmlTag::attribute(QStringView lowerName) const
 
 bool HasClassToken(QStringView classList, QStringView name)
 {
-    const QString lowerName = FoldedCopy(name);
+    const QString lowerName = FoldedAscii(name);
     qsizetype i = 0;
     const qsizetype n = classList.size();
     while (i < n) {
-        while (i < n && IsBlank(classList[i]))
+        while (i < n && IsAsciiBlank(classList[i]))
             ++i;
         const qsizetype start = i;
-        while (i < n && !IsBlank(classList[i]))
+        while (i < n && !IsAsciiBlank(classList[i]))
             ++i;
         if (i > start && EqualsFolded(classList.sliced(start, i - start), lowerName))
             return true;
@@ -166,7 +148,7 @@ void HtmlTagReader::skipRawText(QStringView name)
         }
         const qsizetype after = lt + 2 + name.size();
         if (lt + 1 < n && text_[lt + 1] == u'/' && after <= n && EqualsFolded(text_.sliced(lt + 2, name.size()), name)
-            && (after == n || IsBlank(text_[after]) || text_[after] == u'/' || text_[after] == u'>')) {
+            && (after == n || IsAsciiBlank(text_[after]) || text_[after] == u'/' || text_[after] == u'>')) {
             at_ = lt;
             return;
         }

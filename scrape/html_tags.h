@@ -1,23 +1,12 @@
 #pragma once
 
+#include "ascii_text.h"
+
 #include <QVarLengthArray>
 #include <QString>
 #include <QStringView>
 
 #include <utility>
-
-// Whether the text equals the lower-case word when the letters A to Z are folded.
-inline bool EqualsFolded(QStringView text, QStringView lowerWord)
-{
-    if (text.size() != lowerWord.size())
-        return false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if ((c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c) != lowerWord[i].unicode())
-            return false;
-    }
-    return true;
-}
 
 // One tag of a page's markup as a forgiving reader sees it: views into the page's text, valid while
 // the text lives.

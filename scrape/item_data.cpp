@@ -1,5 +1,7 @@
 #include "item_data.h"
 
+#include "ascii_text.h"
+#include "js_text.h"
 #include "listing_address.h"
 
 #include <array>
@@ -14,80 +16,14 @@ constexpr qsizetype kMaxColours = 500;
 constexpr int kMaxDescriptionLookups = 8;
 constexpr qsizetype kDescriptionExpressionLength = 2000;
 
+// Script blanks: the vertical tab counts as well.
 bool IsBlank(QChar c)
 {
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'\v';
+    return IsAsciiBlank(c) || c == u'\v';
 }
 
-bool IsNameCharacter(QChar c)
-{
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'$'
-        || (c.unicode() >= 0x80 && c.isLetterOrNumber());
-}
-
-int HexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    return -1;
-}
-
-// Reads the quoted string whose opening quote stands at the position into out, JavaScript escapes
-// read; returns the position after its closing quote, or -1 when the line ends first.
-qsizetype ReadQuoted(QStringView text, qsizetype at, QString& out)
-{
-    const QChar quote = text[at];
-    out.clear();
-    const qsizetype n = text.size();
-    for (qsizetype i = at + 1; i < n; ++i) {
-        const QChar c = text[i];
-        if (c == quote)
-            return i + 1;
-        if (c == u'\n' || c == u'\r')
-            return -1;
-        if (c != u'\\') {
-            out += c;
-            continue;
-        }
-        if (++i >= n)
-            return -1;
-        const QChar escaped = text[i];
-        const int digits = escaped == u'u' ? 4 : escaped == u'x' ? 2 : 0;
-        if (digits && i + digits < n) {
-            int value = 0;
-            bool hex = true;
-            for (qsizetype k = 1; k <= digits && hex; ++k) {
-                const int digit = HexDigit(text[i + k]);
-                hex = digit >= 0;
-                value = value * 16 + digit;
-            }
-            if (hex) {
-                out += QChar(char16_t(value));
-                i += digits;
-                continue;
-            }
-        }
-        switch (escaped.unicode()) {
-        case u'n': out += u'\n'; break;
-        case u'r': out += u'\r'; break;
-        case u't': out += u'\t'; break;
-        case u'\n': break;  // a line continued
-        default: out += escaped; break;
-        }
-    }
-    return -1;
-}
-
-bool LooksLikeAddress(QStringView text)
-{
-    return text.startsWith(u"//") || text.startsWith(u"http://", Qt::CaseInsensitive)
-        || text.startsWith(u"https://", Qt::CaseInsensitive);
-}
+// Strings are read with JavaScript's escapes; one never spans lines.
+constexpr ScriptStringRules kStrings{ScriptStringRules::BreaksEnd::Either, ScriptStringRules::Escapes::Hex};
 
 bool NamesVideo(QStringView key)
 {
@@ -246,7 +182,7 @@ void DataReader::stringValue(const QString& value)
                 top->fields[field] = value;
         }
     }
-    if (!pendingKey_.isEmpty() && NamesVideo(pendingKey_) && PathEndsWith(value, u".mp4") && LooksLikeAddress(value.trimmed()))
+    if (!pendingKey_.isEmpty() && NamesVideo(pendingKey_) && PathEndsWith(value, u".mp4") && HostStart(value.trimmed()) >= 0)
         AppendBounded(data_.namedVideos, value, kMaxCandidates);
     pendingKey_.clear();
     // Packed data: a string that holds JSON, as JSON.parse reads it.
@@ -272,10 +208,10 @@ void DataReader::lookUpDescription(const QString& name, qsizetype after)
     for (qsizetype i = after; i < end;) {
         const QChar c = text_[i];
         if (c == u'"' || c == u'\'') {
-            const qsizetype next = ReadQuoted(text_, i, value);
+            const qsizetype next = ReadScriptString(text_, i, value, kStrings);
             if (next < 0)
                 break;
-            if (LooksLikeAddress(value.trimmed()))
+            if (HostStart(value.trimmed()) >= 0)
                 last = value.trimmed();
             i = next;
             continue;
@@ -320,7 +256,7 @@ void DataReader::read(QStringView text)
         }
         if (c == u'"' || c == u'\'') {
             qsizetype& noneUntil = c == u'"' ? noDoubleUntil : noSingleUntil;
-            const qsizetype next = i < noneUntil ? -1 : ReadQuoted(text, i, value);
+            const qsizetype next = i < noneUntil ? -1 : ReadScriptString(text, i, value, kStrings);
             if (next < 0) {
                 if (i >= noneUntil) {
                     qsizetype lineEnd = i + 1;
@@ -344,9 +280,9 @@ void DataReader::read(QStringView text)
             }
             continue;
         }
-        if (IsNameCharacter(c)) {
+        if (IsScriptNameCharacter(c)) {
             const qsizetype start = i;
-            while (i < n && IsNameCharacter(text[i]))
+            while (i < n && IsScriptNameCharacter(text[i]))
                 ++i;
             qsizetype j = i;
             while (j < n && IsBlank(text[j]))

@@ -39,13 +39,7 @@ bool SameName(QStringView a, QStringView b)
     if (a.size() != b.size())
         return false;
     for (qsizetype i = 0; i < a.size(); ++i) {
-        char16_t x = a[i].unicode();
-        char16_t y = b[i].unicode();
-        if (x >= u'A' && x <= u'Z')
-            x = char16_t(x + (u'a' - u'A'));
-        if (y >= u'A' && y <= u'Z')
-            y = char16_t(y + (u'a' - u'A'));
-        if (x != y)
+        if (FoldAscii(a[i].unicode()) != FoldAscii(b[i].unicode()))
             return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "listing_address.h"
 
-#include "html_tags.h"
+#include "ascii_text.h"
+#include "char_masks.h"
 #include "original_address.h"
 
 namespace {
@@ -49,78 +50,88 @@ bool IsValidPath(QStringView path)
     return true;
 }
 
-// The parts of an accepted address; an empty host for one that is not accepted.
-struct Parts {
-    QString scheme;     // "http:" or "https:"
-    QStringView host;
-    QStringView path;   // from its "/" to the first "?" or "#"
-    QStringView query;  // from its "?" to the "#", or empty
-};
+// An accepted address: its query passes the path's checks as well.
+std::optional<WrittenAddress> Accepted(QStringView raw)
+{
+    std::optional<WrittenAddress> written = SplitWrittenAddress(raw);
+    if (written && !IsValidPath(written->query))
+        return std::nullopt;
+    return written;
+}
 
-Parts Split(QStringView raw, QStringView pageAddress)
+QString SchemeOf(const WrittenAddress& written, QStringView pageAddress)
+{
+    switch (written.scheme) {
+    case WrittenAddress::Scheme::Http: return QStringLiteral("http:");
+    case WrittenAddress::Scheme::Https: return QStringLiteral("https:");
+    case WrittenAddress::Scheme::PageScheme: break;
+    }
+    return pageAddress.trimmed().startsWith(u"http:", Qt::CaseInsensitive) ? QStringLiteral("http:") : QStringLiteral("https:");
+}
+
+} // namespace
+
+qsizetype HostStart(QStringView text)
+{
+    if (text.startsWith(u"//"))
+        return 2;
+    if (text.startsWith(u"http://", Qt::CaseInsensitive))
+        return 7;
+    if (text.startsWith(u"https://", Qt::CaseInsensitive))
+        return 8;
+    return -1;
+}
+
+std::optional<WrittenAddress> SplitWrittenAddress(QStringView raw)
 {
     const QStringView text = raw.trimmed();
-    Parts parts;
-    qsizetype at = -1;
-    if (text.startsWith(u"//")) {
-        at = 2;
-        parts.scheme = pageAddress.trimmed().startsWith(u"http:", Qt::CaseInsensitive) ? QStringLiteral("http:")
-                                                                                        : QStringLiteral("https:");
-    } else if (text.startsWith(u"http://", Qt::CaseInsensitive)) {
-        at = 7;
-        parts.scheme = QStringLiteral("http:");
-    } else if (text.startsWith(u"https://", Qt::CaseInsensitive)) {
-        at = 8;
-        parts.scheme = QStringLiteral("https:");
-    }
+    const qsizetype at = HostStart(text);
     if (at < 0)
-        return {};
+        return std::nullopt;
+    WrittenAddress written;
+    written.scheme = at == 2 ? WrittenAddress::Scheme::PageScheme
+        : at == 7            ? WrittenAddress::Scheme::Http
+                             : WrittenAddress::Scheme::Https;
     QStringView rest = text.sliced(at);
     const qsizetype hash = rest.indexOf(u'#');
     if (hash >= 0)
         rest = rest.first(hash);
     const qsizetype question = rest.indexOf(u'?');
-    QStringView query;
     if (question >= 0) {
-        query = rest.sliced(question);
+        written.query = rest.sliced(question);
         rest = rest.first(question);
     }
-    const qsizetype slash = rest.indexOf(u'/');
+    const qsizetype slash = charmasks::IndexOf(rest, 0, u'/');
     if (slash < 0)
-        return {};
-    const QStringView host = rest.first(slash);
-    const QStringView path = rest.sliced(slash);
-    if (!IsValidHost(host) || !IsValidPath(path) || !IsValidPath(query))
-        return {};
-    parts.host = host;
-    parts.path = path;
-    parts.query = query;
-    return parts;
+        return std::nullopt;
+    written.slashed = text.sliced(at - 2, rest.size() + 2);
+    written.host = rest.first(slash);
+    written.path = rest.sliced(slash);
+    if (!IsValidHost(written.host) || !IsValidPath(written.path))
+        return std::nullopt;
+    return written;
 }
-
-} // namespace
 
 QString FullSizePictureAddress(QStringView raw, QStringView pageAddress)
 {
-    const Parts parts = Split(raw, pageAddress);
-    if (parts.host.isEmpty() || parts.path.size() < 2)
+    const std::optional<WrittenAddress> written = Accepted(raw);
+    if (!written || written->path.size() < 2)
         return {};
     // "//host/path" is where the originals are cut: the host never counts as a segment.
-    QString slashed = QStringLiteral("//");
-    slashed.append(parts.host).append(parts.path);
+    const QStringView slashed = written->slashed;
     const auto [cut, after] = CutForOriginal(slashed);
-    QString address = parts.scheme;
-    address.append(QStringView(slashed).first(cut)).append(QStringView(slashed).sliced(after));
+    QString address = SchemeOf(*written, pageAddress);
+    address.append(slashed.first(cut)).append(slashed.sliced(after));
     return address;
 }
 
 QString ResourceAddress(QStringView raw, QStringView pageAddress)
 {
-    const Parts parts = Split(raw, pageAddress);
-    if (parts.host.isEmpty())
+    const std::optional<WrittenAddress> written = Accepted(raw);
+    if (!written)
         return {};
-    QString address = parts.scheme;
-    address.append(u"//").append(parts.host).append(parts.path).append(parts.query);
+    QString address = SchemeOf(*written, pageAddress);
+    address.append(written->slashed).append(written->query);
     return address;
 }
 

@@ -1,17 +1,13 @@
 #include "scrape.h"
 
 #include "address_runs.h"
+#include "ascii_text.h"
 
 #include <QList>
 
 #include <algorithm>
 
 namespace {
-
-char16_t FoldAscii(char16_t c)
-{
-    return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
-}
 
 // The first position at or after from where the needle (already folded) stands in the text when
 // the letters A to Z are folded; -1 for none. Candidates are found by their first character and
@@ -66,25 +62,17 @@ qsizetype IndexOfFolded(QStringView text, QStringView needle, qsizetype from)
     return -1;
 }
 
-QString FoldedCopy(const QString& text)
-{
-    QString folded = text;
-    for (QChar& c : folded)
-        c = QChar(FoldAscii(c.unicode()));
-    return folded;
-}
-
 } // namespace
 
 QString GetBetween(const QString& text, const QString& startMarker, const QString& endMarker)
 {
     if (text.isEmpty() || startMarker.isEmpty() || endMarker.isEmpty())
         return {};
-    const qsizetype start = IndexOfFolded(text, FoldedCopy(startMarker), 0);
+    const qsizetype start = IndexOfFolded(text, FoldedAscii(startMarker), 0);
     if (start < 0)
         return {};
     const qsizetype from = start + startMarker.size();
-    const qsizetype end = IndexOfFolded(text, FoldedCopy(endMarker), from);
+    const qsizetype end = IndexOfFolded(text, FoldedAscii(endMarker), from);
     if (end < 0 || end == from)
         return {};
     return text.mid(from, end - from);

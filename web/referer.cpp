@@ -1,5 +1,7 @@
 #include "referer.h"
 
+#include "web_address.h"
+
 #include <QUrl>
 
 #include <algorithm>
@@ -16,9 +18,7 @@ QByteArray RefererHeaderValue(const QString& pageAddress)
         return {};
 
     const QUrl url(pageAddress, QUrl::StrictMode);
-    const QString scheme = url.scheme();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https")
-        || !url.userInfo().isEmpty() || url.isLocalFile())
+    if (!IsWebUrl(url) || !url.userInfo().isEmpty() || url.isLocalFile())
         return {};
     return url.adjusted(QUrl::RemoveFragment).toEncoded();
 }

@@ -1,6 +1,7 @@
 #include "referrer_policy.h"
 
 #include "referer.h"
+#include "web_address.h"
 
 #include <algorithm>
 #include <array>
@@ -44,11 +45,6 @@ std::optional<ReferrerPolicy> Find(const std::array<std::pair<QStringView, Refer
             return policy;
     }
     return std::nullopt;
-}
-
-bool IsWeb(const QUrl& url)
-{
-    return url.isValid() && !url.host().isEmpty() && (url.scheme() == u"http" || url.scheme() == u"https");
 }
 
 int DefaultPort(const QString& scheme)
@@ -101,7 +97,7 @@ std::optional<ReferrerPolicy> ReferrerPolicyOfMeta(QStringView content)
 QByteArray RefererFor(const QString& page, const QUrl& requestUrl, ReferrerPolicy policy)
 {
     const QByteArray full = RefererHeaderValue(page);
-    if (full.isEmpty() || !IsWeb(requestUrl))
+    if (full.isEmpty() || !IsWebUrl(requestUrl))
         return {};
     const QUrl pageUrl = QUrl::fromEncoded(full, QUrl::StrictMode);
     const QByteArray origin = OriginOf(pageUrl);

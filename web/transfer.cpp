@@ -7,6 +7,7 @@
 #include "network.h"
 #include "same_site.h"
 #include "wait.h"
+#include "web_address.h"
 
 #ifdef DUDEDA_HAVE_CURL
 #include "curl_transfers.h"
@@ -37,12 +38,6 @@ constexpr int kMaxRedirects = 20;
 constexpr qint64 kReadChunk = 64 * 1024;
 constexpr qint64 kReadAheadBytes = 1024 * 1024;
 constexpr int kTransfersPerHost = 12;
-
-bool IsWebUrl(const QUrl& url)
-{
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() && (scheme == u"http" || scheme == u"https");
-}
 
 QNetworkRequest::CacheLoadControl CacheLoad(CacheUse use)
 {

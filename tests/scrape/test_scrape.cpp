@@ -5,6 +5,7 @@
 #include "embedded_lists.h"
 #include "html_tags.h"
 #include "item_pictures.h"
+#include "js_text.h"
 #include "marketplace.h"
 #include "original_address.h"
 #include "reference_item_pictures.h"
@@ -62,6 +63,8 @@ private slots:
     void marketplaceOfPage();
     void embeddedLists_data();
     void embeddedLists();
+    void scriptStrings_data();
+    void scriptStrings();
     void itemPagesOfTheMarketplaces_data();
     void itemPagesOfTheMarketplaces();
     void itemPageShapes_data();
@@ -741,7 +744,64 @@ ItemPictures FixedMarkerRows(const QString& page, const Marketplace& market)
     return rows;
 }
 
+// The rules by which each reader takes a quoted string: the embedded lists, the item data, the
+// description statement.
+ScriptStringRules RulesOf(const QString& reader)
+{
+    using Rules = ScriptStringRules;
+    if (reader == u"lists")
+        return {Rules::BreaksEnd::LineFeed, Rules::Escapes::Basic};
+    if (reader == u"data")
+        return {Rules::BreaksEnd::Either, Rules::Escapes::Hex};
+    return {Rules::BreaksEnd::None, Rules::Escapes::All};
+}
+
 } // namespace
+
+void TestScrape::scriptStrings_data()
+{
+    QTest::addColumn<QString>("text");    // the string from its opening quote on
+    QTest::addColumn<QString>("reader");  // lists, data or description
+    QTest::addColumn<QString>("read");
+    QTest::addColumn<qsizetype>("end");   // after the closing quote; -1 when the string is not closed
+
+    QTest::newRow("the other quote is a character") << R"('a"b' + x)" << "lists" << R"(a"b)" << qsizetype(5);
+    QTest::newRow("escaped quotes, slashes and backslashes")
+        << R"("\"\/\\\'")" << "data" << R"("/\')" << qsizetype(10);
+    QTest::newRow("\\u escape in every reader") << R"('\u4E2D\u002f')" << "lists" << QStringLiteral("中/") << qsizetype(14);
+    QTest::newRow("\\u with too few digits is the letter u") << R"('\u12g')" << "data" << "u12g" << qsizetype(7);
+    QTest::newRow("\\x is no escape in the lists") << R"('\x41')" << "lists" << "x41" << qsizetype(6);
+    QTest::newRow("\\x in the item data") << R"('\x41')" << "data" << "A" << qsizetype(6);
+    QTest::newRow("\\x in the description") << R"('\x41')" << "description" << "A" << qsizetype(6);
+    QTest::newRow("\\n \\r \\t in every reader") << R"('\n\r\t')" << "lists" << "\n\r\t" << qsizetype(8);
+    QTest::newRow("\\b \\f \\v \\0 are letters in the item data")
+        << R"('\b\f\v\0')" << "data" << "bfv0" << qsizetype(10);
+    QTest::newRow("\\b \\f \\v \\0 in the description")
+        << R"('\b\f\v\0')" << "description" << QString::fromUtf16(u"\b\f\v\0", 4) << qsizetype(10);
+    QTest::newRow("a line feed ends a list's string") << "'a\nb'" << "lists" << "a" << qsizetype(-1);
+    QTest::newRow("a carriage return does not") << "'a\rb'" << "lists" << "a\rb" << qsizetype(5);
+    QTest::newRow("either break ends an item data string") << "'a\rb'" << "data" << "a" << qsizetype(-1);
+    QTest::newRow("the description's string spans lines") << "'a\r\nb'" << "description" << "a\r\nb" << qsizetype(6);
+    QTest::newRow("an escaped line feed is kept in the lists") << "'a\\\nb'" << "lists" << "a\nb" << qsizetype(6);
+    QTest::newRow("an escaped line feed continues item data") << "'a\\\nb'" << "data" << "ab" << qsizetype(6);
+    QTest::newRow("an escaped carriage return is kept in item data") << "'a\\\rb'" << "data" << "a\rb" << qsizetype(6);
+    QTest::newRow("an escaped CR LF continues the description") << "'a\\\r\nb'" << "description" << "ab" << qsizetype(7);
+    QTest::newRow("unclosed at the end of the text, what was read kept")
+        << "'abc" << "description" << "abc" << qsizetype(-1);
+    QTest::newRow("a backslash at the end of the text") << "'ab\\" << "data" << "ab" << qsizetype(-1);
+}
+
+void TestScrape::scriptStrings()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, reader);
+    QFETCH(QString, read);
+    QFETCH(qsizetype, end);
+
+    QString out = QStringLiteral("left over");
+    QCOMPARE(ReadScriptString(text, 0, out, RulesOf(reader)), end);
+    QCOMPARE(out, read);
+}
 
 void TestScrape::itemPagesOfTheMarketplaces_data()
 {

@@ -1,0 +1,7 @@
+#include "web_address.h"
+
+bool IsWebUrl(const QUrl& url)
+{
+    const QString scheme = url.scheme();
+    return url.isValid() && !url.host().isEmpty() && (scheme == u"http" || scheme == u"https");
+}
