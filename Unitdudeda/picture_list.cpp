@@ -51,7 +51,9 @@ PictureList::PictureList(QWidget* parent) : QTableWidget(parent)
     setDragDropOverwriteMode(false);
     setDropIndicatorShown(true);
     setDefaultDropAction(Qt::CopyAction);
-    // A cut address keeps its file name in sight.
+    // A cut address keeps its file name in sight. Rows are one line high: a wrapped address would
+    // be cut at its last visible line instead, where a "-" or "/" broke it.
+    setWordWrap(false);
     setTextElideMode(Qt::ElideMiddle);
     horizontalHeader()->setSortIndicatorShown(true);
     connect(model(), &QAbstractItemModel::rowsInserted, this, &PictureList::showSortArrow);

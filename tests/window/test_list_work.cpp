@@ -678,6 +678,8 @@ void ListWorkTest::columnsFitTheirTexts()
     QTRY_VERIFY(lv1->isVisible() && lv1->viewport()->width() > 400);
     QHeaderView* header = lv1->horizontalHeader();
     QCOMPARE(lv1->textElideMode(), Qt::ElideMiddle);
+    // Wrapped at a "-" or "/", an address would be cut at its end after all.
+    QVERIFY(!lv1->wordWrap());
     for (int column : {0, 2, 3})
         QCOMPARE(header->sectionResizeMode(column), QHeaderView::Interactive);
     QCOMPARE(header->sectionResizeMode(1), QHeaderView::Stretch);
