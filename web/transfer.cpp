@@ -111,6 +111,10 @@ public:
         start(addresses);
         if (pending_ > 0)
             loop_.exec(WaitFlags());
+        // What came by curl stands in the disk cache before the batch ends, as Qt Network's
+        // answers do.
+        if (CacheWriter* writer = network_.cacheWriter())
+            writer->flush();
     }
 
     // Starts every transfer; finished() follows the last one's done(), at once when none runs.
@@ -135,10 +139,6 @@ private:
         if (starting_ || finished_called_)
             return;
         finished_called_ = true;
-        // What came by curl stands in the disk cache before the batch ends, as Qt Network's
-        // answers do.
-        if (CacheWriter* writer = network_.cacheWriter())
-            writer->flush();
         if (loop_.isRunning())
             loop_.quit();
         if (finished_)
