@@ -5,6 +5,7 @@
 #include "dialogs.h"
 #include "item_batch.h"
 #include "item_page_browser.h"
+#include "item_pipeline.h"
 #include "network.h"
 #include "shell.h"
 #include "window_settings.h"
@@ -218,21 +219,30 @@ void ItemBatchDialog::start()
     gate_->enter();
     const ItemCollectorServices collector{services_.network,
                                           [this](const QString& address) { return pages_->render(address); }};
-    QList<CollectedItem> items;
-    for (int row = 0; row < total && !cancelled_; ++row) {
+    // Each row's share of the bar: the part of its files done.
+    QList<int> steps(total, 0);
+    int stepsDone = 0;
+    const auto setSteps = [&](int row, int value) {
+        stepsDone += value - steps[row];
+        steps[row] = value;
+        progress_->setValue(stepsDone);
+    };
+    ItemBatchObserver observer;
+    observer.started = [&](int row) {
         CollectedItem shown;
         shown.address = batch.addresses[row];
         showItem(row, shown, QStringLiteral("进行中"));
         table_->scrollToItem(table_->item(row, TitleColumn));
-        ItemCollectorObserver observer;
-        observer.listed = [&](const CollectedItem& item) { showItem(row, item, QStringLiteral("进行中")); };
-        observer.progress = [&](int done, int files) {
-            progress_->setValue(row * kStepsPerItem + (files > 0 ? done * kStepsPerItem / files : 0));
-        };
-        items.append(CollectItem(collector, batch.addresses[row], folder, observer));
-        showItem(row, items.back(), CollectedItemState(items.back()));
-        progress_->setValue((row + 1) * kStepsPerItem);
-    }
+    };
+    observer.listed = [&](int row, const CollectedItem& item) { showItem(row, item, QStringLiteral("进行中")); };
+    observer.progress = [&](int row, int done, int files) {
+        setSteps(row, files > 0 ? done * kStepsPerItem / files : 0);
+    };
+    observer.finished = [&](int row, const CollectedItem& item) {
+        showItem(row, item, CollectedItemState(item));
+        setSteps(row, kStepsPerItem);
+    };
+    const QList<CollectedItem> items = CollectItems(collector, batch.addresses, folder, observer);
     for (int row = int(items.size()); row < total; ++row) {
         CollectedItem left;
         left.address = batch.addresses[row];

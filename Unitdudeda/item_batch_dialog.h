@@ -32,8 +32,8 @@ struct ItemBatchServices {
     std::function<Browser*(QWidget* parent)> makePage;
 };
 
-// 批量采集宝贝: whole items of many addresses, one after another, each into a folder of its own
-// inside a target folder (CollectItem). The addresses are typed one a line; blank lines, repeats
+// 批量采集宝贝: whole items of many addresses, a few under way at once and ending in order, each
+// into a folder of its own inside a target folder (CollectItems). The addresses are typed one a line; blank lines, repeats
 // and lines that are no http or https address are dropped, and the dialog says how many are left.
 // The target folder is chosen with the folder dialog and remembered. A table shows one row per
 // item (title, the counts of 主图/颜色图/详情图/视频, its state), a bar the whole batch's progress,

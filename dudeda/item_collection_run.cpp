@@ -4,6 +4,7 @@
 #include "item_batch.h"
 #include "item_collector.h"
 #include "item_page_browser.h"
+#include "item_pipeline.h"
 #include "network.h"
 #include "webengine_browser.h"
 
@@ -74,11 +75,9 @@ int RunItemCollection(int& argc, char* argv[], const QString& folder, const QStr
         network, waits);
 
     const ItemCollectorServices services{&network, [&pages](const QString& address) { return pages.render(address); }};
-    QList<CollectedItem> items;
-    for (const QString& address : addresses) {
-        items.append(CollectItem(services, address, folder));
-        WriteLine(stdout, CollectedItemLine(items.back()));
-    }
+    ItemBatchObserver observer;
+    observer.finished = [](int, const CollectedItem& item) { WriteLine(stdout, CollectedItemLine(item)); };
+    const QList<CollectedItem> items = CollectItems(services, addresses, folder, observer);
     WriteLine(stdout, BatchSummary(items, int(addresses.size())));
     return BatchExitStatus(items, int(addresses.size()));
 }

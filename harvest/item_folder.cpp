@@ -84,77 +84,105 @@ ItemFolderPlan PlanItemFolder(const QString& targetFolder, const ItemListing& li
     return plan;
 }
 
+ItemFolderWriting::ItemFolderWriting(const ItemFolderPlan& plan) : plan_(plan)
+{
+    QSet<QString> folders;
+    for (const ItemFile& file : plan_.files) {
+        ++CountOf(written_.counts, file.part).listed;
+        const QString folder = QFileInfo(file.path).path();
+        if (!folders.contains(folder)) {
+            folders.insert(folder);
+            folders_.append(folder);
+        }
+        if (file.part == ItemPart::Video) {
+            videos_.append({file.address, file.path});
+        } else {
+            pictures_.append({file.address, file.path});
+            pictureParts_.append(file.part);
+        }
+    }
+}
+
+void ItemFolderWriting::fail(ItemPart part, const QString& address, const QString& why)
+{
+    written_.failures.append(QStringLiteral("%1 %2：%3").arg(PartLabel(part), address, why));
+}
+
+bool ItemFolderWriting::makeFolders()
+{
+    for (const QString& folder : std::as_const(folders_)) {
+        if (!QDir().mkpath(folder)) {
+            for (const ItemFile& file : plan_.files)
+                fail(file.part, file.address, QStringLiteral("无法创建文件夹 %1").arg(QDir::toNativeSeparators(folder)));
+            pictures_.clear();
+            videos_.clear();
+            foldersFailed_ = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+void ItemFolderWriting::picturesSaved(const QList<SavedPicture>& saved)
+{
+    for (int i = 0; i < saved.size(); ++i) {
+        const ItemPart part = pictureParts_[i];
+        switch (saved[i].status) {
+        case SaveStatus::Saved:
+            ++CountOf(written_.counts, part).saved;
+            ++written_.types[QFileInfo(saved[i].path).suffix().toLower()];
+            break;
+        case SaveStatus::NotPicture:
+            fail(part, pictures_[i].address, QStringLiteral("不是图片"));
+            break;
+        case SaveStatus::Failed:
+            fail(part, pictures_[i].address, QStringLiteral("下载失败"));
+            break;
+        }
+    }
+}
+
+void ItemFolderWriting::videosSaved(const QList<bool>& saved)
+{
+    for (int i = 0; i < saved.size(); ++i) {
+        if (saved[i])
+            ++CountOf(written_.counts, ItemPart::Video).saved;
+        else
+            fail(ItemPart::Video, videos_[i].address, QStringLiteral("下载失败"));
+    }
+}
+
+WrittenItem ItemFolderWriting::finish()
+{
+    // A part whose every download failed leaves no empty folder behind, nor does an item.
+    if (!plan_.files.isEmpty() && !foldersFailed_) {
+        for (const QString& folder : std::as_const(folders_))
+            QDir().rmdir(folder);
+        QDir().rmdir(plan_.folder);
+    }
+    return written_;
+}
+
 WrittenItem WriteItemFolder(Network& network, const ItemFolderPlan& plan, const QString& referer,
                             const std::function<void(int done, int total)>& progress)
 {
-    WrittenItem written;
-    QList<SaveJob> pictures;
-    QList<ItemPart> pictureParts;
-    QList<DownloadJob> videos;
-    QSet<QString> folders;
-    for (const ItemFile& file : plan.files) {
-        ++CountOf(written.counts, file.part).listed;
-        folders.insert(QFileInfo(file.path).path());
-        if (file.part == ItemPart::Video) {
-            videos.append({file.address, file.path});
-        } else {
-            pictures.append({file.address, file.path});
-            pictureParts.append(file.part);
-        }
-    }
-    if (plan.files.isEmpty())
-        return written;
+    ItemFolderWriting writing(plan);
+    if (plan.files.isEmpty() || !writing.makeFolders())
+        return writing.finish();
 
-    const auto fail = [&written](ItemPart part, const QString& address, const QString& why) {
-        written.failures.append(QStringLiteral("%1 %2：%3").arg(PartLabel(part), address, why));
-    };
-    for (const QString& folder : std::as_const(folders)) {
-        if (!QDir().mkpath(folder)) {
-            for (const ItemFile& file : plan.files)
-                fail(file.part, file.address, QStringLiteral("无法创建文件夹 %1").arg(QDir::toNativeSeparators(folder)));
-            return written;
-        }
-    }
-
-    const int total = int(plan.files.size());
+    const int total = writing.total();
     const auto pictureProgress = [&](int done, int) {
         if (progress)
             progress(done, total);
     };
-    const QList<SavedPicture> saved = SavePictures(network, pictures, referer, pictureProgress);
-    for (int i = 0; i < saved.size(); ++i) {
-        const ItemPart part = pictureParts[i];
-        switch (saved[i].status) {
-        case SaveStatus::Saved:
-            ++CountOf(written.counts, part).saved;
-            ++written.types[QFileInfo(saved[i].path).suffix().toLower()];
-            break;
-        case SaveStatus::NotPicture:
-            fail(part, pictures[i].address, QStringLiteral("不是图片"));
-            break;
-        case SaveStatus::Failed:
-            fail(part, pictures[i].address, QStringLiteral("下载失败"));
-            break;
-        }
-    }
-    if (!videos.isEmpty()) {
-        const int picturesDone = int(pictures.size());
+    writing.picturesSaved(SavePictures(network, writing.pictures(), referer, pictureProgress));
+    if (!writing.videos().isEmpty()) {
+        const int picturesDone = int(writing.pictures().size());
         const auto videoProgress = [&](int done, int) {
             if (progress)
                 progress(picturesDone + done, total);
         };
-        const QList<bool> ok = DownloadFiles(network, videos, videoProgress, referer);
-        for (int i = 0; i < ok.size(); ++i) {
-            if (ok[i])
-                ++CountOf(written.counts, ItemPart::Video).saved;
-            else
-                fail(ItemPart::Video, videos[i].address, QStringLiteral("下载失败"));
-        }
+        writing.videosSaved(DownloadFiles(network, writing.videos(), videoProgress, referer));
     }
-
-    // A part whose every download failed leaves no empty folder behind, nor does an item.
-    for (const QString& folder : std::as_const(folders))
-        QDir().rmdir(folder);
-    QDir().rmdir(plan.folder);
-    return written;
+    return writing.finish();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "download.h"
 #include "item_listing.h"
 #include "safe_name.h"
 
@@ -61,6 +62,38 @@ struct WrittenItem {
     PartCounts counts;
     QStringList failures;     // one line for each file not saved: its part, its address and why
     QMap<QString, int> types; // the saved pictures by their real type's extension ("jpg" → 12)
+};
+
+// The writing of an item's folder in steps, for a caller that runs the transfers itself:
+// makeFolders(), then the pictures (SavePictures of pictures(), with the item page as Referer)
+// given to picturesSaved(), then the videos (DownloadFiles of videos()) to videosSaved(), and
+// finish(). WriteItemFolder takes these steps one after another.
+class ItemFolderWriting final {
+public:
+    explicit ItemFolderWriting(const ItemFolderPlan& plan);
+
+    // Makes the folder of every part with files; when one cannot be made, every file fails and
+    // nothing is to be transferred.
+    bool makeFolders();
+    const QList<SaveJob>& pictures() const { return pictures_; }
+    const QList<DownloadJob>& videos() const { return videos_; }
+    int total() const { return int(plan_.files.size()); }
+
+    void picturesSaved(const QList<SavedPicture>& saved);
+    void videosSaved(const QList<bool>& saved);
+    // Removes the folders that failed downloads left empty, the item's too; what was written.
+    WrittenItem finish();
+
+private:
+    void fail(ItemPart part, const QString& address, const QString& why);
+
+    ItemFolderPlan plan_;
+    WrittenItem written_;
+    QList<SaveJob> pictures_;
+    QList<ItemPart> pictureParts_;
+    QList<DownloadJob> videos_;
+    QStringList folders_;
+    bool foldersFailed_ = false;
 };
 
 // Writes the plan's files as a save does: the pictures all at once (each under its path plus the

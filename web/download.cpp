@@ -48,35 +48,61 @@ enum class Naming {
     ByType,   // the target is a base path; only a picture is saved, its job's extension or its type's
 };
 
+} // namespace
+
+namespace download_detail {
+
 // The save of a batch: every distinct address streamed into a part file of its own in its first
 // job's folder, and put in place under each of its jobs' names the moment it is whole. extensions
-// (ByType only) holds each job's own extension, empty where the picture's type gives it.
-QList<SavedPicture> SaveAll(Network& network, const QStringList& addresses, const QStringList& targets, Naming naming,
-                            const QStringList& extensions, const PictureSource& referer, const FetchProgress& progress)
-{
-    const int total = int(addresses.size());
-    const DistinctAddresses distinct(addresses);
+// (ByType only) holds each job's own extension, empty where the picture's type gives it. The
+// handlers go to one StreamAll or TransferStream over distinct().addresses; saved() is complete
+// once that ended.
+class SaveRun final {
+public:
+    SaveRun(const QStringList& addresses, const QStringList& targets, Naming naming, const QStringList& extensions,
+            FetchProgress progress)
+        : targets_(targets), extensions_(extensions), naming_(naming), progress_(std::move(progress)),
+          total_(int(addresses.size())), distinct_(addresses),
+          downloads_(static_cast<std::size_t>(distinct_.addresses.size())), saved_(total_)
+    {
+    }
+    SaveRun(const SaveRun&) = delete;
+    SaveRun& operator=(const SaveRun&) = delete;
+
+    const QStringList& addresses() const { return distinct_.addresses; }
+    const QList<SavedPicture>& saved() const { return saved_; }
+
+    StreamHandlers handlers()
+    {
+        StreamHandlers handlers;
+        handlers.data = [this](qsizetype index, QByteArrayView bytes) { return take(index, bytes); };
+        handlers.done = [this](qsizetype index, bool ok, const QByteArray&) { end(index, ok); };
+        handlers.tooLarge = [this](qsizetype index) {
+            for (int job : distinct_.positions[index])
+                saved_[job].tooLarge = true;
+        };
+        return handlers;
+    }
+
+private:
     struct Download {
         std::unique_ptr<PartFile> part;
         QByteArray head;  // the first bytes, for the type
         bool notPicture = false;
     };
-    std::vector<Download> downloads(static_cast<std::size_t>(distinct.addresses.size()));
-    QList<SavedPicture> saved(total);
-    Placements placements;
-    int done = 0;
 
-    const auto openPart = [&](qsizetype index) {
-        Download& download = downloads[std::size_t(index)];
+    bool openPart(qsizetype index)
+    {
+        Download& download = downloads_[std::size_t(index)];
         if (!download.part)
-            download.part = std::make_unique<PartFile>(FolderOf(targets[distinct.positions[index].front()]));
+            download.part = std::make_unique<PartFile>(FolderOf(targets_[distinct_.positions[index].front()]));
         return download.part->isOpen();
-    };
+    }
 
-    StreamHandlers handlers;
-    handlers.data = [&](qsizetype index, QByteArrayView bytes) {
-        Download& download = downloads[std::size_t(index)];
-        if (naming == Naming::ByType && download.head.size() < kTypeBytes) {
+    bool take(qsizetype index, QByteArrayView bytes)
+    {
+        Download& download = downloads_[std::size_t(index)];
+        if (naming_ == Naming::ByType && download.head.size() < kTypeBytes) {
             download.head.append(bytes.first(std::min(bytes.size(), kTypeBytes - download.head.size())));
             if (download.head.size() == kTypeBytes && !PictureExtensionOfBytes(download.head)) {
                 download.notPicture = true;  // no file for it; the rest is only counted
@@ -86,12 +112,14 @@ QList<SavedPicture> SaveAll(Network& network, const QStringList& addresses, cons
         if (download.notPicture)
             return true;
         return openPart(index) && download.part->write(bytes);
-    };
-    handlers.done = [&](qsizetype index, bool ok, const QByteArray&) {
-        Download& download = downloads[std::size_t(index)];
-        const QList<int>& jobs = distinct.positions[index];
+    }
+
+    void end(qsizetype index, bool ok)
+    {
+        Download& download = downloads_[std::size_t(index)];
+        const QList<int>& jobs = distinct_.positions[index];
         QString extension;
-        if (ok && naming == Naming::ByType) {
+        if (ok && naming_ == Naming::ByType) {
             if (const auto type = PictureExtensionOfBytes(download.head))
                 extension = *type;
             else
@@ -99,42 +127,61 @@ QList<SavedPicture> SaveAll(Network& network, const QStringList& addresses, cons
         }
         if (ok && download.notPicture) {
             for (int job : jobs)
-                saved[job].status = SaveStatus::NotPicture;
+                saved_[job].status = SaveStatus::NotPicture;
         } else if (ok && openPart(index)) {
             // The last job that may take the file gets the part itself, the others a copy.
             int last = -1;
             const auto pathOf = [&](int job) {
-                return targets[job] + (naming == Naming::ByType && !extensions[job].isEmpty() ? extensions[job] : extension);
+                return targets_[job] + (naming_ == Naming::ByType && !extensions_[job].isEmpty() ? extensions_[job] : extension);
             };
             for (int job : jobs) {
-                if (placements.mayPlace(pathOf(job), job))
+                if (placements_.mayPlace(pathOf(job), job))
                     last = job;
             }
             for (int job : jobs) {
                 const QString path = pathOf(job);
                 bool placed = true;  // a later job's file stands there already
-                if (placements.mayPlace(path, job)) {
+                if (placements_.mayPlace(path, job)) {
                     placed = job == last ? download.part->place(path) || download.part->placeCopy(path)
                                          : download.part->placeCopy(path);
                     if (placed)
-                        placements.placed(path, job);
+                        placements_.placed(path, job);
                 }
                 if (placed)
-                    saved[job] = {SaveStatus::Saved, path};
+                    saved_[job] = {SaveStatus::Saved, path};
             }
         }
         download.part.reset();
         download.head.clear();
-        done += int(jobs.size());
-        if (progress)
-            progress(done, total);
-    };
-    handlers.tooLarge = [&](qsizetype index) {
-        for (int job : distinct.positions[index])
-            saved[job].tooLarge = true;
-    };
-    StreamAll(network, distinct.addresses, DownloadOptions(network, referer), handlers);
-    return saved;
+        done_ += int(jobs.size());
+        if (progress_)
+            progress_(done_, total_);
+    }
+
+    const QStringList targets_;
+    const QStringList extensions_;
+    const Naming naming_;
+    const FetchProgress progress_;
+    const int total_;
+    const DistinctAddresses distinct_;
+    std::vector<Download> downloads_;
+    QList<SavedPicture> saved_;
+    Placements placements_;
+    int done_ = 0;
+};
+
+} // namespace download_detail
+
+using download_detail::SaveRun;
+
+namespace {
+
+QList<SavedPicture> SaveAll(Network& network, const QStringList& addresses, const QStringList& targets, Naming naming,
+                            const QStringList& extensions, const PictureSource& referer, const FetchProgress& progress)
+{
+    SaveRun run(addresses, targets, naming, extensions, progress);
+    StreamAll(network, run.addresses(), DownloadOptions(network, referer), run.handlers());
+    return run.saved();
 }
 
 // Streams one address into the part file; whether all of it arrived.
@@ -358,4 +405,62 @@ QList<PictureProbe> ProbePictures(Network& network, const QStringList& addresses
         return probes;
     }
     return probes;
+}
+
+struct SaveStream::State {
+    std::unique_ptr<SaveRun> run;
+    std::unique_ptr<TransferStream> stream;
+};
+
+SaveStream::SaveStream() : state_(std::make_unique<State>()) {}
+
+SaveStream::~SaveStream() = default;
+
+bool SaveStream::finished() const
+{
+    return state_->stream && state_->stream->finished();
+}
+
+std::unique_ptr<SaveStream> SaveStream::Pictures(Network& network, const QList<SaveJob>& jobs, const PictureSource& referer,
+                                                 FetchProgress progress, Done done)
+{
+    QStringList addresses;
+    QStringList bases;
+    QStringList extensions;
+    for (const SaveJob& job : jobs) {
+        addresses.append(job.address);
+        bases.append(job.basePath);
+        extensions.append(job.extension);
+    }
+    std::unique_ptr<SaveStream> save(new SaveStream);
+    save->start(network, std::make_unique<SaveRun>(addresses, bases, Naming::ByType, extensions, std::move(progress)),
+                referer, std::move(done));
+    return save;
+}
+
+std::unique_ptr<SaveStream> SaveStream::Files(Network& network, const QList<DownloadJob>& jobs, const PictureSource& referer,
+                                              FetchProgress progress, Done done)
+{
+    QStringList addresses;
+    QStringList targets;
+    for (const DownloadJob& job : jobs) {
+        addresses.append(job.address);
+        targets.append(job.target);
+    }
+    std::unique_ptr<SaveStream> save(new SaveStream);
+    save->start(network, std::make_unique<SaveRun>(addresses, targets, Naming::AsGiven, QStringList(), std::move(progress)),
+                referer, std::move(done));
+    return save;
+}
+
+void SaveStream::start(Network& network, std::unique_ptr<SaveRun> run, const PictureSource& referer, Done done)
+{
+    state_->run = std::move(run);
+    SaveRun* saving = state_->run.get();
+    state_->stream = std::make_unique<TransferStream>(network, saving->addresses(), DownloadOptions(network, referer),
+                                                      saving->handlers(),
+                                                      [saving, done = std::move(done)] {
+                                                          if (done)
+                                                              done(saving->saved());
+                                                      });
 }

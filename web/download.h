@@ -6,6 +6,8 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 #include "transfer.h"
 
@@ -75,6 +77,37 @@ struct SavedPicture {
 // partial file ever does. A picture larger than the network's picture limit fails as too large.
 QList<SavedPicture> SavePictures(Network& network, const QList<SaveJob>& jobs, const PictureSource& referer,
                                  const FetchProgress& progress = {});
+
+namespace download_detail {
+class SaveRun;
+}
+
+// SavePictures or DownloadFiles without the wait (see TransferStream): the transfers go on in the
+// event loop that runs, and done gets what became of each job once the last one ended (before the
+// stream is handed back when none had to wait). A file of Files is Saved or Failed. The callbacks
+// may not destroy the stream; destroying it later gives up what still runs.
+class SaveStream final {
+public:
+    using Done = std::function<void(const QList<SavedPicture>& saved)>;
+
+    static std::unique_ptr<SaveStream> Pictures(Network& network, const QList<SaveJob>& jobs, const PictureSource& referer,
+                                                FetchProgress progress, Done done);
+    static std::unique_ptr<SaveStream> Files(Network& network, const QList<DownloadJob>& jobs, const PictureSource& referer,
+                                             FetchProgress progress, Done done);
+    ~SaveStream();
+    SaveStream(const SaveStream&) = delete;
+    SaveStream& operator=(const SaveStream&) = delete;
+
+    // The last transfer ended.
+    bool finished() const;
+
+private:
+    SaveStream();
+    void start(Network& network, std::unique_ptr<download_detail::SaveRun> run, const PictureSource& referer, Done done);
+
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 // Size probes: each address downloaded over the probe file, one after another as far as any
 // result can tell, the transfers made at once. Returns each probe's size in bytes, -1 for a

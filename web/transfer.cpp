@@ -79,21 +79,31 @@ void StoreCookies(QNetworkCookieJar* jar, const QUrl& url, const CurlTransfers::
 }
 #endif
 
-// One batch of StreamAll: every transfer, the local wait, and the way each answer is taken.
+} // namespace
+
+namespace transfer_detail {
+
+// One batch of StreamAll or of a TransferStream: every transfer, and the way each answer is taken.
 class Batch final {
 public:
-    Batch(Network& network, const FetchOptions& options, const StreamHandlers& handlers)
-        : network_(network), options_(options), handlers_(handlers), bodyLimit_(network.bodyLimit(options.body))
+    Batch(Network& network, const FetchOptions& options, const StreamHandlers& handlers, std::function<void()> finished = {})
+        : network_(network), options_(options), handlers_(handlers), finished_(std::move(finished)),
+          bodyLimit_(network.bodyLimit(options.body))
     {
         QObject::connect(&network, &Network::transfersCancelled, &guard_, [this] { abortAll(); });
     }
 
+    // Gives up what still runs without a word to the handlers.
+    ~Batch()
+    {
+        silenced_ = true;
+        abortAll();
+    }
+
+    // Starts every transfer and waits for the last one in a local event loop.
     void run(const QStringList& addresses)
     {
-        transfers_.resize(std::size_t(addresses.size()));
-        policies_.resize(std::size_t(addresses.size()));
-        for (qsizetype i = 0; i < addresses.size(); ++i)
-            begin(i, addresses[i]);
+        start(addresses);
         if (pending_ > 0)
             loop_.exec(WaitFlags());
         // What came by curl stands in the disk cache before the batch ends, as Qt Network's
@@ -102,7 +112,33 @@ public:
             writer->flush();
     }
 
+    // Starts every transfer; finished() follows the last one's done(), at once when none runs.
+    void start(const QStringList& addresses)
+    {
+        transfers_.resize(std::size_t(addresses.size()));
+        policies_.resize(std::size_t(addresses.size()));
+        starting_ = true;
+        for (qsizetype i = 0; i < addresses.size(); ++i)
+            begin(i, addresses[i]);
+        starting_ = false;
+        if (pending_ == 0)
+            complete();
+    }
+
+    bool finished() const { return finished_called_; }
+
 private:
+    // The last transfer ended.
+    void complete()
+    {
+        if (starting_ || finished_called_)
+            return;
+        finished_called_ = true;
+        if (loop_.isRunning())
+            loop_.quit();
+        if (finished_)
+            finished_();
+    }
 
     struct Transfer {
         QNetworkReply* reply = nullptr;  // the request running now, if any
@@ -158,7 +194,7 @@ private:
                 --pending_;
                 handlers_.done(index, false, {});
                 if (pending_ == 0)
-                    loop_.quit();
+                    complete();
                 continue;
             }
             ++host.running;
@@ -170,6 +206,8 @@ private:
     // The transfer is over: its host takes the next one waiting, and the batch ends with the last.
     void end(qsizetype index, bool ok, const QByteArray& contentType)
     {
+        if (silenced_)
+            return;
         const QString hostKey = transfers_[std::size_t(index)].host;
         --hosts_[hostKey].running;
         --pending_;
@@ -178,7 +216,7 @@ private:
         handlers_.done(index, ok, contentType);
         pump(hostKey);
         if (pending_ == 0)
-            loop_.quit();
+            complete();
     }
 
     // One request for the address, or for the place that a redirect sent it to. Redirects are
@@ -320,7 +358,7 @@ private:
     {
         Transfer& transfer = transfers_[std::size_t(index)];
         QNetworkReply* reply = transfer.reply;
-        if (!reply || !reply->isOpen())
+        if (silenced_ || !reply || !reply->isOpen())
             return;
         if (!transfer.decided) {
             transfer.decided = true;
@@ -363,6 +401,8 @@ private:
         take(index);
         transfer.reply = nullptr;
         reply->deleteLater();
+        if (silenced_)
+            return;
 
         const QNetworkReply::NetworkError error = reply->error();
         const QVariant target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
@@ -457,9 +497,13 @@ private:
     }
 
     Network& network_;
-    const FetchOptions& options_;
-    const StreamHandlers& handlers_;
+    const FetchOptions options_;
+    const StreamHandlers handlers_;
+    const std::function<void()> finished_;
     const qint64 bodyLimit_;
+    bool starting_ = false;         // start() is still beginning transfers
+    bool finished_called_ = false;  // the last transfer ended
+    bool silenced_ = false;         // going: no handler is called any more
     std::vector<Transfer> transfers_;
     std::vector<ReferrerPolicies> policies_;  // of each address: the page's and its elements'
 
@@ -471,13 +515,27 @@ private:
     QEventLoop loop_;
 };
 
-} // namespace
+} // namespace transfer_detail
 
 void StreamAll(Network& network, const QStringList& addresses, const FetchOptions& options,
                const StreamHandlers& handlers)
 {
-    auto batch = std::make_unique<Batch>(network, options, handlers);
+    auto batch = std::make_unique<transfer_detail::Batch>(network, options, handlers);
     batch->run(addresses);
+}
+
+TransferStream::TransferStream(Network& network, const QStringList& addresses, const FetchOptions& options,
+                               const StreamHandlers& handlers, std::function<void()> finished)
+    : batch_(std::make_unique<transfer_detail::Batch>(network, options, handlers, std::move(finished)))
+{
+    batch_->start(addresses);
+}
+
+TransferStream::~TransferStream() = default;
+
+bool TransferStream::finished() const
+{
+    return batch_->finished();
 }
 
 QList<FetchResult> FetchAll(Network& network, const QStringList& addresses, const FetchOptions& options,

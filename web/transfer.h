@@ -11,6 +11,7 @@
 #include "transfer_limits.h"
 
 #include <functional>
+#include <memory>
 
 class Network;
 
@@ -85,3 +86,28 @@ struct StreamHandlers {
 // transfer at once, which fails as too large.
 void StreamAll(Network& network, const QStringList& addresses, const FetchOptions& options,
                const StreamHandlers& handlers);
+
+namespace transfer_detail {
+class Batch;
+}
+
+// StreamAll without the wait: the transfers start at once and go on in the event loop that runs,
+// each handed over as StreamAll hands it, and finished is called once after the last done() (before
+// the constructor returns when no transfer had to wait). Unlike StreamAll it does not wait for the
+// disk cache's copies of what came by curl: those are written on the cache writer's thread and stand
+// in the cache by the next StreamAll's end, or the network's. The handlers may not destroy the
+// stream; destroying it later gives up what still runs, without a handler being called.
+class TransferStream final {
+public:
+    TransferStream(Network& network, const QStringList& addresses, const FetchOptions& options,
+                   const StreamHandlers& handlers, std::function<void()> finished);
+    ~TransferStream();
+    TransferStream(const TransferStream&) = delete;
+    TransferStream& operator=(const TransferStream&) = delete;
+
+    // The last transfer ended.
+    bool finished() const;
+
+private:
+    std::unique_ptr<transfer_detail::Batch> batch_;
+};

@@ -1,11 +1,14 @@
 // Times what the user waits for in the real window: the page harvest of ② 解析图片 from the click
 // to the count box and on to the gallery, beside curl fetching the same pictures; the window's
-// memory during a harvest and a save of large pictures; and the program's start-up.
+// memory during a harvest and a save of large pictures; the program's start-up; and the whole-item
+// collection of `dudeda --collect-items` beside curl fetching the same pictures.
 //
 // Runs under a display (xvfb-run); scripts/bench builds it and runs every part.
 
 #include "bench_window.h"
 #include "curl_run.h"
+#include "figures.h"
+#include "item_run.h"
 #include "picture_server.h"
 #include "process_stats.h"
 #include "scene_backend.h"
@@ -38,20 +41,6 @@ void Print(const QString& line)
 {
     std::fputs(qPrintable(line + u'\n'), stdout);
     std::fflush(stdout);
-}
-
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-QString S(double seconds)
-{
-    return QString::number(seconds, 'f', 2);
 }
 
 QString MB(std::int64_t bytes)
@@ -309,7 +298,15 @@ int main(int argc, char* argv[])
     const QCommandLineOption screenshotOption(QStringLiteral("screenshot"),
                                               QStringLiteral("Save the screen after each harvest to that file (to see the panes)."),
                                               QStringLiteral("FILE"));
-    parser.addOptions({serve, folder, shop, large, timing, cases, runs, memory, startup, launches, marksOption, screenshotOption});
+    const QCommandLineOption items(QStringLiteral("items"),
+                                   QStringLiteral("Time the whole-item collection of that program executable (--collect-items) beside curl."),
+                                   QStringLiteral("PROGRAM"));
+    const QCommandLineOption itemCount(QStringLiteral("item-count"), QStringLiteral("Items of the whole-item collection (1 to 100)."),
+                                       QStringLiteral("N"), QStringLiteral("20"));
+    const QCommandLineOption itemDelay(QStringLiteral("item-delay"), QStringLiteral("Delay of every answer of the whole-item collection, ms."),
+                                       QStringLiteral("MS"), QStringLiteral("50"));
+    parser.addOptions({serve, folder, shop, large, timing, cases, runs, memory, startup, launches, marksOption, screenshotOption,
+                       items, itemCount, itemDelay});
     parser.process(app);
 
     const QString pictureFolder = QDir(parser.value(folder)).absolutePath();
@@ -328,10 +325,16 @@ int main(int argc, char* argv[])
     const QList<Case> caseList = ParseCases(parser.value(cases));
     const int runCount = parser.value(runs).toInt();
     const int memoryPictures = parser.isSet(memory) ? parser.value(memory).toInt() : 0;
-    if (caseList.isEmpty() || runCount < 1 || runCount > 9 || (parser.isSet(memory) && (memoryPictures < 1 || memoryPictures > 1000))) {
+    const int itemTotal = parser.value(itemCount).toInt();
+    const int itemDelayMs = parser.value(itemDelay).toInt();
+    if (caseList.isEmpty() || runCount < 1 || runCount > 9 || (parser.isSet(memory) && (memoryPictures < 1 || memoryPictures > 1000))
+        || itemTotal < 1 || itemTotal > 100 || itemDelayMs < 0 || itemDelayMs > 1000) {
         Print(QStringLiteral("bench_window: an option is out of range; see --help"));
         return 2;
     }
+
+    // Named from the folder the benchmark was started in.
+    const QString itemProgram = parser.isSet(items) ? QFileInfo(parser.value(items)).absoluteFilePath() : QString();
 
     // The window works in a folder of its own: its probe file and gallery page go there.
     QTemporaryDir work;
@@ -346,9 +349,11 @@ int main(int argc, char* argv[])
     profile.setPersistentStoragePath(home.filePath(QStringLiteral("browser")));
 
     int status = 0;
+    if (parser.isSet(items))
+        status = ItemTiming(server, itemProgram, itemTotal, itemDelayMs, runCount, NextRun);
     if (parser.isSet(memory))
-        status = Memory(profile, server, memoryPictures);
-    if (parser.isSet(timing) || !parser.isSet(memory))
+        status = std::max(status, Memory(profile, server, memoryPictures));
+    if (parser.isSet(timing) || (!parser.isSet(memory) && !parser.isSet(items)))
         status = std::max(status, Timing(profile, server, caseList, runCount, parser.isSet(marksOption), parser.value(screenshotOption)));
     return status;
 }

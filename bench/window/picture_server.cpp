@@ -1,5 +1,6 @@
 #include "picture_server.h"
 
+#include "item_pages.h"
 #include "picture_set.h"
 
 #include <httplib.h>
@@ -62,6 +63,22 @@ int ServeMain(const QString& pictureFolder, int shopPictures, int largePictures)
                                         QString::fromStdString(request.matches[3].str()));
         response.set_header("Cache-Control", "max-age=3600");
         response.set_content(ShopPageHtml(prefix, std::stoi(request.matches[4].str())).toStdString(), "text/html; charset=utf-8");
+    });
+    // The whole-item pages and their descriptions name their pictures with this server's address.
+    const auto itemPrefix = [](const httplib::Request& request) {
+        return QStringLiteral("//%1/r%2/d%3/")
+            .arg(QString::fromStdString(request.get_header_value("Host")), QString::fromStdString(request.matches[1].str()),
+                 QString::fromStdString(request.matches[2].str()));
+    };
+    server.Get(R"(/r(\d+)/d(\d+)/item/(\d+)\.htm)", [wait, itemPrefix](const httplib::Request& request, httplib::Response& response) {
+        wait(request);
+        response.set_content(ItemPageHtml(itemPrefix(request), std::stoi(request.matches[3].str())).toStdString(),
+                             "text/html; charset=utf-8");
+    });
+    server.Get(R"(/r(\d+)/d(\d+)/desc/(\d+)\.js)", [wait, itemPrefix](const httplib::Request& request, httplib::Response& response) {
+        wait(request);
+        response.set_content(ItemDescriptionScript(itemPrefix(request), std::stoi(request.matches[3].str())).toStdString(),
+                             "application/javascript; charset=utf-8");
     });
     server.Get(R"(/r(\d+)/d(\d+)/pic/(shop|large)/(\d+)\.jpg)", [&, wait](const httplib::Request& request, httplib::Response& response) {
         wait(request);

@@ -10,7 +10,8 @@
 //
 // Addresses: /r<run>/d<delay>/page/<set>/<count>.html is a shop page showing <count> pictures
 // /r<run>/d<delay>/pic/<set>/<index>.jpg; every answer is held back <delay> ms and may be cached
-// for an hour. A new <run> number gives addresses that no cache has seen.
+// for an hour. A new <run> number gives addresses that no cache has seen. The whole-item pages
+// and their descriptions are served under the same prefix (see item_pages.h).
 
 // The markup of a shop page of that many pictures, each shown 200 x 200 as in a listing.
 QString ShopPageHtml(const QString& picturePrefix, int count);

@@ -7,6 +7,7 @@
 #include "item_collector.h"
 #include "item_folder.h"
 #include "item_page_browser.h"
+#include "item_pipeline.h"
 #include "item_site.h"
 #include "network.h"
 
@@ -16,6 +17,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 Q_DECLARE_METATYPE(ItemListing)
 
@@ -85,6 +90,7 @@ private slots:
     void collectItem();
     void failingPicturesAreReported();
     void secondItemOfTheSameTitleTakesANewFolder();
+    void batchRunsItemsAtOnceAndEndsThemInOrder();
     void fallbackReadsTheRenderedPage();
     void fallbackThatFindsNothingFails();
     void pageBrowserReadsThePaneShowingTheItem();
@@ -354,6 +360,64 @@ void TestItemCollection::secondItemOfTheSameTitleTakesANewFolder()
     QVERIFY(first.complete() && second.complete());
     QCOMPARE(QFileInfo(second.folder).fileName(), QStringLiteral("2020新款真皮小方包女斜挎包_620123456789 (2)"));
     QCOMPARE(FilesUnder(first.folder), FilesUnder(second.folder));
+}
+
+void TestItemCollection::batchRunsItemsAtOnceAndEndsThemInOrder()
+{
+    ItemSite& site = *site_;
+    QTemporaryDir target;
+    // A picture of the first item is held back until one of the third item is asked for: the
+    // batch must not wait for one item's last picture before it begins the next items' pictures.
+    // The first item's page comes after the fourth's, which is the same page.
+    std::atomic<bool> laterPictureAsked = false;
+    std::atomic<bool> heldUntilAsked = false;
+    std::atomic<int> firstPages = 0;
+    std::atomic<int> firstPictures = 0;
+    site.onRequest = [&](const std::string& path, const std::string& id) {
+        if (path.find("O1CN01hood") != std::string::npos)
+            laterPictureAsked = true;
+        if (id == "620123456789" && firstPages++ == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (path.find("O1CN01bag") != std::string::npos && firstPictures++ == 0) {
+            for (int wait = 0; !laterPictureAsked && wait < 1000; ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            heldUntilAsked = bool(laterPictureAsked);
+        }
+    };
+    // The rendered page waits in a loop of its own, as the browser fallback does, while the other
+    // items' transfers go on.
+    const QString rendered = QString::fromUtf8(site.fixture(QStringLiteral("rendered_item.html")));
+    const QString scripted = site.scripted();
+    const RenderItemPage render = [&rendered, &scripted](const QString& address) {
+        QEventLoop wait;
+        QTimer::singleShot(200, &wait, &QEventLoop::quit);
+        wait.exec();
+        return address == scripted ? rendered : QString();
+    };
+    const QStringList addresses{site.tmall2020(), site.scripted(), site.taobao2019(), site.tmall2020(), site.login()};
+    QList<int> started, listed, finished;
+    ItemBatchObserver observer;
+    observer.started = [&started](int index) { started.append(index); };
+    observer.listed = [&listed](int index, const CollectedItem&) { listed.append(index); };
+    observer.finished = [&finished](int index, const CollectedItem&) { finished.append(index); };
+    const QList<CollectedItem> items = CollectItems({network_.get(), render}, addresses, target.path(), observer);
+
+    QVERIFY(heldUntilAsked);
+    QCOMPARE(started, (QList<int>{0, 1, 2, 3, 4}));
+    QCOMPARE(listed, (QList<int>{0, 1, 2, 3}));
+    QCOMPARE(finished, (QList<int>{0, 1, 2, 3, 4}));
+    QCOMPARE(items.size(), 5);
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(items[i].address, addresses[i]);
+        QVERIFY2(items[i].complete(), qPrintable(CollectedItemLine(items[i])));
+    }
+    QVERIFY(items[1].rendered);
+    QCOMPARE(items[4].failure, QStringLiteral("页面中没有找到主图（可能需要登录或验证）"));
+    // The first item gets its folder's name first, though its page came last.
+    QCOMPARE(QFileInfo(items[0].folder).fileName(), QStringLiteral("2020新款真皮小方包女斜挎包_620123456789"));
+    QCOMPARE(QFileInfo(items[3].folder).fileName(), QStringLiteral("2020新款真皮小方包女斜挎包_620123456789 (2)"));
+    QCOMPARE(FilesUnder(items[0].folder), FilesUnder(items[3].folder));
+
 }
 
 void TestItemCollection::fallbackReadsTheRenderedPage()

@@ -227,5 +227,8 @@ private:
     std::vector<Request> requests_;
     std::set<std::string> failing_;
     std::set<std::string> cut_;
-    TestServer server_;  // last: it stops serving before what its handlers use goes
+    // Last: it stops serving before what its handlers use goes. As many connections at once as
+    // the program's page and picture transfers open together, and more, so that a request held
+    // back never keeps another from being served.
+    TestServer server_{32};
 };

@@ -48,8 +48,12 @@ private:
 
 class TestServer {
 public:
-    TestServer()
+    // threads: how many connections it serves at once (cpp-httplib's default, 8 here, when 0); a
+    // connection kept alive holds one of them.
+    explicit TestServer(int threads = 0)
     {
+        if (threads > 0)
+            server_.new_task_queue = [threads] { return new httplib::ThreadPool(std::size_t(threads)); };
         // Counted as the request arrives, before any answer leaves: once a client holds its
         // answer, the count already includes the request.
         server_.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {

@@ -25,6 +25,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace {
 
 int FilesUnder(const QString& folder)
@@ -213,16 +217,29 @@ void ItemBatchWindowTest::escCancelsKeepingFinishedItems()
     ItemBatchDialog* dialog = openDialog(f);
     QVERIFY(dialog);
     QPointer<QWidget> addresses = Find<QPlainTextEdit>(dialog, "itemAddresses");
-    // The user presses Esc while the second item's page is on its way.
-    site.onRequest = [addresses](const std::string&, const std::string& id) {
-        if (id == "570987654321")
-            QCoreApplication::postEvent(addresses, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    auto* table = Find<QTableWidget>(dialog, "itemTable");
+    // The user presses Esc once the first item is done, while the pages of the second and third,
+    // under way beside it, are on their way: the server holds them back until the cancel.
+    std::atomic<bool> cancelled = false;
+    connect(&f.network, &Network::transfersCancelled, this, [&cancelled] { cancelled = true; });
+    site.onRequest = [&cancelled](const std::string&, const std::string& id) {
+        for (int wait = 0; (id == "570987654321" || id == "620123456789") && !cancelled && wait < 1000; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     };
+    bool pressed = false;
+    connect(table->model(), &QAbstractItemModel::dataChanged, this, [&] {
+        QTableWidgetItem* state = table->item(0, ItemBatchDialog::StateColumn);
+        if (!pressed && state && state->text() == QStringLiteral("完成")) {
+            pressed = true;
+            QCoreApplication::postEvent(addresses, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        }
+    });
     static_cast<QPlainTextEdit*>(addresses.data())
         ->setPlainText(QStringList{site.taobao2019(), site.tmall2018(), site.tmall2020()}.join(u'\n'));
     QTest::mouseClick(Find<QPushButton>(dialog, "itemStart"), Qt::LeftButton);
+    QVERIFY(pressed);
+    QVERIFY(cancelled);
 
-    auto* table = Find<QTableWidget>(dialog, "itemTable");
     QCOMPARE(table->item(0, ItemBatchDialog::StateColumn)->text(), QStringLiteral("完成"));
     QCOMPARE(table->item(1, ItemBatchDialog::StateColumn)->text(), QStringLiteral("已取消"));
     QCOMPARE(table->item(2, ItemBatchDialog::StateColumn)->text(), QStringLiteral("已取消"));

@@ -1,0 +1,372 @@
+#include "item_pipeline.h"
+
+#include "download.h"
+#include "item_description.h"
+#include "network.h"
+#include "page_text.h"
+#include "transfer.h"
+#include "wait.h"
+#include "web_page.h"
+
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QObject>
+#include <QSet>
+
+#include <deque>
+#include <memory>
+#include <optional>
+
+namespace {
+
+// One answer held whole: an item page or its description.
+struct Answer {
+    std::unique_ptr<TransferStream> stream;
+    QByteArray body;
+    QByteArray contentType;
+    bool ok = false;
+    bool tooLarge = false;
+    bool ended = false;
+};
+
+void Fetch(Network& network, Answer& answer, const QString& address, const FetchOptions& options,
+           const std::function<void()>& ended)
+{
+    StreamHandlers handlers;
+    handlers.data = [&answer](qsizetype, QByteArrayView bytes) {
+        answer.body.append(bytes);
+        return true;
+    };
+    handlers.tooLarge = [&answer](qsizetype) { answer.tooLarge = true; };
+    handlers.done = [&answer](qsizetype, bool ok, const QByteArray& contentType) {
+        answer.ok = ok;
+        answer.contentType = contentType;
+        if (answer.tooLarge)
+            answer.body.clear();
+    };
+    answer.stream = std::make_unique<TransferStream>(network, QStringList{address}, options, handlers, [&answer, ended] {
+        answer.ended = true;
+        ended();
+    });
+}
+
+// Where an item stands.
+enum class Stage {
+    Page,         // its page is fetched
+    Description,  // the description its page names is fetched
+    Naming,       // read: waits for the items before it to be given their folders
+    Pictures,     // its pictures transfer
+    Videos,       // its video transfers
+    Ended,
+};
+
+struct Item {
+    int index = 0;
+    Stage stage = Stage::Page;
+    CollectedItem collected;
+    ItemListing listing;
+    Answer page;
+    Answer description;
+    std::unique_ptr<ItemFolderWriting> writing;
+    std::unique_ptr<SaveStream> save;
+    bool saved = false;  // the transfers of the current stage ended
+    QString folder;      // the planned folder
+};
+
+class Pipeline final {
+public:
+    Pipeline(const ItemCollectorServices& services, const QStringList& addresses, const QString& targetFolder,
+             const ItemBatchObserver& observer, int underWay)
+        : network_(*services.network), renderPage_(services.renderPage), addresses_(addresses),
+          targetFolder_(targetFolder), observer_(observer), underWay_(std::max(1, underWay))
+    {
+    }
+
+    QList<CollectedItem> run()
+    {
+        advance();
+        if (!done())
+            loop_.exec(WaitFlags());
+        return ended_;
+    }
+
+private:
+    bool done() const { return items_.empty() && (next_ >= addresses_.size() || network_.cancelled()); }
+
+    // Moves every item on as far as it can go. Called again from within (the browser fallback
+    // waits in a loop of its own), it only asks for one more round.
+    void advance()
+    {
+        if (advancing_) {
+            again_ = true;
+            return;
+        }
+        advancing_ = true;
+        do {
+            again_ = false;
+            step();
+        } while (again_);
+        advancing_ = false;
+        if (done() && loop_.isRunning())
+            loop_.quit();
+    }
+
+    // advance() from the event loop, once, after the handler that asks for it.
+    void later()
+    {
+        if (scheduled_)
+            return;
+        scheduled_ = true;
+        QMetaObject::invokeMethod(&guard_, [this] {
+            scheduled_ = false;
+            advance();
+        }, Qt::QueuedConnection);
+    }
+
+    void step()
+    {
+        while (int(items_.size()) < underWay_ && next_ < addresses_.size() && !network_.cancelled())
+            begin(int(next_++));
+        bool earlierNamed = true;  // every item before this one has its folder's name
+        for (std::unique_ptr<Item>& item : items_) {
+            const Stage before = item->stage;
+            moveOn(*item, earlierNamed);
+            // A stage that ends at once (nothing to fetch) lets the item, or the next, go on.
+            if (item->stage != before)
+                again_ = true;
+            earlierNamed = earlierNamed && item->stage != Stage::Page && item->stage != Stage::Description
+                           && item->stage != Stage::Naming;
+        }
+        while (!items_.empty() && items_.front()->stage == Stage::Ended) {
+            std::unique_ptr<Item> item = std::move(items_.front());
+            items_.pop_front();
+            ended_.append(item->collected);
+            if (observer_.finished)
+                observer_.finished(item->index, item->collected);
+            // Its streams have ended; none of their handlers is on the stack here.
+            item.reset();
+        }
+        // Room for the next items.
+        if (int(items_.size()) < underWay_ && next_ < addresses_.size() && !network_.cancelled())
+            again_ = true;
+    }
+
+    void begin(int index)
+    {
+        auto item = std::make_unique<Item>();
+        item->index = index;
+        item->collected.address = addresses_[index];
+        if (observer_.started)
+            observer_.started(index);
+        // The page as the server answers it now, to the cookies the network holds now (see
+        // FetchWebPage).
+        FetchOptions options{QString::fromUtf16(kPageUserAgent), /*errorStatusFails=*/false, {}};
+        options.cache = CacheUse::Network;
+        options.body = BodyKind::Page;
+        Fetch(network_, item->page, item->collected.address, options, [this] { later(); });
+        items_.push_back(std::move(item));
+    }
+
+    bool stopped(Item& item)
+    {
+        if (network_.cancelled())
+            item.collected.cancelled = true;
+        return item.collected.cancelled;
+    }
+
+    void moveOn(Item& item, bool earlierNamed)
+    {
+        switch (item.stage) {
+        case Stage::Page:
+            if (item.page.ended)
+                read(item);
+            break;
+        case Stage::Description:
+            if (item.description.ended)
+                readDescription(item);
+            break;
+        case Stage::Naming:
+            if (earlierNamed)
+                name(item);
+            break;
+        case Stage::Pictures:
+            if (item.saved)
+                startVideos(item);
+            break;
+        case Stage::Videos:
+            if (item.saved)
+                end(item);
+            break;
+        case Stage::Ended:
+            break;
+        }
+    }
+
+    // The page is in: read it as it is built, else as the browser fallback renders it.
+    void read(Item& item)
+    {
+        CollectedItem& collected = item.collected;
+        const QString fetched = item.page.tooLarge ? QString() : DecodePageText(item.page.body, item.page.contentType);
+        item.page.body.clear();
+        item.listing = ReadItemListing(fetched, collected.address);
+        if (item.listing.mainPictures.isEmpty() && renderPage_ && !stopped(item)) {
+            const QString rendered = renderPage_(collected.address);
+            ItemListing shown = ReadItemListing(rendered, collected.address);
+            if (!shown.mainPictures.isEmpty()) {
+                item.listing = std::move(shown);
+                collected.rendered = true;
+            } else if (item.listing.title.isEmpty()) {
+                item.listing.title = shown.title;
+            }
+        }
+        collected.title = item.listing.title;
+        if (stopped(item)) {
+            item.stage = Stage::Ended;
+            return;
+        }
+        if (item.listing.mainPictures.isEmpty()) {
+            collected.failure = fetched.isEmpty() && !collected.rendered
+                                    ? QStringLiteral("页面未能打开")
+                                    : QStringLiteral("页面中没有找到主图（可能需要登录或验证）");
+            item.stage = Stage::Ended;
+            return;
+        }
+        // The description: the pictures that the page holds, else those of the answer it names,
+        // fetched with the page as Referer.
+        if (!item.listing.descriptionAddress.isEmpty() && item.listing.descriptionPictures.isEmpty()) {
+            FetchOptions options{QString::fromUtf16(kPageUserAgent), /*errorStatusFails=*/true, collected.address};
+            options.cache = CacheUse::Network;
+            item.stage = Stage::Description;
+            Fetch(network_, item.description, item.listing.descriptionAddress, options, [this] { later(); });
+            return;
+        }
+        item.stage = Stage::Naming;
+    }
+
+    void readDescription(Item& item)
+    {
+        if (item.description.ok) {
+            const QString text = DecodePageText(item.description.body, item.description.contentType);
+            item.listing.descriptionPictures = ReadDescriptionPictures(text, item.listing.descriptionAddress);
+        } else if (!stopped(item)) {
+            item.collected.problems.append(QStringLiteral("详情未能读取：%1").arg(item.listing.descriptionAddress));
+        }
+        item.description.body.clear();
+        item.stage = stopped(item) ? Stage::Ended : Stage::Naming;
+    }
+
+    // The item's folder, named after those of the items before it; then its pictures.
+    void name(Item& item)
+    {
+        CollectedItem& collected = item.collected;
+        if (stopped(item)) {
+            item.stage = Stage::Ended;
+            return;
+        }
+        const ItemFolderPlan plan = PlanItemFolder(targetFolder_, item.listing, collected.address, [this](const QString& name) {
+            return named_.contains(name) || QFileInfo::exists(targetFolder_ + QLatin1Char('/') + name);
+        });
+        if (plan.folder.isEmpty()) {
+            collected.failure = QStringLiteral("没有可用的文件夹名");
+            item.stage = Stage::Ended;
+            return;
+        }
+        named_.insert(QFileInfo(plan.folder).fileName());
+        item.folder = plan.folder;
+        for (const ItemFile& file : plan.files)
+            ++CountOf(collected.counts, file.part).listed;
+        if (observer_.listed)
+            observer_.listed(item.index, collected);
+
+        item.writing = std::make_unique<ItemFolderWriting>(plan);
+        item.stage = Stage::Pictures;
+        if (plan.files.isEmpty() || !item.writing->makeFolders()) {
+            item.saved = true;
+            again_ = true;
+            return;
+        }
+        const int index = item.index;
+        const int total = item.writing->total();
+        item.saved = false;
+        item.save = SaveStream::Pictures(
+            network_, item.writing->pictures(), collected.address,
+            [this, index, total](int done, int) {
+                if (observer_.progress)
+                    observer_.progress(index, done, total);
+            },
+            [this, &item](const QList<SavedPicture>& saved) {
+                item.writing->picturesSaved(saved);
+                item.saved = true;
+                later();
+            });
+    }
+
+    void startVideos(Item& item)
+    {
+        item.stage = Stage::Videos;
+        if (!item.writing || item.writing->videos().isEmpty()) {
+            item.saved = true;
+            end(item);
+            return;
+        }
+        const int index = item.index;
+        const int total = item.writing->total();
+        const int picturesDone = int(item.writing->pictures().size());
+        item.saved = false;
+        item.save = SaveStream::Files(
+            network_, item.writing->videos(), item.collected.address,
+            [this, index, total, picturesDone](int done, int) {
+                if (observer_.progress)
+                    observer_.progress(index, picturesDone + done, total);
+            },
+            [this, &item](const QList<SavedPicture>& saved) {
+                QList<bool> ok;
+                for (const SavedPicture& video : saved)
+                    ok.append(video.status == SaveStatus::Saved);
+                item.writing->videosSaved(ok);
+                item.saved = true;
+                later();
+            });
+    }
+
+    void end(Item& item)
+    {
+        CollectedItem& collected = item.collected;
+        if (item.writing) {
+            const WrittenItem written = item.writing->finish();
+            collected.counts = written.counts;
+            collected.types = written.types;
+            collected.problems += written.failures;
+        }
+        if (QFileInfo(item.folder).isDir())
+            collected.folder = item.folder;
+        stopped(item);
+        item.stage = Stage::Ended;
+    }
+
+    Network& network_;
+    const RenderItemPage renderPage_;
+    const QStringList addresses_;
+    const QString targetFolder_;
+    const ItemBatchObserver observer_;
+    const int underWay_;
+
+    qsizetype next_ = 0;                      // the next address to begin
+    std::deque<std::unique_ptr<Item>> items_;  // the items under way, in order
+    QList<CollectedItem> ended_;
+    QSet<QString> named_;                     // the folder names given in this batch
+    bool advancing_ = false;
+    bool again_ = false;
+    bool scheduled_ = false;
+    QObject guard_;  // the context of the queued rounds: none outlives the pipeline
+    QEventLoop loop_;
+};
+
+} // namespace
+
+QList<CollectedItem> CollectItems(const ItemCollectorServices& services, const QStringList& addresses,
+                                  const QString& targetFolder, const ItemBatchObserver& observer, int underWay)
+{
+    Pipeline pipeline(services, addresses, targetFolder, observer, underWay);
+    return pipeline.run();
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "item_collector.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// Stages of a batch's items that a caller may show, each for the item at its index among the
+// addresses.
+struct ItemBatchObserver {
+    // The item begins: its page is asked for. Items begin in order.
+    std::function<void(int index)> started;
+    // The item is read: its title and the files listed, before any download (CollectItem's listed).
+    std::function<void(int index, const CollectedItem& item)> listed;
+    // Files of the item done so far, of how many.
+    std::function<void(int index, int done, int total)> progress;
+    // The item ended; items end in order, each after the one before it.
+    std::function<void(int index, const CollectedItem& item)> finished;
+};
+
+// How many items of a batch are under way at once.
+inline constexpr int kItemsUnderWay = 3;
+
+// Collects the whole item at each address as CollectItem does, into folders of their own inside
+// the target folder, several items under way at once: the pages and descriptions of the next items
+// are fetched while the pictures of the ones before transfer, and the pictures of an item start as
+// soon as it is read, beside those of the items before it. The network's limits hold for all of
+// them together. The items still come out in order: each begins, is given its folder's name and
+// ends after the one before it (a folder name given to an earlier item counts as taken). The
+// browser fallback reads one page at a time while the others' transfers go on. A cancel of the
+// network's transfers ends the items under way early (cancelled) and begins no more; what is saved
+// by then stays. Returns the items that ended, in order: all of them unless cancelled.
+QList<CollectedItem> CollectItems(const ItemCollectorServices& services, const QStringList& addresses,
+                                  const QString& targetFolder, const ItemBatchObserver& observer = {},
+                                  int underWay = kItemsUnderWay);
