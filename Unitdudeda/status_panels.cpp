@@ -35,6 +35,9 @@ StatusPanels::StatusPanels(QStatusBar* bar) : QObject(bar)
     settingsMark_->setObjectName(QStringLiteral("stat1Settings"));
     settingsMark_->setToolTip(QStringLiteral("“采集设置”中有选项已启用；在那里可以查看或恢复默认"));
     settingsMark_->setFont(small);
+    // Where the window has less room than the design width (150 % on a small screen), the mark
+    // gives way instead of making the window wider than the screen.
+    settingsMark_->setMinimumWidth(1);
     settingsMark_->hide();
     bar->addPermanentWidget(settingsMark_);
     cancel_ = new QPushButton(QStringLiteral("取消"), bar);

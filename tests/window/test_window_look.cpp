@@ -176,6 +176,17 @@ void WindowLookTest::cancelButtonWhole()
              qPrintable(QStringLiteral("%1x%2 in %3x%4").arg(ink.width()).arg(ink.height()).arg(cancel->width()).arg(cancel->height())));
     QCOMPARE(f.window->width(), width);
     QVERIFY(f.window->minimumSizeHint().width() <= width);
+    // The mark asks for no room of its own: with it shown, the window still fits what a 1600 px
+    // screen at 150 % offers (1066 px), as it did without the mark.
+    auto* mark = f.find<QLabel>("stat1Settings");
+    mark->hide();
+    cancel->hide();
+    QCoreApplication::processEvents();
+    const int withoutMark = f.window->minimumSizeHint().width();
+    mark->show();
+    QCoreApplication::processEvents();
+    QVERIFY2(f.window->minimumSizeHint().width() <= withoutMark + 10,
+             qPrintable(QStringLiteral("%1 without the mark, %2 with it").arg(withoutMark).arg(f.window->minimumSizeHint().width())));
 }
 
 int main(int argc, char* argv[])
