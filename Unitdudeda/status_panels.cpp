@@ -7,14 +7,32 @@
 #include <QPushButton>
 #include <QStatusBar>
 
+namespace {
+
+// The panel of the run folder: as wide as its design where the window has room, narrower (its
+// whole path in its tip) where the window has less, at 150 % on a small screen.
+class PathPanel final : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize sizeHint() const override { return {maximumWidth(), QLabel::sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return {minimumWidth(), QLabel::minimumSizeHint().height()}; }
+};
+
+constexpr int kPathPanel = 2;
+constexpr int kPathPanelLeast = 120;
+
+} // namespace
+
 StatusPanels::StatusPanels(QStatusBar* bar) : QObject(bar)
 {
     const int widths[kPanels] = {160, 100, 330, 330};
     const QString texts[kPanels] = {QStringLiteral("Vantiro图片采集器"), QStringLiteral("当前路径："), QString(), QString()};
     for (int i = 0; i < kPanels; ++i) {
-        panels_[i] = new QLabel(texts[i], bar);
+        panels_[i] = i == kPathPanel ? new PathPanel(texts[i], bar) : new QLabel(texts[i], bar);
         panels_[i]->setObjectName(QStringLiteral("stat1Panel%1").arg(i));
         panels_[i]->setFixedWidth(widths[i]);
+        if (i == kPathPanel)
+            panels_[i]->setMinimumWidth(kPathPanelLeast);
         panels_[i]->setFrameShape(QFrame::StyledPanel);
         bar->addWidget(panels_[i]);
     }

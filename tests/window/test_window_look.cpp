@@ -185,6 +185,8 @@ void WindowLookTest::cancelButtonWhole()
     const int withoutMark = f.window->minimumSizeHint().width();
     mark->show();
     QCoreApplication::processEvents();
+    QVERIFY2(f.window->minimumSizeHint().width() <= 1066 - 30,
+             qPrintable(QStringLiteral("the window needs %1 px").arg(f.window->minimumSizeHint().width())));
     QVERIFY2(f.window->minimumSizeHint().width() <= withoutMark + 10,
              qPrintable(QStringLiteral("%1 without the mark, %2 with it").arg(withoutMark).arg(f.window->minimumSizeHint().width())));
 }
