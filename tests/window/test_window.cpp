@@ -4,6 +4,7 @@
 #include "Unitdudeda.h"
 #include "ansi_codepage.h"
 #include "list_rules.h"
+#include "offscreen_screen.h"
 #include "progress_throttle.h"
 #include "scratch_folder.h"
 #include "screen_fit.h"
@@ -2093,31 +2094,10 @@ void WindowTest::darkThemeStaysReadable()
     }
 }
 
-// The offscreen platform's one screen: 1600 x 1000 at scale 1, or what DUDEDA_TEST_SCREEN says
-// ("WIDTHxHEIGHT" or "WIDTHxHEIGHT@SCALE"), so that the window meets the screens users have.
-static void ConfigureOffscreenScreen(QTemporaryDir& folder)
-{
-    if (qgetenv("QT_QPA_PLATFORM") != "offscreen")
-        return;
-    const QString wanted = qEnvironmentVariable("DUDEDA_TEST_SCREEN", QStringLiteral("1600x1000"));
-    const QStringList sizeAndScale = wanted.split(u'@');
-    const QStringList size = sizeAndScale.front().split(u'x');
-    const double scale = sizeAndScale.size() > 1 ? sizeAndScale[1].toDouble() : 1.0;
-    const QByteArray config = QStringLiteral(
-        R"({"screens": [{"name": "test", "x": 0, "y": 0, "width": %1, "height": %2, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": %3}]})")
-        .arg(size.value(0).toInt()).arg(size.value(1).toInt()).arg(scale).toUtf8();
-    const QString path = folder.filePath(QStringLiteral("screen.json"));
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(config) == config.size()) {
-        file.close();
-        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + path.toUtf8());
-    }
-}
-
 int main(int argc, char* argv[])
 {
     QTemporaryDir screenFolder;
-    ConfigureOffscreenScreen(screenFolder);
+    ConfigureTestScreen(screenFolder);
     QApplication app(argc, argv);
     QTEST_SET_MAIN_SOURCE_PATH
     WindowTest test;
