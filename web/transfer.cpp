@@ -150,11 +150,14 @@ private:
         bool givenUp = false;   // the handler wanted no more
         qint64 received = 0;    // the decoded bytes of the answer so far
         bool tooLarge = false;  // the answer outgrew the body limit
+        int status = 0;         // the final answer's status, once told
+        QString error{};        // the transport's words for a failure, once told
     };
 
     void begin(qsizetype index, const QString& address)
     {
         if (network_.cancelled()) {
+            tellResult(index, {TransferResult::Kind::Cancelled});
             handlers_.done(index, false, {});
             return;
         }
@@ -165,11 +168,14 @@ private:
                 && (bytes->isEmpty() || !handlers_.data || handlers_.data(index, *bytes));
             if (tooLarge && handlers_.tooLarge)
                 handlers_.tooLarge(index);
+            tellResult(index, ok ? TransferResult{TransferResult::Kind::Done}
+                                 : TransferResult{tooLarge ? TransferResult::Kind::TooLarge : TransferResult::Kind::Refused});
             handlers_.done(index, ok, {});
             return;
         }
         const QUrl url(address, QUrl::TolerantMode);
         if (!IsWebUrl(url)) {
+            tellResult(index, {TransferResult::Kind::Refused});
             handlers_.done(index, false, {});
             return;
         }
@@ -192,6 +198,7 @@ private:
             const auto [index, url] = host.waiting.takeFirst();
             if (network_.cancelled()) {
                 --pending_;
+                tellResult(index, {TransferResult::Kind::Cancelled});
                 handlers_.done(index, false, {});
                 if (pending_ == 0)
                     complete();
@@ -211,8 +218,10 @@ private:
         const QString hostKey = transfers_[std::size_t(index)].host;
         --hosts_[hostKey].running;
         --pending_;
-        if (transfers_[std::size_t(index)].tooLarge && handlers_.tooLarge)
+        const Transfer& transfer = transfers_[std::size_t(index)];
+        if (transfer.tooLarge && handlers_.tooLarge)
             handlers_.tooLarge(index);
+        tellResult(index, resultOf(transfer, ok));
         handlers_.done(index, ok, contentType);
         pump(hostKey);
         if (pending_ == 0)
@@ -445,8 +454,43 @@ private:
             handlers_.referrerPolicy(index, value);
     }
 
+    void tellResult(qsizetype index, const TransferResult& result)
+    {
+        if (handlers_.result)
+            handlers_.result(index, result);
+    }
+
+    // How the transfer ended, from what it was told.
+    TransferResult resultOf(const Transfer& transfer, bool ok) const
+    {
+        using Kind = TransferResult::Kind;
+        TransferResult result{Kind::Done, transfer.status, transfer.error};
+        if (ok)
+            return result;
+        const QString& error = transfer.error;
+        if (transfer.tooLarge)
+            result.kind = Kind::TooLarge;
+        else if (network_.cancelled() || transfer.givenUp)
+            result.kind = Kind::Cancelled;
+        else if (transfer.status >= 400)
+            result.kind = Kind::HttpStatus;
+        else if (error.contains(u"timed out", Qt::CaseInsensitive) || error.contains(u"timeout", Qt::CaseInsensitive))
+            result.kind = Kind::TimedOut;
+        else if (error.contains(u"resolve", Qt::CaseInsensitive) || error.contains(u"not found", Qt::CaseInsensitive))
+            result.kind = Kind::Dns;
+        else if (error.contains(u"SSL", Qt::CaseInsensitive) || error.contains(u"certificate", Qt::CaseInsensitive))
+            result.kind = Kind::Tls;
+        else if (error.isEmpty() && transfer.status == 0)
+            result.kind = Kind::Refused;
+        else
+            result.kind = Kind::Connection;
+        return result;
+    }
+
     void tellOutcome(qsizetype index, int status, const QString& error)
     {
+        transfers_[std::size_t(index)].status = status;
+        transfers_[std::size_t(index)].error = error;
         if (handlers_.outcome)
             handlers_.outcome(index, status, error);
     }

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include "transfer_limits.h"
+#include "transfer_result.h"
 
 #include <functional>
 #include <memory>
@@ -76,6 +77,8 @@ struct StreamHandlers {
     // transport's words for why (a refused connection, a time-out, a cancel); just before done.
     // Optional.
     std::function<void(qsizetype index, int status, const QString& error)> outcome;
+    // How the transfer ended, and why when it failed; just before done. Optional.
+    std::function<void(qsizetype index, const TransferResult& result)> result;
 };
 
 // Fetches every address at once as FetchAll does, handing the bytes over as they arrive instead

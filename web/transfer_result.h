@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+// How one transfer ended, and why when it failed.
+struct TransferResult {
+    enum class Kind {
+        Done,        // the whole answer arrived (with a success status where one was asked for)
+        HttpStatus,  // the server answered with an error status (see status)
+        Dns,         // the host's name could not be resolved
+        Connection,  // no connection could be made, or it broke off
+        Tls,         // the TLS handshake or the server's certificate failed
+        TooLarge,    // the body outgrew its limit
+        TimedOut,    // no byte moved for too long, or the transfer ran past its overall limit
+        Cancelled,   // the user cancelled, or the receiver gave the transfer up
+        Refused,     // not an http or https address, a redirect to another scheme, or too many redirects
+    };
+
+    Kind kind = Kind::Cancelled;
+    int status = 0;  // the final answer's HTTP status; 0 when no answer came
+    QString detail{};  // the transport's own words for a failure (curl's text); may be empty
+
+    bool ok() const { return kind == Kind::Done; }
+};
