@@ -19,8 +19,8 @@ DUDEDA_BUILD_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools
   libqt6webenginecore6-bin libgl-dev libcurl4-openssl-dev libpsl-dev
 )
-DUDEDA_RUN_PACKAGES=(libcurl4 libpsl5 fonts-noto-cjk fonts-dejavu-core qt6-gtk-platformtheme qt6-translations-l10n qt6-image-formats-plugins)
-DUDEDA_TEST_PACKAGES=(libcpp-httplib-dev libssl-dev openssl xvfb xauth fonts-noto-cjk fonts-dejavu-core curl qt6-image-formats-plugins)
+DUDEDA_RUN_PACKAGES=(libcurl4 ca-certificates libpsl5 fonts-noto-cjk fonts-dejavu-core qt6-gtk-platformtheme qt6-translations-l10n qt6-image-formats-plugins)
+DUDEDA_TEST_PACKAGES=(libcpp-httplib-dev libssl-dev openssl nodejs xvfb xauth fonts-noto-cjk fonts-dejavu-core curl qt6-image-formats-plugins)
 # scripts/package (CPack's DEB generator runs dpkg-shlibdeps) and the test that installs the .deb into a clean
 # Debian 12 root and validates its desktop entry and metainfo there and in the install tree.
 # CPack's DEB generator asks `file` which installed files are programs before it runs dpkg-shlibdeps.
