@@ -1,6 +1,6 @@
 #include "bench_window.h"
 
-#include "Unitdudeda.h"
+#include "main_window.h"
 #include "network.h"
 #include "process_stats.h"
 #include "webengine_browser.h"
@@ -80,7 +80,7 @@ BenchWindow::BenchWindow(QWebEngineProfile* profile, const QList<pid_t>& notOurs
     services.makeBrowser = [profile](const QString& name, QWidget* parent) -> Browser* {
         return MakeWindowBrowser(name, parent, profile);
     };
-    window_ = std::make_unique<Tfrmdudeda>(services);
+    window_ = std::make_unique<MainWindow>(services);
     bool homeLoaded = false;
     const QMetaObject::Connection connection = QObject::connect(
         view("wb1")->page(), &QWebEnginePage::loadFinished, window_.get(), [&homeLoaded] { homeLoaded = true; });

@@ -1,7 +1,7 @@
 // A page whose own script never returns: the real browser gives up its questions instead of
 // waiting, a scroll step gives up at once, and the real window tells the user instead of holding.
 
-#include "Unitdudeda.h"
+#include "main_window.h"
 #include "browser.h"
 #include "e2e_support.h"
 #include "fakes.h"
@@ -108,7 +108,7 @@ void BusyPageTest::busyPageInTheRealWindow()
     QDir::setCurrent(work.path());
     RealWindowServices real(&profile);
     {
-        Tfrmdudeda window(real.services);
+        MainWindow window(real.services);
         window.show();
         window.findChild<QLineEdit*>(QStringLiteral("edt1"))->setText(server.url(QStringLiteral("/busy.html")));
         QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("btn1")), Qt::LeftButton);

@@ -1,7 +1,7 @@
 // The real WebEngine browser: what only it can show, and the harvest from end to end in the
 // real window, against pages served on 127.0.0.1.
 
-#include "Unitdudeda.h"
+#include "main_window.h"
 #include "fakes.h"
 #include "real_window_services.h"
 #include "test_server.h"
@@ -151,7 +151,7 @@ void EndToEndTest::harvestInTheRealWindow()
     QTemporaryDir work;
     QDir::setCurrent(work.path());
     RealWindowServices real;
-    Tfrmdudeda window(real.services);
+    MainWindow window(real.services);
     window.show();
     auto* wb1 = static_cast<WebEngineBrowser*>(window.wb1());
     auto* wb2 = static_cast<WebEngineBrowser*>(window.wb2());

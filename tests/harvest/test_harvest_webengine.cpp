@@ -2,7 +2,7 @@
 // gallery and of the single-picture page reach a server that refuses a request without its own
 // page as Referer.
 
-#include "Unitdudeda.h"
+#include "main_window.h"
 #include "fakes.h"
 #include "real_window_services.h"
 #include "pictures.h"
@@ -92,7 +92,7 @@ void HarvestWebEngineTest::previewPanesSendTheListsPage()
     QDir::setCurrent(work.path());
     QWebEngineProfile profile;  // off the record
     RealWindowServices real(&profile);
-    Tfrmdudeda window(real.services);
+    MainWindow window(real.services);
     window.show();
     auto* wb1 = static_cast<WebEngineBrowser*>(window.wb1());
     auto* wb2 = static_cast<WebEngineBrowser*>(window.wb2());

@@ -3,7 +3,7 @@
 // settings, their pixel sizes, the Referer that every request carries, the names of saved files,
 // and the item command on item pages in GBK and UTF-8.
 
-#include "Unitdudeda.h"
+#include "main_window.h"
 #include "ansi_codepage.h"
 #include "fake_browser.h"
 #include "fakes.h"

@@ -3,7 +3,7 @@
 // remembers, its rows, progress and summary, the browsing pane read for the item it shows, a login
 // page among good items, and Esc during a batch.
 
-#include "Unitdudeda.h"
+#include "main_window.h"
 #include "fake_browser.h"
 #include "fakes.h"
 #include "item_batch_dialog.h"

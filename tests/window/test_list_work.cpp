@@ -2,7 +2,7 @@
 // undone and redone, rows move by drag and by keys and the save follows their order, the previews
 // follow the list, and the columns show their texts whole.
 
-#include "Unitdudeda.h"
+#include "main_window.h"
 #include "ansi_codepage.h"
 #include "list_history.h"
 #include "outcome_texts.h"

@@ -1,7 +1,7 @@
 // The main window with fake browsers, dialogs and shell, and real downloads from a server on
 // 127.0.0.1: every command from the click to what it leaves in the window and on disk.
 
-#include "Unitdudeda.h"
+#include "main_window.h"
 #include "ansi_codepage.h"
 #include "list_rules.h"
 #include "offscreen_screen.h"
@@ -429,7 +429,7 @@ void WindowTest::controlsStartWithTheirTexts()
 void WindowTest::windowLayoutAndState()
 {
     Fixture f;
-    Tfrmdudeda& w = *f.window;
+    MainWindow& w = *f.window;
     QCOMPARE(w.centralWidget()->height() + w.statusBar()->height(), 736);
     QCOMPARE(w.centralWidget()->width(), 1194);
     QCOMPARE(w.statusBar()->height(), 19);
@@ -2014,10 +2014,10 @@ void WindowTest::anyScreen()
     // Runs on the screen the test program was given: the design size where it fits, maximised
     // where it does not; on every screen the whole window, its status bar included, is on it.
     Fixture f;
-    Tfrmdudeda& w = *f.window;
+    MainWindow& w = *f.window;
     QTRY_VERIFY(w.isVisible());
     const QRect available = w.screen()->availableGeometry();
-    const QSize design = Tfrmdudeda::DesignClientSize() + QSize(0, w.menuBar()->height());
+    const QSize design = MainWindow::DesignClientSize() + QSize(0, w.menuBar()->height());
     const bool fits = design.grownBy(kFrameRoom).width() <= available.width()
         && design.grownBy(kFrameRoom).height() <= available.height();
     if (fits) {
@@ -2047,7 +2047,7 @@ void WindowTest::anyScreen()
 void WindowTest::growsWithTheTabPane()
 {
     Fixture f;
-    Tfrmdudeda& w = *f.window;
+    MainWindow& w = *f.window;
     auto* tabs = f.find<QTabWidget>("pgc1");
     auto* tools = f.find<QScrollArea>("pnl6Scroll");
     auto* list = f.list();

@@ -1,7 +1,7 @@
 // A harvest in progress looks like one: the gauge starts from 0 % and its text reads on its fill
 // in light and dark palettes, and the status bar's cancel button shows whole.
 
-#include "Unitdudeda.h"
+#include "main_window.h"
 #include "colours.h"
 #include "fake_browser.h"
 #include "fakes.h"

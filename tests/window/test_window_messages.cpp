@@ -1,7 +1,7 @@
 // The window says what happened: why the item command found nothing, which harvest settings are
 // in force and what they did, and where pictures may be missing.
 
-#include "Unitdudeda.h"
+#include "main_window.h"
 #include "fake_browser.h"
 #include "fakes.h"
 #include "harvest_settings.h"

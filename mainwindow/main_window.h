@@ -26,7 +26,7 @@ struct ListState;
 struct MessageBoxRequest;
 struct SavedPicture;
 namespace Ui {
-class Tfrmdudeda;
+class MainWindow;
 }
 
 // The addresses that the program ships with.
@@ -52,13 +52,13 @@ struct WindowServices {
 
 // The program's one window: the address bar, the tool panel, the three panes, the picture list
 // and the status bar, with a handler for every command.
-class Tfrmdudeda final : public QMainWindow {
+class MainWindow final : public QMainWindow {
     Q_OBJECT
-    Q_DISABLE_COPY_MOVE(Tfrmdudeda)
+    Q_DISABLE_COPY_MOVE(MainWindow)
 
 public:
-    explicit Tfrmdudeda(const WindowServices& services, QWidget* parent = nullptr);
-    ~Tfrmdudeda() override;
+    explicit MainWindow(const WindowServices& services, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // The window's client area at the design size: below the menu bar, the status bar included.
     static QSize DesignClientSize();
@@ -158,7 +158,7 @@ private:
     QString probePath() const;
     QString previewPath() const;
 
-    std::unique_ptr<Ui::Tfrmdudeda> ui;
+    std::unique_ptr<Ui::MainWindow> ui;
     std::unique_ptr<RememberedDialogs> dialogs_;
     std::unique_ptr<HeldShell> shell_;
     std::unique_ptr<ScratchFolder> scratch_;

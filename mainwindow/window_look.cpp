@@ -3,7 +3,7 @@
 #include "colours.h"
 #include "picture_list.h"
 #include "status_panels.h"
-#include "ui_Unitdudeda.h"
+#include "ui_main_window.h"
 
 #include <QFont>
 #include <QHeaderView>
@@ -50,7 +50,7 @@ void ShowColumns(PictureList* list)
 
 // The tool panel scrolls when the window is lower than the panel's controls; the tab pane takes
 // whatever room the window has beyond the design size.
-void ScrollToolPanel(Ui::Tfrmdudeda& ui)
+void ScrollToolPanel(Ui::MainWindow& ui)
 {
     auto* toolScroll = new QScrollArea(ui.pnlWork);
     toolScroll->setObjectName(QStringLiteral("pnl6Scroll"));
@@ -85,7 +85,7 @@ QString GaugeStyleSheet(const QPalette& palette)
         .arg(colours.background.name(), colours.border.name(), colours.text.name(), colours.fill.name());
 }
 
-void ApplyWindowLook(Ui::Tfrmdudeda& ui, QWidget& window)
+void ApplyWindowLook(Ui::MainWindow& ui, QWidget& window)
 {
     window.setFont(PixelFont(14));
     // Colours of our own come in pairs, a background with its text, so that a dark desktop theme

@@ -1,4 +1,4 @@
-#include "Unitdudeda.h"
+#include "main_window.h"
 
 #include "app_error.h"
 #include "browser.h"
@@ -29,7 +29,7 @@
 #include "str_to_int.h"
 #include "text_file.h"
 #include "throttled_progress.h"
-#include "ui_Unitdudeda.h"
+#include "ui_main_window.h"
 #include "web_page.h"
 #include "webp_to_jpeg.h"
 #include "window_look.h"
@@ -75,9 +75,9 @@ BuiltInAddresses BuiltInAddresses::Defaults()
     };
 }
 
-Tfrmdudeda::Tfrmdudeda(const WindowServices& services, QWidget* parent)
+MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
     : QMainWindow(parent),
-      ui(std::make_unique<Ui::Tfrmdudeda>()),
+      ui(std::make_unique<Ui::MainWindow>()),
       dialogs_(std::make_unique<RememberedDialogs>(*services.dialogs)),
       shell_(std::make_unique<HeldShell>(*services.shell, [this] { return closePending_; })),
       scratch_(std::make_unique<ScratchFolder>(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))),
@@ -102,7 +102,7 @@ Tfrmdudeda::Tfrmdudeda(const WindowServices& services, QWidget* parent)
     previewReferer_->attachTo(*wb2_);
     previewReferer_->attachTo(*wb3_);
     connect(list_, &ListKeeper::sourceChanged, previewReferer_, &PreviewReferer::setSource);
-    connect(list_, &ListKeeper::stateShown, this, &Tfrmdudeda::previewsFollowList);
+    connect(list_, &ListKeeper::stateShown, this, &MainWindow::previewsFollowList);
 
     tmr1 = new QTimer(this);
     tmr1->setObjectName(QStringLiteral("tmr1"));
@@ -134,7 +134,7 @@ Tfrmdudeda::Tfrmdudeda(const WindowServices& services, QWidget* parent)
     FormCreate();
 }
 
-Tfrmdudeda::~Tfrmdudeda()
+MainWindow::~MainWindow()
 {
     // The list empties its model while the widgets below this window are destroyed, after this
     // window's own part is gone: its row count must no longer reach a handler here.
@@ -142,63 +142,63 @@ Tfrmdudeda::~Tfrmdudeda()
     disconnect(ui->lv1, nullptr, this, nullptr);
 }
 
-QSize Tfrmdudeda::DesignClientSize()
+QSize MainWindow::DesignClientSize()
 {
     return {kClientWidth, kClientHeight};
 }
 
-void Tfrmdudeda::connectHandlers()
+void MainWindow::connectHandlers()
 {
-    const auto handler = [this](void (Tfrmdudeda::*method)()) {
+    const auto handler = [this](void (MainWindow::*method)()) {
         return [this, method] { run([this, method] { (this->*method)(); }); };
     };
-    connect(tmr2, &QTimer::timeout, this, &Tfrmdudeda::tmr2Timer);
+    connect(tmr2, &QTimer::timeout, this, &MainWindow::tmr2Timer);
     connect(tmr1, &QTimer::timeout, this, [this] { run([this] { tmr1Timer(); }, Cancel::NotOffered); });
 
-    connect(ui->btn1, &QPushButton::clicked, this, handler(&Tfrmdudeda::btn1Click));
-    connect(ui->btn16, &QPushButton::clicked, this, handler(&Tfrmdudeda::btn16Click));
+    connect(ui->btn1, &QPushButton::clicked, this, handler(&MainWindow::btn1Click));
+    connect(ui->btn16, &QPushButton::clicked, this, handler(&MainWindow::btn16Click));
     ui->edt1->installEventFilter(this);
-    connect(ui->N12, &QAction::triggered, this, handler(&Tfrmdudeda::N12Click));
-    connect(ui->N4, &QAction::triggered, this, handler(&Tfrmdudeda::btn14Click));
-    connect(ui->N6, &QAction::triggered, this, handler(&Tfrmdudeda::N6Click));
-    connect(ui->N15, &QAction::triggered, this, handler(&Tfrmdudeda::N15Click));
-    connect(ui->N7, &QAction::triggered, this, handler(&Tfrmdudeda::N7Click));
-    connect(ui->N16, &QAction::triggered, this, handler(&Tfrmdudeda::N16Click));
-    connect(ui->actItemBatch, &QAction::triggered, this, &Tfrmdudeda::itemBatchClick);
+    connect(ui->N12, &QAction::triggered, this, handler(&MainWindow::N12Click));
+    connect(ui->N4, &QAction::triggered, this, handler(&MainWindow::btn14Click));
+    connect(ui->N6, &QAction::triggered, this, handler(&MainWindow::N6Click));
+    connect(ui->N15, &QAction::triggered, this, handler(&MainWindow::N15Click));
+    connect(ui->N7, &QAction::triggered, this, handler(&MainWindow::N7Click));
+    connect(ui->N16, &QAction::triggered, this, handler(&MainWindow::N16Click));
+    connect(ui->actItemBatch, &QAction::triggered, this, &MainWindow::itemBatchClick);
 
-    connect(ui->btn15, &QPushButton::clicked, this, handler(&Tfrmdudeda::btn15Click));
-    connect(ui->btn7, &QPushButton::clicked, this, handler(&Tfrmdudeda::btn7Click));
-    connect(wb1_, &Browser::downloadBegin, this, &Tfrmdudeda::wb1DownloadBegin);
-    connect(wb1_, &Browser::downloadComplete, this, &Tfrmdudeda::wb1DownloadComplete);
+    connect(ui->btn15, &QPushButton::clicked, this, handler(&MainWindow::btn15Click));
+    connect(ui->btn7, &QPushButton::clicked, this, handler(&MainWindow::btn7Click));
+    connect(wb1_, &Browser::downloadBegin, this, &MainWindow::wb1DownloadBegin);
+    connect(wb1_, &Browser::downloadComplete, this, &MainWindow::wb1DownloadComplete);
 
-    connect(ui->btn2, &QPushButton::clicked, this, handler(&Tfrmdudeda::btn2Click));
+    connect(ui->btn2, &QPushButton::clicked, this, handler(&MainWindow::btn2Click));
 
-    connect(ui->btn3, &QPushButton::clicked, this, handler(&Tfrmdudeda::btn3Click));
-    connect(ui->N1, &QAction::triggered, this, handler(&Tfrmdudeda::btn3Click));
+    connect(ui->btn3, &QPushButton::clicked, this, handler(&MainWindow::btn3Click));
+    connect(ui->N1, &QAction::triggered, this, handler(&MainWindow::btn3Click));
     connect(ui->lv1->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int column) { run([this, column] { lv1ColumnClick(column); }); });
-    connect(ui->lv1, &QWidget::customContextMenuRequested, this, &Tfrmdudeda::lv1ContextMenu);
+    connect(ui->lv1, &QWidget::customContextMenuRequested, this, &MainWindow::lv1ContextMenu);
     ui->lv1->viewport()->installEventFilter(this);
-    connect(ui->lv1, &PictureList::deleteKeyPressed, this, handler(&Tfrmdudeda::btn3Click));
+    connect(ui->lv1, &PictureList::deleteKeyPressed, this, handler(&MainWindow::btn3Click));
     connect(ui->lv1, &PictureList::currentRowMovedByKey, this, [this](int row) { run([this, row] { lv1KeyMoved(row); }); });
     connect(ui->lv1, &PictureList::moveRequested, this,
             [this](const QList<int>& order) { run([this, order] { lv1MoveRows(order); }); });
     connect(ui->actUndo, &QAction::triggered, this, [this] { run([this] { list_->undo(); }); });
     connect(ui->actRedo, &QAction::triggered, this, [this] { run([this] { list_->redo(); }); });
     QAbstractItemModel* rows = ui->lv1->model();
-    connect(rows, &QAbstractItemModel::rowsInserted, this, &Tfrmdudeda::showRowCount);
-    connect(rows, &QAbstractItemModel::rowsRemoved, this, &Tfrmdudeda::showRowCount);
-    connect(rows, &QAbstractItemModel::modelReset, this, &Tfrmdudeda::showRowCount);
+    connect(rows, &QAbstractItemModel::rowsInserted, this, &MainWindow::showRowCount);
+    connect(rows, &QAbstractItemModel::rowsRemoved, this, &MainWindow::showRowCount);
+    connect(rows, &QAbstractItemModel::modelReset, this, &MainWindow::showRowCount);
 
-    connect(ui->btn10, &QPushButton::clicked, this, handler(&Tfrmdudeda::btn10Click));
-    connect(ui->btn11, &QPushButton::clicked, this, handler(&Tfrmdudeda::btn10Click));
-    connect(ui->btn9, &QPushButton::clicked, this, handler(&Tfrmdudeda::btn9Click));
-    connect(ui->btn5, &QPushButton::clicked, this, handler(&Tfrmdudeda::btn5Click));
+    connect(ui->btn10, &QPushButton::clicked, this, handler(&MainWindow::btn10Click));
+    connect(ui->btn11, &QPushButton::clicked, this, handler(&MainWindow::btn10Click));
+    connect(ui->btn9, &QPushButton::clicked, this, handler(&MainWindow::btn9Click));
+    connect(ui->btn5, &QPushButton::clicked, this, handler(&MainWindow::btn5Click));
 
     // During a command only these reach the window; Esc cancels.
     gate_->setOpenings({status_->cancelButton(), ui->btn7});
-    connect(gate_, &CommandGate::cancelRequested, this, &Tfrmdudeda::cancelCommand);
-    connect(status_->cancelButton(), &QPushButton::clicked, this, &Tfrmdudeda::cancelCommand);
+    connect(gate_, &CommandGate::cancelRequested, this, &MainWindow::cancelCommand);
+    connect(status_->cancelButton(), &QPushButton::clicked, this, &MainWindow::cancelCommand);
 
     // The preview panes' own menu on a picture; the browsing pane keeps the engine's menu.
     PictureMenuServices menuServices;
@@ -213,7 +213,7 @@ void Tfrmdudeda::connectHandlers()
         connect(pane, &Browser::pictureMenuRequested, pictureMenu, &PictureMenu::popup);
 }
 
-void Tfrmdudeda::run(const std::function<void()>& handler, Cancel cancel)
+void MainWindow::run(const std::function<void()>& handler, Cancel cancel)
 {
     // The outermost command starts afresh: no cancel left over, progress shown from its start, and
     // while it waits, the user's input is let in through the gate, which keeps all but the ways
@@ -248,7 +248,7 @@ void Tfrmdudeda::run(const std::function<void()>& handler, Cancel cancel)
     }
 }
 
-bool Tfrmdudeda::ask(const MessageBoxRequest& request)
+bool MainWindow::ask(const MessageBoxRequest& request)
 {
     // A command cut short by a close request shows nothing more: the window is going.
     if (closePending_)
@@ -267,12 +267,12 @@ bool Tfrmdudeda::ask(const MessageBoxRequest& request)
     return ok;
 }
 
-void Tfrmdudeda::showDownloadProgress(int done, int total)
+void MainWindow::showDownloadProgress(int done, int total)
 {
     status_->showDownloadProgress(done, total);
 }
 
-void Tfrmdudeda::cancelCommand()
+void MainWindow::cancelCommand()
 {
     if (gate_->depth() == 0 || cancelled_)
         return;
@@ -280,28 +280,28 @@ void Tfrmdudeda::cancelCommand()
     services_.network->cancelTransfers();
 }
 
-QString Tfrmdudeda::workingFolder() const
+QString MainWindow::workingFolder() const
 {
     return status_->panelText(2);
 }
 
-QString Tfrmdudeda::listSourcePage() const
+QString MainWindow::listSourcePage() const
 {
     return list_->source().page;
 }
 
-QString Tfrmdudeda::statusPanelText(int panel) const
+QString MainWindow::statusPanelText(int panel) const
 {
     return status_->panelText(panel);
 }
 
-QString Tfrmdudeda::probePath() const
+QString MainWindow::probePath() const
 {
     scratch_->ensure();
     return ScratchPath(workingFolder(), kProbeFileName);
 }
 
-QString Tfrmdudeda::previewPath() const
+QString MainWindow::previewPath() const
 {
     scratch_->ensure();
     return ScratchPath(workingFolder(), kPreviewFileName);
@@ -309,7 +309,7 @@ QString Tfrmdudeda::previewPath() const
 
 // ---- Start-up, clock and shutdown ----
 
-void Tfrmdudeda::FormCreate()
+void MainWindow::FormCreate()
 {
     wb1_->Navigate(services_.addresses.homePage);
     status_->showSettingsMark(LoadHarvestSettings() != HarvestSettings{});
@@ -317,26 +317,26 @@ void Tfrmdudeda::FormCreate()
     PlaceOnScreen(*this, DesignClientSize() + QSize(0, menuBar()->sizeHint().height()));
 }
 
-void Tfrmdudeda::showEvent(QShowEvent* event)
+void MainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     if (!std::exchange(shownOnce_, true))
         FormShow();
 }
 
-void Tfrmdudeda::FormShow()
+void MainWindow::FormShow()
 {
     // The scratch files live in the program's own run folder, never in the folder the program was
     // started from, where the user's own 1.jpg or Preview.html may stand.
     status_->setPanelText(2, scratch_->path(), scratch_->path());
 }
 
-void Tfrmdudeda::tmr2Timer()
+void MainWindow::tmr2Timer()
 {
     status_->setPanelText(3, ClockText(QDateTime::currentDateTime(), QLocale()));
 }
 
-void Tfrmdudeda::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
     // A close request during a command cancels it; the window closes as soon as it has ended.
     if (gate_->depth() > 0 && !closingFromMenu_) {
@@ -349,7 +349,7 @@ void Tfrmdudeda::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void Tfrmdudeda::FormClose()
+void MainWindow::FormClose()
 {
     RememberWindowGeometry(saveGeometry());
     // The scratch files are the program's own: removed, not put in the trash.
@@ -360,35 +360,35 @@ void Tfrmdudeda::FormClose()
 
 // ---- Address bar and menus ----
 
-void Tfrmdudeda::openAddressInBrowsingPane()
+void MainWindow::openAddressInBrowsingPane()
 {
     wb1_->Navigate(ui->edt1->text());
     ui->pgc1->setCurrentWidget(ui->ts1);
 }
 
-void Tfrmdudeda::btn1Click()
+void MainWindow::btn1Click()
 {
     openAddressInBrowsingPane();
     setHint(QStringLiteral("提示：您当前选择的为打开网页，点击 \"打开网址\" 或者 \"回车键\" 即可跳转！"));
 }
 
-void Tfrmdudeda::setHint(const QString& text)
+void MainWindow::setHint(const QString& text)
 {
     ui->pnltishi->setText(HintLineText(text));
 }
 
-void Tfrmdudeda::edt1KeyDown(int key)
+void MainWindow::edt1KeyDown(int key)
 {
     if (key == Qt::Key_Return || key == Qt::Key_Enter)
         openAddressInBrowsingPane();
 }
 
-void Tfrmdudeda::edt1Click()
+void MainWindow::edt1Click()
 {
     ui->edt1->selectAll();
 }
 
-bool Tfrmdudeda::eventFilter(QObject* watched, QEvent* event)
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == ui->edt1 && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
@@ -405,20 +405,20 @@ bool Tfrmdudeda::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void Tfrmdudeda::N12Click()
+void MainWindow::N12Click()
 {
     closingFromMenu_ = true;
     close();
     closingFromMenu_ = false;
 }
 
-void Tfrmdudeda::btn14Click()
+void MainWindow::btn14Click()
 {
     ui->pgc1->setCurrentWidget(ui->ts1);
     wb1_->Navigate(services_.addresses.homePage);
 }
 
-void Tfrmdudeda::N6Click()
+void MainWindow::N6Click()
 {
     // The browsing pane now shows help: its tab comes to the front, so that the next harvest
     // surprises nobody.
@@ -426,18 +426,18 @@ void Tfrmdudeda::N6Click()
     wb1_->Navigate(services_.addresses.tutorialVideo);
 }
 
-void Tfrmdudeda::N15Click()
+void MainWindow::N15Click()
 {
     ui->pgc1->setCurrentWidget(ui->ts1);
     wb1_->Navigate(services_.addresses.updatesPage);
 }
 
-void Tfrmdudeda::N7Click()
+void MainWindow::N7Click()
 {
     services_.shell->open(QUrl(services_.addresses.shopPage));
 }
 
-void Tfrmdudeda::N16Click()
+void MainWindow::N16Click()
 {
     // Window-modal: the choices are kept when the user confirms, and read at the next harvest.
     auto* dialog = new HarvestSettingsDialog(LoadHarvestSettings(), this);
@@ -451,7 +451,7 @@ void Tfrmdudeda::N16Click()
 
 // ---- Automatic scrolling ----
 
-void Tfrmdudeda::btn15Click()
+void MainWindow::btn15Click()
 {
     if (!tmr1->isActive())
         tmr1->start();
@@ -472,7 +472,7 @@ void Tfrmdudeda::btn15Click()
     }
 }
 
-void Tfrmdudeda::tmr1Timer()
+void MainWindow::tmr1Timer()
 {
     // A tick that falls due while a command runs (or waits for the page) is dropped: the timer
     // brings the next one, and queued clicks never wait behind a pile of steps.
@@ -481,17 +481,17 @@ void Tfrmdudeda::tmr1Timer()
     btn15Click();
 }
 
-void Tfrmdudeda::btn7Click()
+void MainWindow::btn7Click()
 {
     tmr1->stop();
 }
 
-void Tfrmdudeda::wb1DownloadBegin()
+void MainWindow::wb1DownloadBegin()
 {
     wb1_->setSilent(true);
 }
 
-void Tfrmdudeda::wb1DownloadComplete()
+void MainWindow::wb1DownloadComplete()
 {
     wb1_->setSilent(true);
     // The preview panes, hidden at the start, start their engine work a second after the first
@@ -506,7 +506,7 @@ void Tfrmdudeda::wb1DownloadComplete()
 
 // ---- The page harvest ----
 
-void Tfrmdudeda::btn2Click()
+void MainWindow::btn2Click()
 {
     // The list's tab comes to the front whatever the page answers. The page is asked first, while
     // its own tab is still shown: the engine puts a page whose pane is hidden in the background,
@@ -570,7 +570,7 @@ void Tfrmdudeda::btn2Click()
     previewsFollowList();
 }
 
-void Tfrmdudeda::keepListOnCancel(const ListState& before)
+void MainWindow::keepListOnCancel(const ListState& before)
 {
     if (list_->state() != before)
         list_->show(before);
@@ -579,7 +579,7 @@ void Tfrmdudeda::keepListOnCancel(const ListState& before)
 
 // ---- The item's main and colour pictures ----
 
-void Tfrmdudeda::btn16Click()
+void MainWindow::btn16Click()
 {
     const QString address = ui->edt1->text();
     if (!IsWebAddress(address.trimmed())) {
@@ -615,7 +615,7 @@ void Tfrmdudeda::btn16Click()
 
 // ---- The picture list ----
 
-void Tfrmdudeda::btn3Click()
+void MainWindow::btn3Click()
 {
     // One question for every selected row; afterwards no row is selected, so that a second delete
     // never takes a row the user did not pick.
@@ -632,14 +632,14 @@ void Tfrmdudeda::btn3Click()
     previewsFollowList();
 }
 
-void Tfrmdudeda::lv1ColumnClick(int)
+void MainWindow::lv1ColumnClick(int)
 {
     const ListState before = list_->state();
     ui->lv1->sortByCaption();
     list_->record(before);
 }
 
-void Tfrmdudeda::lv1MoveRows(const QList<int>& order)
+void MainWindow::lv1MoveRows(const QList<int>& order)
 {
     const ListState before = list_->state();
     ui->lv1->reorder(order);
@@ -649,7 +649,7 @@ void Tfrmdudeda::lv1MoveRows(const QList<int>& order)
     showCurrentPicture();
 }
 
-void Tfrmdudeda::lv1Click()
+void MainWindow::lv1Click()
 {
     // The row clicked, when the click left it selected (a Ctrl-click may take it out).
     const int row = ui->lv1->currentRow();
@@ -657,19 +657,19 @@ void Tfrmdudeda::lv1Click()
         WritePicturePage(ui->lv1->item(row, PictureList::kAddressColumn)->text());
 }
 
-void Tfrmdudeda::lv1KeyMoved(int row)
+void MainWindow::lv1KeyMoved(int row)
 {
     WritePicturePage(ui->lv1->item(row, PictureList::kAddressColumn)->text());
 }
 
-void Tfrmdudeda::showCurrentPicture()
+void MainWindow::showCurrentPicture()
 {
     const int row = ui->lv1->currentRow();
     if (row >= 0 && ui->lv1->item(row, PictureList::kAddressColumn))
         WritePicturePage(ui->lv1->item(row, PictureList::kAddressColumn)->text());
 }
 
-void Tfrmdudeda::previewsFollowList()
+void MainWindow::previewsFollowList()
 {
     // A picture that left the list leaves the single-picture pane.
     if (!shownPicture_.isEmpty() && !ui->lv1->addresses().contains(shownPicture_)) {
@@ -678,7 +678,7 @@ void Tfrmdudeda::previewsFollowList()
     }
 }
 
-void Tfrmdudeda::lv1ContextMenu(const QPoint& position)
+void MainWindow::lv1ContextMenu(const QPoint& position)
 {
     // The entry works on the rows under the pointer: a row outside the selection becomes the
     // selection, a click below the last row selects nothing.
@@ -695,26 +695,26 @@ void Tfrmdudeda::lv1ContextMenu(const QPoint& position)
     pm1->popup(ui->lv1->viewport()->mapToGlobal(position));
 }
 
-void Tfrmdudeda::showRowCount()
+void MainWindow::showRowCount()
 {
     status_->showRowCount(ui->lv1->rowCount());
 }
 
 // ---- Previews ----
 
-void Tfrmdudeda::btn10Click()
+void MainWindow::btn10Click()
 {
     WriteGalleryPage();
     ui->pgc1->setCurrentWidget(ui->ts2);
 }
 
-void Tfrmdudeda::btn9Click()
+void MainWindow::btn9Click()
 {
     WriteFullSizePage();
     ui->pgc1->setCurrentWidget(ui->ts2);
 }
 
-bool Tfrmdudeda::WriteGalleryPage()
+bool MainWindow::WriteGalleryPage()
 {
     const QStringList addresses = ui->lv1->addresses();
     const QList<std::int64_t> sizes = ProbeSizes(*services_.network, addresses, probePath(),
@@ -728,14 +728,14 @@ bool Tfrmdudeda::WriteGalleryPage()
     return true;
 }
 
-void Tfrmdudeda::WriteFullSizePage()
+void MainWindow::WriteFullSizePage()
 {
     const QString path = previewPath();
     WriteAnsiLines(path, preview::FullSizePageLines(ui->lv1->addresses()));
     wb2_->Navigate(path);
 }
 
-void Tfrmdudeda::WritePicturePage(const QString& address)
+void MainWindow::WritePicturePage(const QString& address)
 {
     const QString path = previewPath();
     WriteAnsiLines(path, preview::PicturePageLines(address));
@@ -745,7 +745,7 @@ void Tfrmdudeda::WritePicturePage(const QString& address)
 
 // ---- Saving ----
 
-void Tfrmdudeda::btn5Click()
+void MainWindow::btn5Click()
 {
     const std::optional<QString> chosen = services_.dialogs->chooseFolder(this);
     if (!chosen)
@@ -769,7 +769,7 @@ void Tfrmdudeda::btn5Click()
     tellSaved(saved, int(addresses.size()), SaveMessage(saved, addresses.size() - jobs.size(), tooLargeWebps), saveFolder);
 }
 
-void Tfrmdudeda::tellSaved(const QList<SavedPicture>& saved, int listRows, const QString& summary,
+void MainWindow::tellSaved(const QList<SavedPicture>& saved, int listRows, const QString& summary,
                            const QString& saveFolder)
 {
     // A folder that a cancelled save left empty goes; one with pictures opens as always.
@@ -782,7 +782,7 @@ void Tfrmdudeda::tellSaved(const QList<SavedPicture>& saved, int listRows, const
 
 // ---- Whole items ----
 
-void Tfrmdudeda::itemBatchClick()
+void MainWindow::itemBatchClick()
 {
     // Window-modal, with its own way to cancel: the window's commands and their gate stay out of it.
     if (gate_->depth() > 0)
