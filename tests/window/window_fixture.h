@@ -47,8 +47,8 @@ struct WindowFixture {
             qFatal("no control %s", name);
         return child;
     }
-    FakeBrowser* wb1() const { return static_cast<FakeBrowser*>(window->wb1()); }
-    FakeBrowser* wb2() const { return static_cast<FakeBrowser*>(window->wb2()); }
-    FakeBrowser* wb3() const { return static_cast<FakeBrowser*>(window->wb3()); }
+    FakeBrowser* browsingPane() const { return static_cast<FakeBrowser*>(window->browsingPane()); }
+    FakeBrowser* galleryPane() const { return static_cast<FakeBrowser*>(window->galleryPane()); }
+    FakeBrowser* picturePane() const { return static_cast<FakeBrowser*>(window->picturePane()); }
     void click(const char* button) const { QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton); }
 };
