@@ -31,6 +31,7 @@
 #include "throttled_progress.h"
 #include "ui_main_window.h"
 #include "web_page.h"
+#include "web_address.h"
 #include "webp_to_jpeg.h"
 #include "window_look.h"
 #include "window_placement.h"

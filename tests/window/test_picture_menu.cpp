@@ -3,6 +3,7 @@
 // from a server on 127.0.0.1.
 
 #include "picture_menu.h"
+#include "web_address.h"
 #include "test_server.h"
 #include "window_fixture.h"
 
