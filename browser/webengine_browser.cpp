@@ -213,7 +213,7 @@ WebEngineBrowser* MakeWindowBrowser(const QString& name, QWidget* parent, QWebEn
 {
     WebEngineBrowser::Options options;
     options.profile = profile;
-    options.javascript = name == u"wb1";
+    options.javascript = name == u"browsingPane";
     options.localPagesLoadRemote = !options.javascript;
     options.pictureMenu = !options.javascript;
     options.defaultTextEncoding = AnsiCodePageName();

@@ -56,7 +56,7 @@ private:
     bool loadStarted_ = false;
 };
 
-// One of the window's three browsers by its name: the browsing pane "wb1" runs the pages' own
+// One of the window's three browsers by its name: the browsing pane ("browsingPane") runs the pages' own
 // scripts and keeps the engine's own context menu; the preview panes run none, show local pages of
 // ours with the pictures that they name from the web, and ask for our picture menu. Pages that
 // declare no character set are read in the ANSI code page.

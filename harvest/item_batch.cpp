@@ -4,16 +4,6 @@
 
 #include <QDir>
 #include <QSet>
-#include <QUrl>
-
-namespace {
-
-bool IsWebAddress(const QString& line)
-{
-    return IsWebUrl(QUrl(line, QUrl::StrictMode));
-}
-
-} // namespace
 
 BatchAddresses ReadBatchAddresses(const QString& text)
 {

@@ -38,3 +38,9 @@ inline bool IsAsciiBlank(QChar c)
 {
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
 }
+
+// The same for a byte of markup not yet decoded.
+inline bool IsAsciiBlank(char c)
+{
+    return IsAsciiBlank(QChar::fromLatin1(c));
+}

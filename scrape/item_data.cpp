@@ -17,7 +17,7 @@ constexpr int kMaxDescriptionLookups = 8;
 constexpr qsizetype kDescriptionExpressionLength = 2000;
 
 // Script blanks: the vertical tab counts as well.
-bool IsBlank(QChar c)
+bool IsScriptBlank(QChar c)
 {
     return IsAsciiBlank(c) || c == u'\v';
 }
@@ -250,7 +250,7 @@ void DataReader::read(QStringView text)
     qsizetype i = 0;
     while (i < n) {
         const QChar c = text[i];
-        if (IsBlank(c)) {
+        if (IsScriptBlank(c)) {
             ++i;
             continue;
         }
@@ -269,7 +269,7 @@ void DataReader::read(QStringView text)
                 continue;
             }
             qsizetype j = next;
-            while (j < n && IsBlank(text[j]))
+            while (j < n && IsScriptBlank(text[j]))
                 ++j;
             if (j < n && text[j] == u':') {
                 key(value, j + 1);
@@ -285,7 +285,7 @@ void DataReader::read(QStringView text)
             while (i < n && IsScriptNameCharacter(text[i]))
                 ++i;
             qsizetype j = i;
-            while (j < n && IsBlank(text[j]))
+            while (j < n && IsScriptBlank(text[j]))
                 ++j;
             if (j < n && text[j] == u':' && (j + 1 >= n || text[j + 1] != u':')) {
                 key(text.sliced(start, i - start).toString(), j + 1);

@@ -7,6 +7,7 @@
 #include "marketplace.h"
 #include "original_address.h"
 #include "scrape.h"
+#include "web_address.h"
 
 #include <QUrl>
 
@@ -98,7 +99,7 @@ const Marketplace* MarketplaceOfPage(const QString& title, const QString& addres
     if (const Marketplace* market = MarketplaceOfTitle(title))
         return market;
     const QUrl url(address.trimmed(), QUrl::StrictMode);
-    if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https"))
+    if (!IsWebUrl(url))
         return nullptr;
     QString host = url.host().toLower();
     if (host.endsWith(u'.'))

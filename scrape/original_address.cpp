@@ -1,5 +1,6 @@
 #include "original_address.h"
 
+#include "ascii_text.h"
 #include "char_masks.h"
 
 #include <array>
@@ -80,7 +81,7 @@ qsizetype PathStart(QStringView address)
 
 bool IsAsciiLetterFolded(QChar c, char16_t lower)
 {
-    return c == QChar(lower) || c == QChar(lower - (u'a' - u'A'));
+    return FoldAscii(c.unicode()) == lower;
 }
 
 // The length of the picture extension (without its dot) that starts at the address's position

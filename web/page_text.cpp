@@ -1,6 +1,7 @@
 #include "page_text.h"
 
 #include "ansi_codepage.h"
+#include "ascii_text.h"
 
 #include <QByteArrayView>
 #include <QStringDecoder>
@@ -18,11 +19,6 @@ bool IsNameByte(char c)
         || c == '.' || c == ':';
 }
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-
 // The value after "charset" in the text: blanks, "=", blanks, an optional quote, then the name.
 QByteArray CharsetAfter(QByteArrayView text)
 {
@@ -31,12 +27,12 @@ QByteArray CharsetAfter(QByteArrayView text)
     while ((from = lower.indexOf("charset", from)) >= 0) {
         qsizetype i = from + 7;
         from = i;
-        while (i < lower.size() && IsBlank(lower[i]))
+        while (i < lower.size() && IsAsciiBlank(lower[i]))
             ++i;
         if (i >= lower.size() || lower[i] != '=')
             continue;
         ++i;
-        while (i < lower.size() && IsBlank(lower[i]))
+        while (i < lower.size() && IsAsciiBlank(lower[i]))
             ++i;
         if (i < lower.size() && (lower[i] == '"' || lower[i] == '\''))
             ++i;

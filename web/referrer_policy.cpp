@@ -1,9 +1,9 @@
 #include "referrer_policy.h"
 
+#include "ascii_text.h"
 #include "referer.h"
 #include "web_address.h"
 
-#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -37,11 +37,7 @@ std::optional<ReferrerPolicy> Find(const std::array<std::pair<QStringView, Refer
 {
     for (const auto& [name, policy] : names) {
         // Letters A to Z only: no other letter may stand for one of them.
-        if (token.size() == name.size()
-            && std::equal(token.begin(), token.end(), name.begin(), [](QChar a, QChar b) {
-                   const char16_t c = a.unicode();
-                   return (c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c) == b.unicode();
-               }))
+        if (EqualsFolded(token, name))
             return policy;
     }
     return std::nullopt;

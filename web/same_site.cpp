@@ -1,5 +1,7 @@
 #include "same_site.h"
 
+#include "web_address.h"
+
 #include <QHostAddress>
 #include <QNetworkCookieJar>
 
@@ -55,8 +57,7 @@ QList<QNetworkCookie> SameSiteCookies(const QList<QNetworkCookie>& cookies, cons
     if (page.isEmpty())
         return cookies;
     const QUrl pageUrl(page, QUrl::TolerantMode);
-    const QString scheme = pageUrl.scheme().toLower();
-    const bool webPage = pageUrl.isValid() && (scheme == u"http" || scheme == u"https");
+    const bool webPage = IsWebUrl(pageUrl);
     if (webPage && SameSiteHosts(pageUrl.host(), requestUrl.host()))
         return cookies;
     QList<QNetworkCookie> crossSite;

@@ -1,6 +1,6 @@
 #include "bench_window.h"
 
-#include "Unitdudeda.h"
+#include "main_window.h"
 #include "network.h"
 #include "process_stats.h"
 #include "webengine_browser.h"
@@ -80,10 +80,10 @@ BenchWindow::BenchWindow(QWebEngineProfile* profile, const QList<pid_t>& notOurs
     services.makeBrowser = [profile](const QString& name, QWidget* parent) -> Browser* {
         return MakeWindowBrowser(name, parent, profile);
     };
-    window_ = std::make_unique<Tfrmdudeda>(services);
+    window_ = std::make_unique<MainWindow>(services);
     bool homeLoaded = false;
     const QMetaObject::Connection connection = QObject::connect(
-        view("wb1")->page(), &QWebEnginePage::loadFinished, window_.get(), [&homeLoaded] { homeLoaded = true; });
+        view("browsingPane")->page(), &QWebEnginePage::loadFinished, window_.get(), [&homeLoaded] { homeLoaded = true; });
     window_->show();
     ready_ = WaitUntil([&homeLoaded] { return homeLoaded; }, kLoadTimeoutMs);
     QObject::disconnect(connection);
@@ -98,7 +98,7 @@ BenchWindow::~BenchWindow()
 
 QWebEngineView* BenchWindow::view(const char* name) const
 {
-    Browser* browser = name == QByteArrayView("wb1") ? window_->wb1() : name == QByteArrayView("wb2") ? window_->wb2() : window_->wb3();
+    Browser* browser = name == QByteArrayView("browsingPane") ? window_->browsingPane() : name == QByteArrayView("galleryPane") ? window_->galleryPane() : window_->picturePane();
     return static_cast<WebEngineBrowser*>(browser)->view();
 }
 
@@ -107,11 +107,11 @@ bool BenchWindow::loadPage(const QString& address, int settleMs)
     bool loaded = false;
     bool fine = false;
     const QMetaObject::Connection connection = QObject::connect(
-        view("wb1")->page(), &QWebEnginePage::loadFinished, window_.get(), [&](bool ok) {
+        view("browsingPane")->page(), &QWebEnginePage::loadFinished, window_.get(), [&](bool ok) {
             loaded = true;
             fine = ok;
         });
-    window_->wb1()->Navigate(address);
+    window_->browsingPane()->Navigate(address);
     const bool arrived = WaitUntil([&loaded] { return loaded; }, kLoadTimeoutMs);
     QObject::disconnect(connection);
     QElapsedTimer rest;
@@ -143,16 +143,16 @@ HarvestFigures BenchWindow::harvest(bool trackMemory)
     double answeredAt = -1;
     double galleryAt = -1;
     const QMetaObject::Connection connection = QObject::connect(
-        view("wb2")->page(), &QWebEnginePage::loadFinished, window_.get(), [&](bool) {
+        view("galleryPane")->page(), &QWebEnginePage::loadFinished, window_.get(), [&](bool) {
             // The gallery page, wherever the window keeps its scratch files.
-            const QUrl shown = view("wb2")->page()->url();
+            const QUrl shown = view("galleryPane")->page()->url();
             if (galleryAt < 0 && shown.isLocalFile() && shown.fileName() == QStringLiteral("Preview.html")) {
                 galleryAt = Seconds(clock);
                 figures.galleryMono = MonotonicSeconds();
             }
         });
 
-    auto* button = window_->findChild<QPushButton*>(QStringLiteral("btn2"));
+    auto* button = window_->findChild<QPushButton*>(QStringLiteral("harvestButton"));
     const double ownBefore = OwnCpuSeconds();
     const double engineBefore = DescendantCpuSeconds(notOurs_);
     clock.start();
@@ -165,10 +165,10 @@ HarvestFigures BenchWindow::harvest(bool trackMemory)
     button->click();
     const bool loaded = WaitUntil([&galleryAt] { return galleryAt >= 0; }, kLoadTimeoutMs);
     QObject::disconnect(connection);
-    const double paintedAt = loaded ? this->paintedAt(view("wb2"), clock) : -1;
+    const double paintedAt = loaded ? this->paintedAt(view("galleryPane"), clock) : -1;
     dialogs_.onMessage = nullptr;
 
-    figures.rows = window_->findChild<QTableWidget*>(QStringLiteral("lv1"))->rowCount();
+    figures.rows = window_->findChild<QTableWidget*>(QStringLiteral("pictureList"))->rowCount();
     if (boxAt < 0) {
         figures.problem = QStringLiteral("the count box never came up");
         return figures;
@@ -225,7 +225,7 @@ SaveFigures BenchWindow::save(const QString& folder)
     };
     QElapsedTimer clock;
     clock.start();
-    window_->findChild<QPushButton*>(QStringLiteral("btn5"))->click();
+    window_->findChild<QPushButton*>(QStringLiteral("saveButton"))->click();
     figures.seconds = Seconds(clock);
     dialogs_.onMessage = nullptr;
     QDir saved(folder);

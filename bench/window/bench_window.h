@@ -19,7 +19,7 @@ class Network;
 class QTemporaryDir;
 class QWebEngineProfile;
 class QWebEngineView;
-class Tfrmdudeda;
+class MainWindow;
 
 // Dialogs that answer OK at once and tell the benchmark when each box came up.
 class BenchDialogs final : public Dialogs {
@@ -77,7 +77,7 @@ public:
     BenchWindow& operator=(const BenchWindow&) = delete;
 
     bool ready() const { return ready_; }
-    Tfrmdudeda& window() { return *window_; }
+    MainWindow& window() { return *window_; }
 
     // Loads the page into the browsing pane and waits for it, pictures included; then lets the
     // engine come to rest for settleMs.
@@ -100,7 +100,7 @@ private:
     std::unique_ptr<Network> network_;
     BenchDialogs dialogs_;
     BenchShell shell_;
-    std::unique_ptr<Tfrmdudeda> window_;
+    std::unique_ptr<MainWindow> window_;
     QList<pid_t> notOurs_;
     bool ready_ = false;
 };

@@ -14,7 +14,7 @@
 #include "scene_backend.h"
 #include "startup.h"
 
-#include "Unitdudeda.h"
+#include "main_window.h"
 
 #include <QApplication>
 #include <QCommandLineOption>

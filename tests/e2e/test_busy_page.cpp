@@ -1,7 +1,7 @@
 // A page whose own script never returns: the real browser gives up its questions instead of
 // waiting, a scroll step gives up at once, and the real window tells the user instead of holding.
 
-#include "Unitdudeda.h"
+#include "main_window.h"
 #include "browser.h"
 #include "e2e_support.h"
 #include "fakes.h"
@@ -108,31 +108,31 @@ void BusyPageTest::busyPageInTheRealWindow()
     QDir::setCurrent(work.path());
     RealWindowServices real(&profile);
     {
-        Tfrmdudeda window(real.services);
+        MainWindow window(real.services);
         window.show();
-        window.findChild<QLineEdit*>(QStringLiteral("edt1"))->setText(server.url(QStringLiteral("/busy.html")));
-        QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("btn1")), Qt::LeftButton);
+        window.findChild<QLineEdit*>(QStringLiteral("addressEdit"))->setText(server.url(QStringLiteral("/busy.html")));
+        QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("openAddressButton")), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(server.hits("/started"), 1, 30000);
 
         // Automatic scrolling on the busy page: each step gives up quietly and the timer goes on.
-        auto* tmr1 = window.findChild<QTimer*>(QStringLiteral("tmr1"));
-        QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("btn15")), Qt::LeftButton);
-        QVERIFY(tmr1->isActive());
+        auto* scrollTimer = window.findChild<QTimer*>(QStringLiteral("scrollTimer"));
+        QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("autoScrollButton")), Qt::LeftButton);
+        QVERIFY(scrollTimer->isActive());
         QVERIFY(real.dialogs.shown.isEmpty());
 
         // The harvest says that the page does not answer, in the informational box.
-        QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("btn2")), Qt::LeftButton);
+        QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("harvestButton")), Qt::LeftButton);
         QCOMPARE(real.dialogs.shown.size(), 1);
         const MessageBoxRequest box = real.dialogs.shown.front();
         QCOMPARE(box.title, QStringLiteral("提示信息"));
         QCOMPARE(box.text, QStringLiteral("页面没有响应，请稍后再试。"));
         QCOMPARE(box.buttons, MessageBoxRequest::Buttons::Ok);
         QCOMPARE(box.icon, MessageBoxRequest::Icon::None);
-        QCOMPARE(window.findChild<QTableWidget*>(QStringLiteral("lv1"))->rowCount(), 0);
+        QCOMPARE(window.findChild<QTableWidget*>(QStringLiteral("pictureList"))->rowCount(), 0);
 
-        QVERIFY(tmr1->isActive());
-        QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("btn7")), Qt::LeftButton);
-        QVERIFY(!tmr1->isActive());
+        QVERIFY(scrollTimer->isActive());
+        QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("stopScrollButton")), Qt::LeftButton);
+        QVERIFY(!scrollTimer->isActive());
     }
 }
 

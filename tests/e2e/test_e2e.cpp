@@ -1,7 +1,7 @@
 // The real WebEngine browser: what only it can show, and the harvest from end to end in the
 // real window, against pages served on 127.0.0.1.
 
-#include "Unitdudeda.h"
+#include "main_window.h"
 #include "fakes.h"
 #include "real_window_services.h"
 #include "test_server.h"
@@ -151,39 +151,39 @@ void EndToEndTest::harvestInTheRealWindow()
     QTemporaryDir work;
     QDir::setCurrent(work.path());
     RealWindowServices real;
-    Tfrmdudeda window(real.services);
+    MainWindow window(real.services);
     window.show();
-    auto* wb1 = static_cast<WebEngineBrowser*>(window.wb1());
-    auto* wb2 = static_cast<WebEngineBrowser*>(window.wb2());
+    auto* browsingPane = static_cast<WebEngineBrowser*>(window.browsingPane());
+    auto* galleryPane = static_cast<WebEngineBrowser*>(window.galleryPane());
 
     // The built-in home page opens first, then the shop page typed into the address box.
-    QTRY_COMPARE_WITH_TIMEOUT(wb1->view()->url(), QUrl(QStringLiteral("qrc:/pages/home.html")), 30000);
-    window.findChild<QLineEdit*>(QStringLiteral("edt1"))->setText(server.url(QStringLiteral("/shop.html")));
-    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("btn1")), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(wb1->view()->url(), QUrl(server.url(QStringLiteral("/shop.html"))), 30000);
-    QTRY_COMPARE_WITH_TIMEOUT(wb1->imageCount(), 4, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(browsingPane->view()->url(), QUrl(QStringLiteral("qrc:/pages/home.html")), 30000);
+    window.findChild<QLineEdit*>(QStringLiteral("addressEdit"))->setText(server.url(QStringLiteral("/shop.html")));
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("openAddressButton")), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(browsingPane->view()->url(), QUrl(server.url(QStringLiteral("/shop.html"))), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(browsingPane->imageCount(), 4, 30000);
 
-    QSignalSpy galleryLoaded(wb2->view()->page(), &QWebEnginePage::loadFinished);
-    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("btn2")), Qt::LeftButton);
+    QSignalSpy galleryLoaded(galleryPane->view()->page(), &QWebEnginePage::loadFinished);
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("harvestButton")), Qt::LeftButton);
 
-    auto* lv1 = window.findChild<QTableWidget*>(QStringLiteral("lv1"));
-    QCOMPARE(lv1->rowCount(), 2);
-    QCOMPARE(lv1->item(0, 0)->text(), QStringLiteral("第 01 张"));
-    QCOMPARE(lv1->item(0, 1)->text(), server.url(QStringLiteral("/large1.gif")));
-    QCOMPARE(lv1->item(0, 2)->text(), QStringLiteral("59K"));
-    QCOMPARE(lv1->item(1, 1)->text(), server.url(QStringLiteral("/large2.gif")));
-    QCOMPARE(lv1->item(1, 2)->text(), QStringLiteral("78K"));
+    auto* pictureList = window.findChild<QTableWidget*>(QStringLiteral("pictureList"));
+    QCOMPARE(pictureList->rowCount(), 2);
+    QCOMPARE(pictureList->item(0, 0)->text(), QStringLiteral("第 01 张"));
+    QCOMPARE(pictureList->item(0, 1)->text(), server.url(QStringLiteral("/large1.gif")));
+    QCOMPARE(pictureList->item(0, 2)->text(), QStringLiteral("59K"));
+    QCOMPARE(pictureList->item(1, 1)->text(), server.url(QStringLiteral("/large2.gif")));
+    QCOMPARE(pictureList->item(1, 2)->text(), QStringLiteral("78K"));
     QCOMPARE(real.dialogs.shown.size(), 1);
     QCOMPARE(real.dialogs.shown.front().text, QStringLiteral("成功解析大于 50 KB, 的图片为 2 张！"));
 
     // The gallery stands in the preview pane, its pictures loaded from the server.
-    QCOMPARE(window.findChild<QTabWidget*>(QStringLiteral("pgc1"))->currentIndex(), 1);
+    QCOMPARE(window.findChild<QTabWidget*>(QStringLiteral("paneTabs"))->currentIndex(), 1);
     QVERIFY(galleryLoaded.wait(30000) || !galleryLoaded.isEmpty());
-    QCOMPARE(wb2->view()->url(), QUrl::fromLocalFile(window.workingFolder() + QStringLiteral("/Preview.html")));
-    const auto loadedPictures = [wb2] {
+    QCOMPARE(galleryPane->view()->url(), QUrl::fromLocalFile(window.workingFolder() + QStringLiteral("/Preview.html")));
+    const auto loadedPictures = [galleryPane] {
         QVariant count;
         QEventLoop loop;
-        wb2->view()->page()->runJavaScript(
+        galleryPane->view()->page()->runJavaScript(
             QStringLiteral("Array.prototype.filter.call(document.images, function (i) { return i.complete && i.naturalWidth > 0; }).length"),
             QWebEngineScript::ApplicationWorld, [&](const QVariant& v) { count = v; loop.quit(); });
         loop.exec();
@@ -194,7 +194,7 @@ void EndToEndTest::harvestInTheRealWindow()
     // The gallery declares no character set: the pane reads it in the ANSI code page.
     QVariant text;
     QEventLoop loop;
-    wb2->view()->page()->runJavaScript(QStringLiteral("document.body.innerText"), QWebEngineScript::ApplicationWorld,
+    galleryPane->view()->page()->runJavaScript(QStringLiteral("document.body.innerText"), QWebEngineScript::ApplicationWorld,
                                        [&](const QVariant& v) { text = v; loop.quit(); });
     loop.exec();
     QVERIFY2(text.toString().contains(QStringLiteral("第 1 张 [ 59K ]")), qPrintable(text.toString()));

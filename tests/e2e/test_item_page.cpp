@@ -46,7 +46,7 @@ void ItemPageTest::renderedInAPageOfItsOwn()
             [&]() -> Browser* {
                 ++made;
                 holder = MakeUnseenPageHolder();
-                WebEngineBrowser* page = MakeWindowBrowser(QStringLiteral("wb1"), holder.get(), &profile);
+                WebEngineBrowser* page = MakeWindowBrowser(QStringLiteral("browsingPane"), holder.get(), &profile);
                 holder->layout()->addWidget(page->widget());
                 holder->show();
                 return page;
@@ -82,7 +82,7 @@ void ItemPageTest::readFromThePaneShowingIt()
         QWidget window;
         window.resize(1200, 800);
         auto* layout = new QVBoxLayout(&window);
-        WebEngineBrowser* pane = MakeWindowBrowser(QStringLiteral("wb1"), &window, &profile);
+        WebEngineBrowser* pane = MakeWindowBrowser(QStringLiteral("browsingPane"), &window, &profile);
         layout->addWidget(pane->widget());
         window.show();
         pane->Navigate(site.scripted());

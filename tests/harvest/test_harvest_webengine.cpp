@@ -2,7 +2,7 @@
 // gallery and of the single-picture page reach a server that refuses a request without its own
 // page as Referer.
 
-#include "Unitdudeda.h"
+#include "main_window.h"
 #include "fakes.h"
 #include "real_window_services.h"
 #include "pictures.h"
@@ -92,42 +92,42 @@ void HarvestWebEngineTest::previewPanesSendTheListsPage()
     QDir::setCurrent(work.path());
     QWebEngineProfile profile;  // off the record
     RealWindowServices real(&profile);
-    Tfrmdudeda window(real.services);
+    MainWindow window(real.services);
     window.show();
-    auto* wb1 = static_cast<WebEngineBrowser*>(window.wb1());
-    auto* wb2 = static_cast<WebEngineBrowser*>(window.wb2());
-    auto* wb3 = static_cast<WebEngineBrowser*>(window.wb3());
+    auto* browsingPane = static_cast<WebEngineBrowser*>(window.browsingPane());
+    auto* galleryPane = static_cast<WebEngineBrowser*>(window.galleryPane());
+    auto* picturePane = static_cast<WebEngineBrowser*>(window.picturePane());
 
-    QTRY_COMPARE_WITH_TIMEOUT(wb1->view()->url(), QUrl(QStringLiteral("qrc:/pages/home.html")), 30000);
-    window.findChild<QLineEdit*>(QStringLiteral("edt1"))->setText(page);
-    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("btn1")), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(wb1->view()->url(), QUrl(page), 30000);
-    QTRY_COMPARE_WITH_TIMEOUT(LoadedPictures(wb1), 1, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(browsingPane->view()->url(), QUrl(QStringLiteral("qrc:/pages/home.html")), 30000);
+    window.findChild<QLineEdit*>(QStringLiteral("addressEdit"))->setText(page);
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("openAddressButton")), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(browsingPane->view()->url(), QUrl(page), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(LoadedPictures(browsingPane), 1, 30000);
 
-    window.findChild<QLineEdit*>(QStringLiteral("edtdaxiao"))->setText(QStringLiteral("0"));
-    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("btn2")), Qt::LeftButton);
-    auto* lv1 = window.findChild<QTableWidget*>(QStringLiteral("lv1"));
+    window.findChild<QLineEdit*>(QStringLiteral("minimumSizeEdit"))->setText(QStringLiteral("0"));
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("harvestButton")), Qt::LeftButton);
+    auto* pictureList = window.findChild<QTableWidget*>(QStringLiteral("pictureList"));
     QStringList told;
     for (const MessageBoxRequest& box : real.dialogs.shown)
         told.append(box.text);
-    QVERIFY2(lv1->rowCount() == 1, qPrintable(told.join(u'|')));
-    QCOMPARE(lv1->item(0, 3)->text(), QStringLiteral("40×30"));
+    QVERIFY2(pictureList->rowCount() == 1, qPrintable(told.join(u'|')));
+    QCOMPARE(pictureList->item(0, 3)->text(), QStringLiteral("40×30"));
     QCOMPARE(window.listSourcePage(), page);
 
     // The gallery, a local page of ours, shows the picture: its request carried the shop page.
-    QTRY_COMPARE_WITH_TIMEOUT(wb2->view()->url(),
+    QTRY_COMPARE_WITH_TIMEOUT(galleryPane->view()->url(),
                               QUrl::fromLocalFile(window.workingFolder() + QStringLiteral("/Preview.html")), 30000);
-    QTRY_COMPARE_WITH_TIMEOUT(LoadedPictures(wb2), 1, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(LoadedPictures(galleryPane), 1, 30000);
 
     // So does the single-picture page of a clicked row.
     const int before = [&] {
         std::lock_guard lock(mutex);
         return int(previewReferers.size());
     }();
-    const QRect row = lv1->visualRect(lv1->model()->index(0, 1));
-    QTest::mouseClick(lv1->viewport(), Qt::LeftButton, {}, row.center());
-    QTRY_VERIFY_WITH_TIMEOUT(wb3->view()->url().isLocalFile(), 30000);
-    QTRY_COMPARE_WITH_TIMEOUT(LoadedPictures(wb3), 1, 30000);
+    const QRect row = pictureList->visualRect(pictureList->model()->index(0, 1));
+    QTest::mouseClick(pictureList->viewport(), Qt::LeftButton, {}, row.center());
+    QTRY_VERIFY_WITH_TIMEOUT(picturePane->view()->url().isLocalFile(), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(LoadedPictures(picturePane), 1, 30000);
 
     std::lock_guard lock(mutex);
     QVERIFY(previewReferers.size() > before);

@@ -61,7 +61,7 @@ skip() { echo "SKIPPED: $*"; exit 77; }
 for tool in debootstrap unshare chroot dpkg-shlibdeps "$cpack"; do
   command -v "$tool" >/dev/null || skip "$tool is missing"
 done
-if readelf -d "$build/dudeda/dudeda" 2>/dev/null | grep -q 'NEEDED.*lib[at]san'; then
+if readelf -d "$build/app/dudeda" 2>/dev/null | grep -q 'NEEDED.*lib[at]san'; then
   skip "a sanitizer build is not a package"
 fi
 . /etc/os-release

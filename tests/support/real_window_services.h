@@ -4,7 +4,7 @@
 // and desktop shell, the program's own network with its cache in a temporary folder, and the
 // panes made as the program makes them.
 
-#include "Unitdudeda.h"
+#include "main_window.h"
 #include "fakes.h"
 #include "network.h"
 #include "webengine_browser.h"

@@ -37,15 +37,15 @@ void BusyPageWindowTest::initTestCase()
 void BusyPageWindowTest::harvestOnBusyPageTellsTheUser()
 {
     WindowFixture f;
-    auto* lv1 = f.find<QTableWidget>("lv1");
-    lv1->setRowCount(1);
-    lv1->setItem(0, 0, new QTableWidgetItem(QStringLiteral("第 01 张")));
-    lv1->setItem(0, 1, new QTableWidgetItem(QStringLiteral("http://127.0.0.1:1/kept.jpg")));
-    lv1->setItem(0, 2, new QTableWidgetItem(QStringLiteral("59K")));
-    f.wb1()->document = FakeBrowser::Document::Of({{QString(), QStringLiteral("http://127.0.0.1:1/a.jpg")}});
-    f.wb1()->busy = true;
+    auto* pictureList = f.find<QTableWidget>("pictureList");
+    pictureList->setRowCount(1);
+    pictureList->setItem(0, 0, new QTableWidgetItem(QStringLiteral("第 01 张")));
+    pictureList->setItem(0, 1, new QTableWidgetItem(QStringLiteral("http://127.0.0.1:1/kept.jpg")));
+    pictureList->setItem(0, 2, new QTableWidgetItem(QStringLiteral("59K")));
+    f.browsingPane()->document = FakeBrowser::Document::Of({{QString(), QStringLiteral("http://127.0.0.1:1/a.jpg")}});
+    f.browsingPane()->busy = true;
 
-    f.click("btn2");
+    f.click("harvestButton");
     QCOMPARE(f.dialogs.shown.size(), 1);
     const MessageBoxRequest box = f.dialogs.shown.front();
     QCOMPARE(box.title, QStringLiteral("提示信息"));
@@ -53,9 +53,9 @@ void BusyPageWindowTest::harvestOnBusyPageTellsTheUser()
     QCOMPARE(box.buttons, MessageBoxRequest::Buttons::Ok);
     QCOMPARE(box.icon, MessageBoxRequest::Icon::None);
     // The list's tab comes to the front all the same; the list stays as it was.
-    QCOMPARE(f.find<QTabWidget>("pgc1")->currentWidget(), f.find<QWidget>("ts2"));
-    QCOMPARE(lv1->rowCount(), 1);
-    QCOMPARE(lv1->item(0, 1)->text(), QStringLiteral("http://127.0.0.1:1/kept.jpg"));
+    QCOMPARE(f.find<QTabWidget>("paneTabs")->currentWidget(), f.find<QWidget>("galleryTab"));
+    QCOMPARE(pictureList->rowCount(), 1);
+    QCOMPARE(pictureList->item(0, 1)->text(), QStringLiteral("http://127.0.0.1:1/kept.jpg"));
 }
 
 void BusyPageWindowTest::scrollOnBusyPageGivesUpQuietly_data()
@@ -69,53 +69,53 @@ void BusyPageWindowTest::scrollOnBusyPageGivesUpQuietly()
 {
     QFETCH(bool, busyInScroll);
     WindowFixture f;
-    f.wb1()->document = FakeBrowser::Document::Of({});
+    f.browsingPane()->document = FakeBrowser::Document::Of({});
     bool busy = true;
     if (busyInScroll) {
-        f.wb1()->onScroll = [&busy] {
+        f.browsingPane()->onScroll = [&busy] {
             if (busy)
                 throw PageNotResponding();
         };
     } else {
-        f.wb1()->busy = true;
+        f.browsingPane()->busy = true;
     }
-    auto* tmr1 = f.find<QTimer>("tmr1");
-    QSignalSpy ticks(tmr1, &QTimer::timeout);
+    auto* scrollTimer = f.find<QTimer>("scrollTimer");
+    QSignalSpy ticks(scrollTimer, &QTimer::timeout);
 
-    f.click("btn15");
-    QVERIFY(tmr1->isActive());
+    f.click("autoScrollButton");
+    QVERIFY(scrollTimer->isActive());
     QTRY_VERIFY(ticks.count() >= 2);  // steps that give up, one at every tick
-    QVERIFY(f.wb1()->scrolls.isEmpty());
+    QVERIFY(f.browsingPane()->scrolls.isEmpty());
     QVERIFY(f.dialogs.shown.isEmpty());
-    QVERIFY(tmr1->isActive());
+    QVERIFY(scrollTimer->isActive());
 
     // Once the page answers again the running timer scrolls it.
     busy = false;
-    f.wb1()->busy = false;
-    QTRY_VERIFY(!f.wb1()->scrolls.isEmpty());
+    f.browsingPane()->busy = false;
+    QTRY_VERIFY(!f.browsingPane()->scrolls.isEmpty());
     QVERIFY(f.dialogs.shown.isEmpty());
 }
 
 void BusyPageWindowTest::ticksDueDuringAStepAreDropped()
 {
     WindowFixture f;
-    f.wb1()->document = FakeBrowser::Document::Of({});
-    auto* tmr1 = f.find<QTimer>("tmr1");
-    QSignalSpy ticks(tmr1, &QTimer::timeout);
+    f.browsingPane()->document = FakeBrowser::Document::Of({});
+    auto* scrollTimer = f.find<QTimer>("scrollTimer");
+    QSignalSpy ticks(scrollTimer, &QTimer::timeout);
     // The first step waits for the page while three ticks fall due.
     bool first = true;
-    f.wb1()->onScroll = [&] {
+    f.browsingPane()->onScroll = [&] {
         if (std::exchange(first, false))
             QVERIFY(QTest::qWaitFor([&] { return ticks.count() >= 3; }, 20000));
     };
 
-    f.click("btn15");
-    QCOMPARE(f.wb1()->scrolls.size(), 1);
+    f.click("autoScrollButton");
+    QCOMPARE(f.browsingPane()->scrolls.size(), 1);
 
     // From now on one step per tick and nothing more: no step comes back for the ticks dropped.
-    QSignalSpy later(tmr1, &QTimer::timeout);
+    QSignalSpy later(scrollTimer, &QTimer::timeout);
     QTRY_VERIFY(later.count() >= 2);
-    QCOMPARE(f.wb1()->scrolls.size(), 1 + later.count());
+    QCOMPARE(f.browsingPane()->scrolls.size(), 1 + later.count());
     QVERIFY(f.dialogs.shown.isEmpty());
 }
 

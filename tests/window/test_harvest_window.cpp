@@ -3,7 +3,7 @@
 // settings, their pixel sizes, the Referer that every request carries, the names of saved files,
 // and the item command on item pages in GBK and UTF-8.
 
-#include "Unitdudeda.h"
+#include "main_window.h"
 #include "ansi_codepage.h"
 #include "fake_browser.h"
 #include "fakes.h"
@@ -64,7 +64,7 @@ const HarvestSettings kAllOn{true, true, true, true, 700, 0, true, true, true};
 
 // A fresh window in a fresh working folder, with fakes around it.
 struct Fixture : WindowFixture {
-    QTableWidget* list() const { return find<QTableWidget>("lv1"); }
+    QTableWidget* list() const { return find<QTableWidget>("pictureList"); }
     QString path(const QString& name) const { return window->workingFolder() + u'/' + name; }
     QStringList column(int c) const
     {
@@ -85,18 +85,18 @@ struct Fixture : WindowFixture {
         for (const QString& path : shop.backgroundPaths())
             document.backgrounds.append(shop.url(path));
         document.address = shop.pageAddress();
-        wb1()->document = document;
+        browsingPane()->document = document;
     }
     void harvest(const QString& threshold) const
     {
-        find<QLineEdit>("edtdaxiao")->setText(threshold);
-        click("btn2");
+        find<QLineEdit>("minimumSizeEdit")->setText(threshold);
+        click("harvestButton");
     }
     // Saves the list into a new folder below the target and gives the folder made.
     QDir save(const QTemporaryDir& target)
     {
         dialogs.folder = target.path();
-        click("btn5");
+        click("saveButton");
         const QStringList made = QDir(target.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         return made.size() == 1 ? QDir(target.filePath(made.front())) : QDir();
     }
@@ -180,7 +180,7 @@ void HarvestWindowTest::settingsMenuOpensTheDialog()
     for (QAction* action : f.window->menuBar()->actions())
         menus.append(action->text());
     QCOMPARE(menus.indexOf(QStringLiteral("设置(&S)")), menus.indexOf(QStringLiteral("联系我们(&P)")) + 1);
-    auto* menu = f.find<QMenu>("S1");
+    auto* menu = f.find<QMenu>("settingsMenu");
     QCOMPARE(menu->actions().size(), 1);
     QCOMPARE(menu->actions().front()->text(), QStringLiteral("采集设置…"));
 
@@ -207,7 +207,7 @@ void HarvestWindowTest::settingsDialogCancelKeepsTheFile()
 {
     SaveHarvestSettings(HarvestSettings{false, false, true, false, 0, 0, false});
     Fixture f;
-    f.find<QMenu>("S1")->actions().front()->trigger();
+    f.find<QMenu>("settingsMenu")->actions().front()->trigger();
     auto* dialog = f.window->findChild<HarvestSettingsDialog*>();
     QVERIFY(dialog);
     QVERIFY(dialog->findChild<QCheckBox*>(QStringLiteral("backgrounds"))->isChecked());
@@ -224,7 +224,7 @@ void HarvestWindowTest::settingsDialogRecommends()
     before.minWidth = 300;
     SaveHarvestSettings(before);
     Fixture f;
-    f.find<QMenu>("S1")->actions().front()->trigger();
+    f.find<QMenu>("settingsMenu")->actions().front()->trigger();
     auto* dialog = f.window->findChild<HarvestSettingsDialog*>();
     QVERIFY(dialog);
     QTRY_VERIFY(dialog->isVisible());
@@ -262,7 +262,7 @@ void HarvestWindowTest::harvestWithEverySetting()
                           .arg(QImage::fromData(shop.bytes(path)).height()));
     QCOMPARE(f.column(3), pixels);
     QCOMPARE(f.column(3).front(), QStringLiteral("800×800"));
-    QCOMPARE(f.find<QLabel>("lbl1")->text(), QString::number(wanted.size()));
+    QCOMPARE(f.find<QLabel>("pictureCountLabel")->text(), QString::number(wanted.size()));
     QCOMPARE(f.dialogs.shown.size(), 1);
     // The settings in force, and what they did: the five main pictures and the WebP rendition of a
     // detail listed as their originals, the second thumbnail of main1 and the copy of detail1
@@ -311,7 +311,7 @@ void HarvestWindowTest::harvestKeepsReferrerPolicies()
     document.address = page;
     document.images = {{QString(), server.url(QStringLiteral("/open.jpg"))},
                        {QString(), server.url(QStringLiteral("/private.jpg")), {QStringLiteral("no-referrer")}}};
-    f.wb1()->document = document;
+    f.browsingPane()->document = document;
     f.harvest(QStringLiteral("0"));
     QCOMPARE(f.column(1), (QStringList{server.url(QStringLiteral("/open.jpg")), server.url(QStringLiteral("/private.jpg"))}));
     QTemporaryDir target;
@@ -437,7 +437,7 @@ void HarvestWindowTest::harvestTellsFailedProbes()
     TestServer server;
     server.serveBytes("/a.jpg", pictures::Jpeg(30, 20).toStdString());
     Fixture f;
-    f.wb1()->document = FakeBrowser::Document::Of(
+    f.browsingPane()->document = FakeBrowser::Document::Of(
         {{QString(), server.url(QStringLiteral("/a.jpg"))}, {QString(), server.url(QStringLiteral("/gone.jpg"))},
          {QString(), server.url(QStringLiteral("/gone2.jpg"))}});
     f.harvest(QStringLiteral("0"));
@@ -462,12 +462,12 @@ void HarvestWindowTest::harvestOfBackgroundsOnly()
     Fixture f;
     FakeBrowser::Document page;
     page.backgrounds = {server.url(QStringLiteral("/banner.png"))};
-    f.wb1()->document = page;
+    f.browsingPane()->document = page;
     f.harvest(QStringLiteral("0"));
     QCOMPARE(f.column(1), QStringList{server.url(QStringLiteral("/banner.png"))});
 
     // Nothing at all on the page: nothing happens, as without the setting.
-    f.wb1()->document = FakeBrowser::Document::Of({});
+    f.browsingPane()->document = FakeBrowser::Document::Of({});
     f.dialogs.shown.clear();
     f.harvest(QStringLiteral("0"));
     QCOMPARE(f.list()->rowCount(), 1);
@@ -586,7 +586,7 @@ void HarvestWindowTest::saveTellsEachKindOfProblem()
          {QString(), server.url(QStringLiteral("/gone.jpg"))}, {QString(), server.url(QStringLiteral("/guarded.jpg"))},
          {QString(), server.url(QStringLiteral("/empty.jpg"))}, {QString(), server.url(QStringLiteral("/gone2.gif"))}});
     page.address = server.url(QStringLiteral("/shop.htm"));
-    f.wb1()->document = page;
+    f.browsingPane()->document = page;
     f.harvest(QStringLiteral("-1"));
     QCOMPARE(f.list()->rowCount(), 6);
     QTemporaryDir target;
@@ -639,7 +639,7 @@ void HarvestWindowTest::saveNamesFilesByAddress()
     for (const QString& path : paths)
         elements.append({QString(), server.url(path)});
     Fixture f;
-    f.wb1()->document = FakeBrowser::Document::Of(elements);
+    f.browsingPane()->document = FakeBrowser::Document::Of(elements);
     f.harvest(QStringLiteral("-1"));
     QCOMPARE(f.list()->rowCount(), 8);
     QTemporaryDir target;
@@ -666,7 +666,7 @@ void HarvestWindowTest::saveByAddressConvertsWebps()
     server.serveBytes("/v.png", pictures::Webp(40, 10).toStdString(), "image/webp");
     server.serveBytes("/j.jpg", jpeg.toStdString(), "image/jpeg");
     Fixture f;
-    f.wb1()->document = FakeBrowser::Document::Of({{QString(), server.url(QStringLiteral("/w.jpg"))},
+    f.browsingPane()->document = FakeBrowser::Document::Of({{QString(), server.url(QStringLiteral("/w.jpg"))},
                                                    {QString(), server.url(QStringLiteral("/v.png"))},
                                                    {QString(), server.url(QStringLiteral("/j.jpg"))}});
     f.harvest(QStringLiteral("-1"));
@@ -764,8 +764,8 @@ void HarvestWindowTest::itemCommandKeepsPagePolicy()
     settings.tolerantItemPages = true;
     SaveHarvestSettings(settings);
     Fixture f;
-    f.find<QLineEdit>("edt1")->setText(item);
-    f.click("btn16");
+    f.find<QLineEdit>("addressEdit")->setText(item);
+    f.click("itemPicturesButton");
     QCOMPARE(f.column(1).size(), 2);
     QTemporaryDir target;
     QCOMPARE(f.save(target).entryList(QDir::Files).size(), 2);
@@ -828,10 +828,10 @@ void HarvestWindowTest::itemCommand()
     realStructure.tolerantItemPages = true;
     SaveHarvestSettings(realStructure);
     Fixture f;
-    f.find<QLineEdit>("edt1")->setText(item);
-    f.click("btn16");
+    f.find<QLineEdit>("addressEdit")->setText(item);
+    f.click("itemPicturesButton");
 
-    QCOMPARE(f.find<QLabel>("pnltishi")->text(), title);
+    QCOMPARE(f.find<QLabel>("hintLine")->text(), title);
     QStringList addresses, captions;
     for (int i = 0; i < rows.size(); ++i) {
         addresses.append(QStringLiteral("http://") + host + rows[i]);
@@ -905,14 +905,14 @@ void HarvestWindowTest::itemCommandOnMarketplacePages()
     realStructure.tolerantItemPages = true;
     SaveHarvestSettings(realStructure);
     Fixture f;
-    f.find<QLineEdit>("edt1")->setText(server.url(QStringLiteral("/item.htm?id=553271234567")));
-    f.click("btn16");
+    f.find<QLineEdit>("addressEdit")->setText(server.url(QStringLiteral("/item.htm?id=553271234567")));
+    f.click("itemPicturesButton");
     QStringList expected;
     for (QString row : rows)
         expected.append(row.replace(hosts, here));
     QCOMPARE(f.column(1), expected);
     QCOMPARE(f.column(2), QStringList(rows.size(), QStringLiteral("主图")));
-    QVERIFY(f.find<QLabel>("pnltishi")->text().endsWith(rows.front().contains(u"gd") ? u"淘宝网" : u"天猫"));
+    QVERIFY(f.find<QLabel>("hintLine")->text().endsWith(rows.front().contains(u"gd") ? u"淘宝网" : u"天猫"));
     QCOMPARE(f.dialogs.shown.front().text, QStringLiteral("恭喜采集到宝贝的主图及颜色主图！"));
     const QString gallery = DecodeAnsi(ReadAll(f.path(QStringLiteral("Preview.html"))));
     QCOMPARE(gallery.count(QStringLiteral("[ 主图 ]")) + gallery.count(QStringLiteral("[ -1B ]")), 0);
@@ -968,11 +968,11 @@ void HarvestWindowTest::itemCommandBothWays()
         response.set_content(pictures::Jpeg(100, 100).toStdString(), "image/jpeg");
     });
     Fixture f;
-    f.find<QLineEdit>("edt1")->setText(server.url(QStringLiteral("/item.htm?id=553")));
-    f.click("btn16");
+    f.find<QLineEdit>("addressEdit")->setText(server.url(QStringLiteral("/item.htm?id=553")));
+    f.click("itemPicturesButton");
 
     // The charset is read from the page either way.
-    QCOMPARE(f.find<QLabel>("pnltishi")->text(), QStringLiteral("纯棉短袖T恤女-淘宝网 天猫同款"));
+    QCOMPARE(f.find<QLabel>("hintLine")->text(), QStringLiteral("纯棉短袖T恤女-淘宝网 天猫同款"));
     QStringList addresses;
     for (const QString& path : rows)
         addresses.append(QStringLiteral("http://") + host + path);
@@ -1037,25 +1037,25 @@ void HarvestWindowTest::itemCommandReadsTheLoggedInPage()
     FakeBrowser::Document shown;
     shown.address = server.url(shownPath);
     shown.markup = QString::fromUtf8(rendered ? kRenderedTaobaoItem : kTaobaoItem).arg(host);
-    f.wb1()->document = shown;
-    const QStringList navigations = f.wb1()->navigations;
+    f.browsingPane()->document = shown;
+    const QStringList navigations = f.browsingPane()->navigations;
     // Without the setting the pane is neither asked nor moved: any question would fail.
-    f.wb1()->busy = !realStructure;
-    f.find<QLineEdit>("edt1")->setText(server.url(QStringLiteral("/item.htm?id=553")));
-    f.click("btn16");
-    f.wb1()->busy = false;
-    QCOMPARE(f.wb1()->navigations, navigations);
+    f.browsingPane()->busy = !realStructure;
+    f.find<QLineEdit>("addressEdit")->setText(server.url(QStringLiteral("/item.htm?id=553")));
+    f.click("itemPicturesButton");
+    f.browsingPane()->busy = false;
+    QCOMPARE(f.browsingPane()->navigations, navigations);
 
     if (read) {
         QCOMPARE(f.column(1), (QStringList{QStringLiteral("http://%1/imgextra/i4/TB2a_!!1.jpg").arg(host),
                                            QStringLiteral("http://%1/imgextra/i1/TB2b_!!1.jpg").arg(host),
                                            QStringLiteral("http://%1/imgextra/i3/TB2w_!!1.jpg").arg(host)}));
-        QCOMPARE(f.find<QLabel>("pnltishi")->text(),
+        QCOMPARE(f.find<QLabel>("hintLine")->text(),
                  QStringLiteral("2017夏季新款纯棉短袖T恤女-淘宝网（已读取浏览窗口中打开的宝贝页面）"));
         QCOMPARE(f.dialogs.shown.front().text, QStringLiteral("恭喜采集到宝贝的主图及颜色主图！"));
     } else {
         QCOMPARE(f.list()->rowCount(), 0);
-        QCOMPARE(f.find<QLabel>("pnltishi")->text(), QStringLiteral("淘宝网 - 淘！我喜欢"));
+        QCOMPARE(f.find<QLabel>("hintLine")->text(), QStringLiteral("淘宝网 - 淘！我喜欢"));
         // The login page is told as one; without the setting, the way to have the pane read.
         const QString text = f.dialogs.shown.front().text;
         QVERIFY2(text.startsWith(QStringLiteral("打开的是登录或验证页面，没有采集到主图及颜色图。\n"
@@ -1063,7 +1063,7 @@ void HarvestWindowTest::itemCommandReadsTheLoggedInPage()
                  qPrintable(text));
         QCOMPARE(text.contains(QStringLiteral("在采集设置中勾选“宝贝页面按实际结构读取”")), !realStructure);
     }
-    QCOMPARE(f.window->pageBuffer().contains(QStringLiteral("请登录")), true);
+    QCOMPARE(f.window->itemPageText().contains(QStringLiteral("请登录")), true);
 }
 
 void HarvestWindowTest::itemHintLineIsOnePlainLine()
@@ -1073,9 +1073,9 @@ void HarvestWindowTest::itemHintLineIsOnePlainLine()
                       Encoded(QStringLiteral("<title>\r\n<b>女装</b>\r\n  连衣裙-淘宝网\r\n</title>"), "GB18030").toStdString(),
                       "text/html");
     Fixture f;
-    f.find<QLineEdit>("edt1")->setText(server.url(QStringLiteral("/item.htm")));
-    f.click("btn16");
-    auto* hint = f.find<QLabel>("pnltishi");
+    f.find<QLineEdit>("addressEdit")->setText(server.url(QStringLiteral("/item.htm")));
+    f.click("itemPicturesButton");
+    auto* hint = f.find<QLabel>("hintLine");
     // One line, its markup shown as text.
     QVERIFY(!hint->text().contains(u'\n') && !hint->text().contains(u'\r'));
     QCOMPARE(hint->text().simplified(), QStringLiteral("<b>女装</b> 连衣裙-淘宝网"));

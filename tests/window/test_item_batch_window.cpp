@@ -3,7 +3,7 @@
 // remembers, its rows, progress and summary, the browsing pane read for the item it shows, a login
 // page among good items, and Esc during a batch.
 
-#include "Unitdudeda.h"
+#include "main_window.h"
 #include "fake_browser.h"
 #include "fakes.h"
 #include "item_batch_dialog.h"
@@ -91,7 +91,7 @@ void ItemBatchWindowTest::init()
 
 ItemBatchDialog* ItemBatchWindowTest::openDialog(WindowFixture& f)
 {
-    auto* action = f.find<QMenu>("C1")->actions().front();
+    auto* action = f.find<QMenu>("collectMenu")->actions().front();
     action->trigger();
     // The dialog shown now; one closed before may still wait for its deletion.
     ItemBatchDialog* shown = nullptr;
@@ -107,7 +107,7 @@ ItemBatchDialog* ItemBatchWindowTest::openDialog(WindowFixture& f)
 void ItemBatchWindowTest::menuOpensTheDialog()
 {
     WindowFixture f;
-    auto* menu = f.find<QMenu>("C1");
+    auto* menu = f.find<QMenu>("collectMenu");
     QCOMPARE(menu->title(), QStringLiteral("采集(&C)"));
     QCOMPARE(menu->actions().size(), 1);
     QCOMPARE(menu->actions().front()->text(), QStringLiteral("批量采集宝贝…"));
@@ -134,9 +134,9 @@ void ItemBatchWindowTest::batchWithALoginPageAndTheItemInThePane()
     QTemporaryDir target;
     WindowFixture f;
     // The browsing pane shows today's item, built by its script.
-    f.wb1()->document = FakeBrowser::Document{};
-    f.wb1()->document->address = site.scripted();
-    f.wb1()->document->markup = QString::fromUtf8(site.fixture(QStringLiteral("rendered_item.html")));
+    f.browsingPane()->document = FakeBrowser::Document{};
+    f.browsingPane()->document->address = site.scripted();
+    f.browsingPane()->document->markup = QString::fromUtf8(site.fixture(QStringLiteral("rendered_item.html")));
     f.dialogs.folder = target.path();
 
     ItemBatchDialog* dialog = openDialog(f);
@@ -172,7 +172,7 @@ void ItemBatchWindowTest::batchWithALoginPageAndTheItemInThePane()
     QCOMPARE(Find<QLabel>(dialog, "itemSummary")->text(), QStringLiteral("共 4 个宝贝，完成 3 个，失败 1 个。"));
 
     // The pane was read, never sent elsewhere; the login page opened in a page of its own.
-    QCOMPARE(f.wb1()->navigations, QStringList{QStringLiteral("qrc:/pages/home.html")});
+    QCOMPARE(f.browsingPane()->navigations, QStringList{QStringLiteral("qrc:/pages/home.html")});
     QCOMPARE(QDir(target.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 3);
     QCOMPARE(FilesUnder(target.filePath(QStringLiteral("法式碎花连衣裙女夏季2024新款收腰显瘦长裙_765432109876"))), 11);
 

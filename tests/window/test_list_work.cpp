@@ -2,7 +2,7 @@
 // undone and redone, rows move by drag and by keys and the save follows their order, the previews
 // follow the list, and the columns show their texts whole.
 
-#include "Unitdudeda.h"
+#include "main_window.h"
 #include "ansi_codepage.h"
 #include "list_history.h"
 #include "outcome_texts.h"
@@ -48,7 +48,7 @@ QByteArray ReadAll(const QString& path)
 struct Fixture : WindowFixture {
     Fixture() : WindowFixture(/*freshSettings=*/true) {}
 
-    QTableWidget* list() const { return find<QTableWidget>("lv1"); }
+    QTableWidget* list() const { return find<QTableWidget>("pictureList"); }
     QString path(const QString& name) const { return window->workingFolder() + u'/' + name; }
     QStringList column(int c) const
     {
@@ -61,33 +61,33 @@ struct Fixture : WindowFixture {
     QList<QStringList> rows() const { return {column(0), column(1), column(2), column(3)}; }
     void setRows(const QStringList& addresses)
     {
-        QTableWidget* lv1 = list();
-        lv1->setRowCount(int(addresses.size()));
+        QTableWidget* pictureList = list();
+        pictureList->setRowCount(int(addresses.size()));
         for (int row = 0; row < addresses.size(); ++row) {
-            lv1->setItem(row, 0, new QTableWidgetItem(QStringLiteral("第 %1 张").arg(row + 1, 2, 10, QChar(u'0'))));
-            lv1->setItem(row, 1, new QTableWidgetItem(addresses[row]));
-            lv1->setItem(row, 2, new QTableWidgetItem(QStringLiteral("%1K").arg(row + 1)));
-            lv1->setItem(row, 3, new QTableWidgetItem(QStringLiteral("%1×%1").arg(100 + row)));
+            pictureList->setItem(row, 0, new QTableWidgetItem(QStringLiteral("第 %1 张").arg(row + 1, 2, 10, QChar(u'0'))));
+            pictureList->setItem(row, 1, new QTableWidgetItem(addresses[row]));
+            pictureList->setItem(row, 2, new QTableWidgetItem(QStringLiteral("%1K").arg(row + 1)));
+            pictureList->setItem(row, 3, new QTableWidgetItem(QStringLiteral("%1×%1").arg(100 + row)));
         }
     }
     void clickRow(int row, Qt::KeyboardModifiers modifiers = {}) const
     {
-        QTableWidget* lv1 = list();
-        QTest::mouseClick(lv1->viewport(), Qt::LeftButton, modifiers, lv1->visualRect(lv1->model()->index(row, 1)).center());
+        QTableWidget* pictureList = list();
+        QTest::mouseClick(pictureList->viewport(), Qt::LeftButton, modifiers, pictureList->visualRect(pictureList->model()->index(row, 1)).center());
     }
     void harvest(const QStringList& addresses) const
     {
         QList<ImageElement> images;
         for (const QString& address : addresses)
             images.append({QString(), address});
-        wb1()->document = FakeBrowser::Document::Of(images);
-        find<QLineEdit>("edtdaxiao")->setText(QStringLiteral("0"));
-        click("btn2");
+        browsingPane()->document = FakeBrowser::Document::Of(images);
+        find<QLineEdit>("minimumSizeEdit")->setText(QStringLiteral("0"));
+        click("harvestButton");
     }
     // The picture that the single-picture pane shows; empty when it shows none.
     QString shownPicture() const
     {
-        if (wb3()->navigations.isEmpty() || wb3()->navigations.last() == u"about:blank")
+        if (picturePane()->navigations.isEmpty() || picturePane()->navigations.last() == u"about:blank")
             return {};
         const QString page = DecodeAnsi(ReadAll(path(QStringLiteral("Preview.html"))));
         const qsizetype start = page.indexOf(QStringLiteral("<img src=\""));
@@ -321,12 +321,12 @@ void ListWorkTest::itemCommandWantsAWebAddress()
     Fixture f;
     f.setRows({"http://h/1.jpg", "http://h/2.jpg"});
     const QList<QStringList> before = f.rows();
-    f.find<QLineEdit>("edt1")->setText(address);
-    f.click("btn16");
+    f.find<QLineEdit>("addressEdit")->setText(address);
+    f.click("itemPicturesButton");
     QCOMPARE(f.dialogs.shown.size(), 1);
     QCOMPARE(f.dialogs.shown.front().text, QStringLiteral("请输入 http:// 或 https:// 开头的宝贝地址"));
     QCOMPARE(f.rows(), before);
-    QVERIFY(f.wb2()->navigations.isEmpty());
+    QVERIFY(f.galleryPane()->navigations.isEmpty());
     QVERIFY(!f.find<QAction>("actUndo")->isEnabled());
 }
 
@@ -335,8 +335,8 @@ void ListWorkTest::itemCommandWantsAWebAddress()
 void ListWorkTest::cancelLeavesTheListAsItWas_data()
 {
     QTest::addColumn<QString>("command");
-    QTest::newRow("harvest") << "btn2";
-    QTest::newRow("item command") << "btn16";
+    QTest::newRow("harvest") << "harvestButton";
+    QTest::newRow("item command") << "itemPicturesButton";
 }
 
 void ListWorkTest::cancelLeavesTheListAsItWas()
@@ -351,16 +351,16 @@ void ListWorkTest::cancelLeavesTheListAsItWas()
 
     Fixture f;
     f.setRows({"http://h/1.jpg", "http://h/2.jpg", "http://h/3.jpg"});
-    f.find<QLabel>("lbl1")->setText(QStringLiteral("3"));
+    f.find<QLabel>("pictureCountLabel")->setText(QStringLiteral("3"));
     f.clickRow(1);
     const QList<QStringList> before = f.rows();
-    const QStringList galleries = f.wb2()->navigations;
-    const QStringList pictures = f.wb3()->navigations;
+    const QStringList galleries = f.galleryPane()->navigations;
+    const QStringList pictures = f.picturePane()->navigations;
     const QString count = f.find<QLabel>("stat1RowCount")->text();
 
-    f.wb1()->document = FakeBrowser::Document::Of({{QString(), server.url("/quick.jpg")}, {QString(), server.url("/slow.jpg")}});
-    f.find<QLineEdit>("edtdaxiao")->setText(QStringLiteral("0"));
-    f.find<QLineEdit>("edt1")->setText(server.url("/item.htm"));
+    f.browsingPane()->document = FakeBrowser::Document::Of({{QString(), server.url("/quick.jpg")}, {QString(), server.url("/slow.jpg")}});
+    f.find<QLineEdit>("minimumSizeEdit")->setText(QStringLiteral("0"));
+    f.find<QLineEdit>("addressEdit")->setText(server.url("/item.htm"));
     bool pressed = false;
     QTimer watch;
     watch.setInterval(5);
@@ -376,10 +376,10 @@ void ListWorkTest::cancelLeavesTheListAsItWas()
     QVERIFY(pressed);
 
     QCOMPARE(f.rows(), before);
-    QCOMPARE(f.find<QLabel>("lbl1")->text(), QStringLiteral("3"));
+    QCOMPARE(f.find<QLabel>("pictureCountLabel")->text(), QStringLiteral("3"));
     QCOMPARE(f.find<QLabel>("stat1RowCount")->text(), count);
-    QCOMPARE(f.wb2()->navigations, galleries);
-    QCOMPARE(f.wb3()->navigations, pictures);
+    QCOMPARE(f.galleryPane()->navigations, galleries);
+    QCOMPARE(f.picturePane()->navigations, pictures);
     QCOMPARE(f.dialogs.shown.size(), 1);
     QCOMPARE(f.dialogs.shown.front().text, QStringLiteral("已取消，列表未改变。"));
     // Nothing changed, so there is nothing to undo.
@@ -396,7 +396,7 @@ void ListWorkTest::undoAndRedoHarvestDeleteAndReorder()
     Fixture f;
     f.activate();
     f.setRows({"http://h/mine1.jpg", "http://h/mine2.jpg"});
-    f.find<QLabel>("lbl1")->setText(QStringLiteral("2"));
+    f.find<QLabel>("pictureCountLabel")->setText(QStringLiteral("2"));
     const QList<QStringList> curated = f.rows();
 
     f.harvest(Urls(server, {"/a.jpg", "/b.jpg", "/c.jpg"}));
@@ -404,7 +404,7 @@ void ListWorkTest::undoAndRedoHarvestDeleteAndReorder()
     QCOMPARE(f.column(1), Urls(server, {"/a.jpg", "/b.jpg", "/c.jpg"}));
 
     f.clickRow(0);
-    f.click("btn3");  // OK: the first row goes
+    f.click("deleteRowsButton");  // OK: the first row goes
     const QList<QStringList> deleted = f.rows();
     QCOMPARE(f.column(1), Urls(server, {"/b.jpg", "/c.jpg"}));
 
@@ -423,7 +423,7 @@ void ListWorkTest::undoAndRedoHarvestDeleteAndReorder()
         QTest::keyClick(f.list(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(f.rows(), expected);
     }
-    QCOMPARE(f.find<QLabel>("lbl1")->text(), QStringLiteral("2"));
+    QCOMPARE(f.find<QLabel>("pictureCountLabel")->text(), QStringLiteral("2"));
     QCOMPARE(f.find<QLabel>("stat1RowCount")->text(), QStringLiteral("共 2 张"));
     QVERIFY(!undo->isEnabled());
     QTest::keyClick(f.list(), Qt::Key_Z, Qt::ControlModifier);  // nothing more to undo
@@ -434,14 +434,14 @@ void ListWorkTest::undoAndRedoHarvestDeleteAndReorder()
         QTest::keyClick(f.list(), Qt::Key_Y, Qt::ControlModifier);
         QCOMPARE(f.rows(), expected);
     }
-    QCOMPARE(f.find<QLabel>("lbl1")->text(), QStringLiteral("3"));
+    QCOMPARE(f.find<QLabel>("pictureCountLabel")->text(), QStringLiteral("3"));
     QVERIFY(!redo->isEnabled());
 
     // The address box keeps its own undo of what was typed.
-    auto* edt1 = f.find<QLineEdit>("edt1");
-    edt1->setFocus();
-    QTest::keyClicks(edt1, QStringLiteral("x"));
-    QTest::keyClick(edt1, Qt::Key_Z, Qt::ControlModifier);
+    auto* addressEdit = f.find<QLineEdit>("addressEdit");
+    addressEdit->setFocus();
+    QTest::keyClicks(addressEdit, QStringLiteral("x"));
+    QTest::keyClick(addressEdit, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(f.rows(), reordered);
 }
 
@@ -450,11 +450,11 @@ void ListWorkTest::undoKeepsTwentySteps()
     Fixture f;
     f.setRows({"http://h/1.jpg", "http://h/2.jpg", "http://h/3.jpg"});
     QList<QList<QStringList>> states{f.rows()};
-    auto* lv1 = f.list();
+    auto* pictureList = f.list();
     for (int step = 0; step < 25; ++step) {
         // Each step moves the top row one down.
         f.clickRow(0);
-        QTest::keyClick(lv1, Qt::Key_Down, Qt::ControlModifier);
+        QTest::keyClick(pictureList, Qt::Key_Down, Qt::ControlModifier);
         states.append(f.rows());
     }
     auto* undo = f.find<QAction>("actUndo");
@@ -478,20 +478,20 @@ void ListWorkTest::undoFromMenuAndPopup()
     for (QAction* action : f.window->menuBar()->actions())
         menus.append(action->text());
     QCOMPARE(menus.value(1), QStringLiteral("编辑(&E)"));
-    auto* edit = f.find<QMenu>("E1");
+    auto* edit = f.find<QMenu>("editMenu");
     QCOMPARE(edit->actions().size(), 2);
     QCOMPARE(edit->actions()[0]->text(), QStringLiteral("撤销"));
     QCOMPARE(edit->actions()[0]->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
     QCOMPARE(edit->actions()[1]->text(), QStringLiteral("重做"));
     QCOMPARE(edit->actions()[1]->shortcut(), QKeySequence(QStringLiteral("Ctrl+Y")));
-    auto* pm1 = f.find<QMenu>("pm1");
-    QVERIFY(pm1->actions().contains(edit->actions()[0]));
-    QVERIFY(pm1->actions().contains(edit->actions()[1]));
+    auto* listMenu = f.find<QMenu>("listMenu");
+    QVERIFY(listMenu->actions().contains(edit->actions()[0]));
+    QVERIFY(listMenu->actions().contains(edit->actions()[1]));
 
     f.setRows({"http://h/1.jpg", "http://h/2.jpg", "http://h/3.jpg"});
     const QList<QStringList> before = f.rows();
     f.clickRow(0);
-    f.click("btn3");
+    f.click("deleteRowsButton");
     QCOMPARE(f.list()->rowCount(), 2);
     edit->actions()[0]->trigger();
     QCOMPARE(f.rows(), before);
@@ -503,7 +503,7 @@ void ListWorkTest::undoFromMenuAndPopup()
     QVERIFY(!edit->actions()[0]->isEnabled());
     f.dialogs.answers = {false};
     f.clickRow(0);
-    f.click("btn3");
+    f.click("deleteRowsButton");
     auto* header = f.list()->horizontalHeader();
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
     QVERIFY(!edit->actions()[0]->isEnabled());
@@ -539,30 +539,30 @@ void ListWorkTest::rowsMoveAndTheSaveFollows()
     }
     Fixture f;
     f.setRows(Urls(server, {"/a.jpg", "/b.jpg", "/c.jpg", "/d.jpg"}));
-    QTableWidget* lv1 = f.list();
+    QTableWidget* pictureList = f.list();
     f.clickRow(selected.front());
     for (int row : selected.mid(1))
         f.clickRow(row, Qt::ControlModifier);
 
     if (how == u"up" || how == u"down") {
-        QTest::keyClick(lv1, how == u"up" ? Qt::Key_Up : Qt::Key_Down, Qt::ControlModifier);
+        QTest::keyClick(pictureList, how == u"up" ? Qt::Key_Up : Qt::Key_Down, Qt::ControlModifier);
     } else {
         // The rows' own drag, dropped within the list.
         QModelIndexList dragged;
         for (int row : selected)
-            dragged.append(lv1->model()->index(row, 1));
-        std::unique_ptr<QMimeData> data(lv1->model()->mimeData(dragged));
+            dragged.append(pictureList->model()->index(row, 1));
+        std::unique_ptr<QMimeData> data(pictureList->model()->mimeData(dragged));
         QVERIFY(data);
-        const QPoint at = how == u"drag-top" ? lv1->visualRect(lv1->model()->index(0, 1)).topLeft() + QPoint(5, 2)
-                                             : QPoint(5, lv1->visualRect(lv1->model()->index(3, 1)).bottom() + 10);
+        const QPoint at = how == u"drag-top" ? pictureList->visualRect(pictureList->model()->index(0, 1)).topLeft() + QPoint(5, 2)
+                                             : QPoint(5, pictureList->visualRect(pictureList->model()->index(3, 1)).bottom() + 10);
         QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, {});
-        QApplication::sendEvent(lv1->viewport(), &enter);
+        QApplication::sendEvent(pictureList->viewport(), &enter);
         QVERIFY(enter.isAccepted());
         QDragMoveEvent move(at, Qt::CopyAction, data.get(), Qt::LeftButton, {});
-        QApplication::sendEvent(lv1->viewport(), &move);
+        QApplication::sendEvent(pictureList->viewport(), &move);
         QVERIFY(move.isAccepted());
         QDropEvent drop(at, Qt::CopyAction, data.get(), Qt::LeftButton, {});
-        QApplication::sendEvent(lv1->viewport(), &drop);
+        QApplication::sendEvent(pictureList->viewport(), &drop);
         QVERIFY(drop.isAccepted());
         // A copy to the drag: the rows it started from are never taken away after it.
         QCOMPARE(drop.dropAction(), Qt::CopyAction);
@@ -572,13 +572,13 @@ void ListWorkTest::rowsMoveAndTheSaveFollows()
         expected.append(server.url("/" + name + ".jpg"));
     QCOMPARE(f.column(1), expected);
     // The captions go with their rows; the moved rows stay selected.
-    QCOMPARE(lv1->selectionModel()->selectedRows().size(), selected.size());
+    QCOMPARE(pictureList->selectionModel()->selectedRows().size(), selected.size());
     QCOMPARE(f.shownPicture(), server.url("/" + current + ".jpg"));
 
     // The save numbers the files in the list's order.
     QTemporaryDir target;
     f.dialogs.folder = target.path();
-    f.click("btn5");
+    f.click("saveButton");
     const QStringList made = QDir(target.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     QCOMPARE(made.size(), 1);
     const QDir saved(target.filePath(made.front()));
@@ -645,25 +645,25 @@ void ListWorkTest::previewsFollowTheList()
     f.clickRow(0);
     QCOMPARE(f.shownPicture(), QStringLiteral("http://h/1.jpg"));
     f.list()->selectRow(2);
-    f.click("btn3");
+    f.click("deleteRowsButton");
     QCOMPARE(f.column(1), (QStringList{"http://h/1.jpg", "http://h/2.jpg"}));
     QCOMPARE(f.shownPicture(), QStringLiteral("http://h/1.jpg"));
     f.clickRow(0);
-    f.click("btn3");
+    f.click("deleteRowsButton");
     QCOMPARE(f.shownPicture(), QString());
-    QCOMPARE(f.wb3()->navigations.last(), QStringLiteral("about:blank"));
+    QCOMPARE(f.picturePane()->navigations.last(), QStringLiteral("about:blank"));
 
     // A right-click shows the row under the pointer, in the selection or not.
     f.setRows({"http://h/1.jpg", "http://h/2.jpg", "http://h/3.jpg"});
     for (int row : {2, 0}) {
-        QTableWidget* lv1 = f.list();
-        const QPoint at = lv1->visualRect(lv1->model()->index(row, 1)).center();
-        QContextMenuEvent event(QContextMenuEvent::Mouse, at, lv1->viewport()->mapToGlobal(at));
-        QApplication::sendEvent(lv1->viewport(), &event);
-        QTRY_VERIFY(f.find<QMenu>("pm1")->isVisible());
-        f.find<QMenu>("pm1")->hide();
+        QTableWidget* pictureList = f.list();
+        const QPoint at = pictureList->visualRect(pictureList->model()->index(row, 1)).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, pictureList->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(pictureList->viewport(), &event);
+        QTRY_VERIFY(f.find<QMenu>("listMenu")->isVisible());
+        f.find<QMenu>("listMenu")->hide();
         QCOMPARE(f.shownPicture(), QStringLiteral("http://h/%1.jpg").arg(row + 1));
-        QCOMPARE(lv1->currentRow(), row);
+        QCOMPARE(pictureList->currentRow(), row);
     }
 }
 
@@ -673,34 +673,34 @@ void ListWorkTest::columnsFitTheirTexts()
 {
     Fixture f;
     f.window->showMaximized();
-    f.find<QTabWidget>("pgc1")->setCurrentWidget(f.find<QWidget>("ts3"));  // the list's tab in front
-    QTableWidget* lv1 = f.list();
-    QTRY_VERIFY(lv1->isVisible() && lv1->viewport()->width() > 400);
-    QHeaderView* header = lv1->horizontalHeader();
-    QCOMPARE(lv1->textElideMode(), Qt::ElideMiddle);
+    f.find<QTabWidget>("paneTabs")->setCurrentWidget(f.find<QWidget>("listTab"));  // the list's tab in front
+    QTableWidget* pictureList = f.list();
+    QTRY_VERIFY(pictureList->isVisible() && pictureList->viewport()->width() > 400);
+    QHeaderView* header = pictureList->horizontalHeader();
+    QCOMPARE(pictureList->textElideMode(), Qt::ElideMiddle);
     // Wrapped at a "-" or "/", an address would be cut at its end after all.
-    QVERIFY(!lv1->wordWrap());
+    QVERIFY(!pictureList->wordWrap());
     for (int column : {0, 2, 3})
         QCOMPARE(header->sectionResizeMode(column), QHeaderView::Interactive);
     QCOMPARE(header->sectionResizeMode(1), QHeaderView::Stretch);
 
     // The cell's text stands between the style's margins, and no less wide than itself.
-    const int margins = 2 * (lv1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, lv1) + 1);
+    const int margins = 2 * (pictureList->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, pictureList) + 1);
     const struct {
         int column;
         const char16_t* text;
     } cells[] = {{2, u"1.57M"}, {2, u"1,023K"}, {3, u"750×1100"}, {3, u"1920×1080"}};
     for (const auto& cell : cells) {
         const QString text = QString::fromUtf16(cell.text);
-        const int room = lv1->columnWidth(cell.column) - margins;
-        QVERIFY2(lv1->fontMetrics().horizontalAdvance(text) <= room, qPrintable(text));
-        QCOMPARE(lv1->fontMetrics().elidedText(text, Qt::ElideMiddle, room), text);
+        const int room = pictureList->columnWidth(cell.column) - margins;
+        QVERIFY2(pictureList->fontMetrics().horizontalAdvance(text) <= room, qPrintable(text));
+        QCOMPARE(pictureList->fontMetrics().elidedText(text, Qt::ElideMiddle, room), text);
     }
     // The address column takes the rest of the list's width.
     int widths = 0;
     for (int column = 0; column < 4; ++column)
-        widths += lv1->columnWidth(column);
-    QVERIFY2(std::abs(widths - lv1->viewport()->width()) <= 1, qPrintable(QStringLiteral("%1 %2").arg(widths).arg(lv1->viewport()->width())));
+        widths += pictureList->columnWidth(column);
+    QVERIFY2(std::abs(widths - pictureList->viewport()->width()) <= 1, qPrintable(QStringLiteral("%1 %2").arg(widths).arg(pictureList->viewport()->width())));
 }
 
 void ListWorkTest::windowWidthStaysDuringHarvest()
@@ -759,7 +759,7 @@ void ListWorkTest::cancelledSaveLeavesNoEmptyFolder()
         }
     });
     watch.start();
-    f.click("btn5");
+    f.click("saveButton");
     watch.stop();
     QVERIFY(pressed);
     QCOMPARE(f.dialogs.shown.size(), 1);

@@ -3,6 +3,7 @@
 // from a server on 127.0.0.1.
 
 #include "picture_menu.h"
+#include "web_address.h"
 #include "test_server.h"
 #include "window_fixture.h"
 
@@ -127,11 +128,11 @@ void PictureMenuTest::entriesPerPaneAndAddress_data()
     QTest::addColumn<QString>("address");
     QTest::addColumn<QStringList>("entries");
     const QStringList all = {kCopy, kOpen, kSave};
-    QTest::newRow("gallery pane, web picture") << "wb2" << "http://img.example/a.jpg" << all;
-    QTest::newRow("single-picture pane, web picture") << "wb3" << "https://img.example/a.jpg" << all;
-    QTest::newRow("data picture: copy only") << "wb2" << "data:image/gif;base64,R0lGODlhAQABAAAAACw=" << QStringList{kCopy};
-    QTest::newRow("local file: copy only") << "wb3" << "file:///etc/passwd" << QStringList{kCopy};
-    QTest::newRow("browsing pane keeps the engine's menu") << "wb1" << "http://img.example/a.jpg" << QStringList();
+    QTest::newRow("gallery pane, web picture") << "galleryPane" << "http://img.example/a.jpg" << all;
+    QTest::newRow("single-picture pane, web picture") << "picturePane" << "https://img.example/a.jpg" << all;
+    QTest::newRow("data picture: copy only") << "galleryPane" << "data:image/gif;base64,R0lGODlhAQABAAAAACw=" << QStringList{kCopy};
+    QTest::newRow("local file: copy only") << "picturePane" << "file:///etc/passwd" << QStringList{kCopy};
+    QTest::newRow("browsing pane keeps the engine's menu") << "browsingPane" << "http://img.example/a.jpg" << QStringList();
 }
 
 void PictureMenuTest::entriesPerPaneAndAddress()
@@ -140,7 +141,7 @@ void PictureMenuTest::entriesPerPaneAndAddress()
     QFETCH(QString, address);
     QFETCH(QStringList, entries);
     WindowFixture f;
-    FakeBrowser* browser = pane == u"wb1" ? f.wb1() : pane == u"wb2" ? f.wb2() : f.wb3();
+    FakeBrowser* browser = pane == u"browsingPane" ? f.browsingPane() : pane == u"galleryPane" ? f.galleryPane() : f.picturePane();
     auto* menu = f.find<QMenu>("pictureMenu");
 
     emit browser->pictureMenuRequested(address, f.window->mapToGlobal(QPoint(40, 40)));
@@ -156,12 +157,12 @@ void PictureMenuTest::copyAndOpen()
     auto* menu = f.find<QMenu>("pictureMenu");
     const QString address = QStringLiteral("http://img.example/a/pic.jpg?w=1");
 
-    emit f.wb2()->pictureMenuRequested(address, f.window->mapToGlobal(QPoint(40, 40)));
+    emit f.galleryPane()->pictureMenuRequested(address, f.window->mapToGlobal(QPoint(40, 40)));
     QGuiApplication::clipboard()->clear();
     Entry(menu, kCopy)->trigger();
     QCOMPARE(QGuiApplication::clipboard()->text(), address);
 
-    emit f.wb3()->pictureMenuRequested(address, f.window->mapToGlobal(QPoint(40, 40)));
+    emit f.picturePane()->pictureMenuRequested(address, f.window->mapToGlobal(QPoint(40, 40)));
     Entry(menu, kOpen)->trigger();
     QCOMPARE(f.shell.opened, QList<QUrl>{QUrl(address)});
     QVERIFY(f.dialogs.shown.isEmpty());
@@ -180,7 +181,7 @@ void PictureMenuTest::saveThroughDownloader()
     auto* menu = f.find<QMenu>("pictureMenu");
     const QString target = chosenFolder.filePath(QStringLiteral("chosen.png"));
     f.dialogs.saveFile = target;
-    emit f.wb2()->pictureMenuRequested(server.url(QStringLiteral("/shop/pic.png")), f.window->mapToGlobal(QPoint(40, 40)));
+    emit f.galleryPane()->pictureMenuRequested(server.url(QStringLiteral("/shop/pic.png")), f.window->mapToGlobal(QPoint(40, 40)));
     Entry(menu, kSave)->trigger();
 
     // The dialog starts with the picture's name in the last save folder.
@@ -194,7 +195,7 @@ void PictureMenuTest::saveThroughDownloader()
 
     // With no save folder remembered, the dialog starts in the home folder.
     f.dialogs.saveFile = std::nullopt;
-    emit f.wb3()->pictureMenuRequested(server.url(QStringLiteral("/shop/pic.png")), f.window->mapToGlobal(QPoint(40, 40)));
+    emit f.picturePane()->pictureMenuRequested(server.url(QStringLiteral("/shop/pic.png")), f.window->mapToGlobal(QPoint(40, 40)));
     Entry(menu, kSave)->trigger();
     QCOMPARE(f.dialogs.saveSuggestions.last(), QDir::home().filePath(QStringLiteral("pic.png")));
     menu->hide();
@@ -208,7 +209,7 @@ void PictureMenuTest::saveFailureIsTold()
     WindowFixture f;
     auto* menu = f.find<QMenu>("pictureMenu");
     f.dialogs.saveFile = target;
-    emit f.wb2()->pictureMenuRequested(server.url(QStringLiteral("/missing.jpg")), f.window->mapToGlobal(QPoint(40, 40)));
+    emit f.galleryPane()->pictureMenuRequested(server.url(QStringLiteral("/missing.jpg")), f.window->mapToGlobal(QPoint(40, 40)));
     Entry(menu, kSave)->trigger();
 
     QVERIFY(!QFile::exists(target));
@@ -227,7 +228,7 @@ void PictureMenuTest::saveCancelled()
     server.serveBytes("/pic.png", "bytes", "image/png");
     WindowFixture f;
     auto* menu = f.find<QMenu>("pictureMenu");
-    emit f.wb2()->pictureMenuRequested(server.url(QStringLiteral("/pic.png")), f.window->mapToGlobal(QPoint(40, 40)));
+    emit f.galleryPane()->pictureMenuRequested(server.url(QStringLiteral("/pic.png")), f.window->mapToGlobal(QPoint(40, 40)));
     Entry(menu, kSave)->trigger();  // the fake dialog is cancelled
     QCOMPARE(f.dialogs.saveSuggestions.size(), 1);
     QCOMPARE(server.hits("/pic.png"), 0);

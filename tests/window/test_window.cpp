@@ -1,7 +1,7 @@
 // The main window with fake browsers, dialogs and shell, and real downloads from a server on
 // 127.0.0.1: every command from the click to what it leaves in the window and on disk.
 
-#include "Unitdudeda.h"
+#include "main_window.h"
 #include "ansi_codepage.h"
 #include "list_rules.h"
 #include "offscreen_screen.h"
@@ -101,8 +101,8 @@ void LeaveStaleLock(const QString& folder)
 struct Fixture : WindowFixture {
     explicit Fixture(bool keepSettings = false) : WindowFixture(!keepSettings) {}
 
-    QWidget* currentTab() const { return find<QTabWidget>("pgc1")->currentWidget(); }
-    QTableWidget* list() const { return find<QTableWidget>("lv1"); }
+    QWidget* currentTab() const { return find<QTabWidget>("paneTabs")->currentWidget(); }
+    QTableWidget* list() const { return find<QTableWidget>("pictureList"); }
     QString path(const QString& name) const { return window->workingFolder() + u'/' + name; }
 
     QStringList column(int c) const
@@ -114,25 +114,25 @@ struct Fixture : WindowFixture {
     }
     void setRows(const QStringList& captions, const QStringList& addresses)
     {
-        QTableWidget* lv1 = list();
-        lv1->setRowCount(int(captions.size()));
+        QTableWidget* pictureList = list();
+        pictureList->setRowCount(int(captions.size()));
         for (int row = 0; row < captions.size(); ++row) {
-            lv1->setItem(row, 0, new QTableWidgetItem(captions[row]));
-            lv1->setItem(row, 1, new QTableWidgetItem(addresses[row]));
-            lv1->setItem(row, 2, new QTableWidgetItem(QStringLiteral("主图")));
+            pictureList->setItem(row, 0, new QTableWidgetItem(captions[row]));
+            pictureList->setItem(row, 1, new QTableWidgetItem(addresses[row]));
+            pictureList->setItem(row, 2, new QTableWidgetItem(QStringLiteral("主图")));
         }
     }
     void clickRow(int row) const
     {
-        QTableWidget* lv1 = list();
-        const QRect rect = lv1->visualRect(lv1->model()->index(row, 1));
-        QTest::mouseClick(lv1->viewport(), Qt::LeftButton, {}, rect.center());
+        QTableWidget* pictureList = list();
+        const QRect rect = pictureList->visualRect(pictureList->model()->index(row, 1));
+        QTest::mouseClick(pictureList->viewport(), Qt::LeftButton, {}, rect.center());
     }
-    void setPage(const QList<ImageElement>& images) const { wb1()->document = FakeBrowser::Document::Of(images); }
+    void setPage(const QList<ImageElement>& images) const { browsingPane()->document = FakeBrowser::Document::Of(images); }
     void clickRow(int row, Qt::KeyboardModifiers modifiers) const
     {
-        QTableWidget* lv1 = list();
-        QTest::mouseClick(lv1->viewport(), Qt::LeftButton, modifiers, lv1->visualRect(lv1->model()->index(row, 1)).center());
+        QTableWidget* pictureList = list();
+        QTest::mouseClick(pictureList->viewport(), Qt::LeftButton, modifiers, pictureList->visualRect(pictureList->model()->index(row, 1)).center());
     }
     // The selected rows' captions, in list order.
     QStringList selectedCaptions() const
@@ -146,15 +146,15 @@ struct Fixture : WindowFixture {
     }
     void rightClick(const QPoint& at) const
     {
-        QTableWidget* lv1 = list();
-        QContextMenuEvent event(QContextMenuEvent::Mouse, at, lv1->viewport()->mapToGlobal(at));
-        QApplication::sendEvent(lv1->viewport(), &event);
+        QTableWidget* pictureList = list();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, pictureList->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(pictureList->viewport(), &event);
     }
     QPoint belowLastRow() const
     {
-        QTableWidget* lv1 = list();
-        const QRect last = lv1->visualRect(lv1->model()->index(lv1->rowCount() - 1, 1));
-        return {last.center().x(), std::min(last.bottom() + 20, lv1->viewport()->height() - 2)};
+        QTableWidget* pictureList = list();
+        const QRect last = pictureList->visualRect(pictureList->model()->index(pictureList->rowCount() - 1, 1));
+        return {last.center().x(), std::min(last.bottom() + 20, pictureList->viewport()->height() - 2)};
     }
 };
 
@@ -374,35 +374,35 @@ void WindowTest::controlsStartWithTheirTexts_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
     const auto row = [](const char* name, const QString& text) { QTest::newRow(name) << QString::fromLatin1(name) << text; };
-    row("pnl8", QStringLiteral("输入采集地址"));
-    row("edt1", QStringLiteral("https://www.taobao.com/"));
-    row("btn1", QStringLiteral("打开网址"));
-    row("btn16", QStringLiteral("采集主图及颜色图"));
-    row("pnl11", QStringLiteral("◎ 可按回车键跳转"));
-    row("pnltishi", QStringLiteral("提示信息：当前未进行任何信息采集操作！"));
-    row("grp1", QStringLiteral("滚屏设置"));
-    row("lbl3", QStringLiteral("滚屏范围") + QString(23, u' ') + QStringLiteral("px"));
-    row("edt5", QStringLiteral("500"));
-    row("lbl4", QStringLiteral("滚屏速度"));
-    row("cbb1", QStringLiteral("200"));
-    row("btn15", QStringLiteral("自动滚屏"));
-    row("btn7", QStringLiteral("停止"));
-    row("grp2", QStringLiteral("解析进度"));
-    row("lbl7", QStringLiteral("提取到大于            KB， \n\n的图片数量为         张，\n\n请及时保存！"));
-    row("edtdaxiao", QStringLiteral("50"));
-    row("lbl1", QStringLiteral("0"));
-    row("btn2", QStringLiteral("② 解析图片"));
-    row("grp3", QStringLiteral("输出设置"));
-    row("lbl5", QStringLiteral(" 缩略图尺寸:") + QString(15, u' ') + QStringLiteral("px"));
-    row("edt3", QStringLiteral("200"));
-    row("btn9", QStringLiteral("看原尺寸"));
-    row("btn10", QStringLiteral("预览"));
-    row("btn5", QStringLiteral("③ 下载保存"));
-    row("pnl13", QStringLiteral("图片预览"));
-    row("lbl11", QStringLiteral("图片列表："));
-    row("btn3", QStringLiteral("删除单图"));
-    row("btn11", QStringLiteral("预览"));
-    row("lbl13", QStringLiteral("点图片编号可排序"));
+    row("addressLabel", QStringLiteral("输入采集地址"));
+    row("addressEdit", QStringLiteral("https://www.taobao.com/"));
+    row("openAddressButton", QStringLiteral("打开网址"));
+    row("itemPicturesButton", QStringLiteral("采集主图及颜色图"));
+    row("enterKeyHint", QStringLiteral("◎ 可按回车键跳转"));
+    row("hintLine", QStringLiteral("提示信息：当前未进行任何信息采集操作！"));
+    row("scrollGroup", QStringLiteral("滚屏设置"));
+    row("scrollStepLabel", QStringLiteral("滚屏范围") + QString(23, u' ') + QStringLiteral("px"));
+    row("scrollStepEdit", QStringLiteral("500"));
+    row("scrollSpeedLabel", QStringLiteral("滚屏速度"));
+    row("scrollIntervalBox", QStringLiteral("200"));
+    row("autoScrollButton", QStringLiteral("自动滚屏"));
+    row("stopScrollButton", QStringLiteral("停止"));
+    row("harvestGroup", QStringLiteral("解析进度"));
+    row("minimumSizeLabel", QStringLiteral("提取到大于            KB， \n\n的图片数量为         张，\n\n请及时保存！"));
+    row("minimumSizeEdit", QStringLiteral("50"));
+    row("pictureCountLabel", QStringLiteral("0"));
+    row("harvestButton", QStringLiteral("② 解析图片"));
+    row("outputGroup", QStringLiteral("输出设置"));
+    row("thumbnailSizeLabel", QStringLiteral(" 缩略图尺寸:") + QString(15, u' ') + QStringLiteral("px"));
+    row("thumbnailSizeEdit", QStringLiteral("200"));
+    row("fullSizeButton", QStringLiteral("看原尺寸"));
+    row("galleryButton", QStringLiteral("预览"));
+    row("saveButton", QStringLiteral("③ 下载保存"));
+    row("picturePaneTitle", QStringLiteral("图片预览"));
+    row("listTitle", QStringLiteral("图片列表："));
+    row("deleteRowsButton", QStringLiteral("删除单图"));
+    row("listGalleryButton", QStringLiteral("预览"));
+    row("sortHint", QStringLiteral("点图片编号可排序"));
 }
 
 void WindowTest::controlsStartWithTheirTexts()
@@ -429,43 +429,43 @@ void WindowTest::controlsStartWithTheirTexts()
 void WindowTest::windowLayoutAndState()
 {
     Fixture f;
-    Tfrmdudeda& w = *f.window;
+    MainWindow& w = *f.window;
     QCOMPARE(w.centralWidget()->height() + w.statusBar()->height(), 736);
     QCOMPARE(w.centralWidget()->width(), 1194);
     QCOMPARE(w.statusBar()->height(), 19);
 
-    auto* tabs = f.find<QTabWidget>("pgc1");
+    auto* tabs = f.find<QTabWidget>("paneTabs");
     QCOMPARE(tabs->count(), 3);
     QCOMPARE(tabs->tabText(0), QStringLiteral(" 首页公告      "));
     QCOMPARE(tabs->tabText(1), QStringLiteral("图片预览     "));
     QCOMPARE(tabs->tabText(2), QStringLiteral("图片编辑     "));
-    QCOMPARE(tabs->currentWidget(), f.find<QWidget>("ts1"));
-    QCOMPARE(f.wb1()->widget()->parentWidget(), f.find<QWidget>("ts1"));
-    QCOMPARE(f.wb2()->widget()->parentWidget(), f.find<QWidget>("ts2"));
-    QCOMPARE(f.wb3()->widget()->parentWidget(), f.find<QWidget>("pnlliebiaotu"));
+    QCOMPARE(tabs->currentWidget(), f.find<QWidget>("browsingTab"));
+    QCOMPARE(f.browsingPane()->widget()->parentWidget(), f.find<QWidget>("browsingTab"));
+    QCOMPARE(f.galleryPane()->widget()->parentWidget(), f.find<QWidget>("galleryTab"));
+    QCOMPARE(f.picturePane()->widget()->parentWidget(), f.find<QWidget>("picturePaneFrame"));
 
-    QTableWidget* lv1 = f.list();
-    QCOMPARE(lv1->columnCount(), 4);
+    QTableWidget* pictureList = f.list();
+    QCOMPARE(pictureList->columnCount(), 4);
     const QStringList headers{QStringLiteral("编号"), QStringLiteral("  图片地址"), QStringLiteral("大小"), QStringLiteral("尺寸")};
     for (int c = 0; c < 4; ++c)
-        QCOMPARE(lv1->horizontalHeaderItem(c)->text(), headers[c]);
-    QCOMPARE(lv1->columnWidth(0), 80);
-    QVERIFY(lv1->columnWidth(2) >= 50);  // as wide as its longest text needs
-    QCOMPARE(lv1->rowCount(), 0);
-    QCOMPARE(lv1->selectionMode(), QAbstractItemView::ExtendedSelection);
-    QCOMPARE(lv1->selectionBehavior(), QAbstractItemView::SelectRows);
+        QCOMPARE(pictureList->horizontalHeaderItem(c)->text(), headers[c]);
+    QCOMPARE(pictureList->columnWidth(0), 80);
+    QVERIFY(pictureList->columnWidth(2) >= 50);  // as wide as its longest text needs
+    QCOMPARE(pictureList->rowCount(), 0);
+    QCOMPARE(pictureList->selectionMode(), QAbstractItemView::ExtendedSelection);
+    QCOMPARE(pictureList->selectionBehavior(), QAbstractItemView::SelectRows);
 
-    auto* cbb1 = f.find<QComboBox>("cbb1");
-    QCOMPARE(cbb1->count(), 3);
-    QCOMPARE(cbb1->itemText(1), QStringLiteral("300"));
-    QCOMPARE(cbb1->itemText(2), QStringLiteral("500"));
-    QVERIFY(!cbb1->isEditable());
-    QVERIFY(f.find<QProgressBar>("pb1")->isHidden());
-    QCOMPARE(f.find<QProgressBar>("g1")->value(), 0);
-    QCOMPARE(f.find<QTimer>("tmr1")->isActive(), false);
-    QCOMPARE(f.find<QTimer>("tmr1")->interval(), 500);
-    QCOMPARE(f.find<QTimer>("tmr2")->isActive(), true);
-    QCOMPARE(f.find<QTimer>("tmr2")->interval(), 1000);
+    auto* scrollIntervalBox = f.find<QComboBox>("scrollIntervalBox");
+    QCOMPARE(scrollIntervalBox->count(), 3);
+    QCOMPARE(scrollIntervalBox->itemText(1), QStringLiteral("300"));
+    QCOMPARE(scrollIntervalBox->itemText(2), QStringLiteral("500"));
+    QVERIFY(!scrollIntervalBox->isEditable());
+    QVERIFY(f.find<QProgressBar>("probeProgress")->isHidden());
+    QCOMPARE(f.find<QProgressBar>("harvestGauge")->value(), 0);
+    QCOMPARE(f.find<QTimer>("scrollTimer")->isActive(), false);
+    QCOMPARE(f.find<QTimer>("scrollTimer")->interval(), 500);
+    QCOMPARE(f.find<QTimer>("clockTimer")->isActive(), true);
+    QCOMPARE(f.find<QTimer>("clockTimer")->interval(), 1000);
 
     QStringList menu;
     for (QAction* action : w.menuBar()->actions())
@@ -473,14 +473,14 @@ void WindowTest::windowLayoutAndState()
     QCOMPARE(menu, (QStringList{QStringLiteral("文件(&F)"), QStringLiteral("编辑(&E)"), QStringLiteral("首页公告(&N)"), QStringLiteral("视频教程(&V)"),
                                 QStringLiteral("检测更新(&D)"), QStringLiteral("联系我们(&P)"), QStringLiteral("设置(&S)"),
                                 QStringLiteral("采集(&C)")}));
-    QCOMPARE(f.find<QMenu>("N3")->actions().front()->text(), QStringLiteral("退出关闭"));
-    QCOMPARE(f.find<QMenu>("P1")->actions().size(), 3);
-    QCOMPARE(f.find<QMenu>("P1")->actions().back()->text(), QStringLiteral("进入淘宝网店"));
-    QCOMPARE(f.find<QMenu>("pm1")->actions().front()->text(), QStringLiteral("删除此记录"));
-    QVERIFY(f.find<QPushButton>("btn16")->toolTip().contains(QStringLiteral("可直接点击采集主图按钮进行采集主图!")));
+    QCOMPARE(f.find<QMenu>("fileMenu")->actions().front()->text(), QStringLiteral("退出关闭"));
+    QCOMPARE(f.find<QMenu>("contactMenu")->actions().size(), 3);
+    QCOMPARE(f.find<QMenu>("contactMenu")->actions().back()->text(), QStringLiteral("进入淘宝网店"));
+    QCOMPARE(f.find<QMenu>("listMenu")->actions().front()->text(), QStringLiteral("删除此记录"));
+    QVERIFY(f.find<QPushButton>("itemPicturesButton")->toolTip().contains(QStringLiteral("可直接点击采集主图按钮进行采集主图!")));
 
     // The home page opens at start.
-    QCOMPARE(f.wb1()->navigations, QStringList{QStringLiteral("qrc:/pages/home.html")});
+    QCOMPARE(f.browsingPane()->navigations, QStringList{QStringLiteral("qrc:/pages/home.html")});
 }
 
 // The hidden preview panes start their engine work once, after the first page has loaded, so
@@ -488,17 +488,17 @@ void WindowTest::windowLayoutAndState()
 void WindowTest::previewPanesWarmUpOnceAfterTheFirstPage()
 {
     Fixture f;
-    QCOMPARE(f.wb2()->warmUps, 0);
-    QCOMPARE(f.wb3()->warmUps, 0);
-    emit f.wb1()->downloadComplete();
-    emit f.wb1()->downloadComplete();
-    QTRY_COMPARE(f.wb2()->warmUps, 1);
-    QCOMPARE(f.wb3()->warmUps, 1);
-    QCOMPARE(f.wb1()->warmUps, 0);
-    emit f.wb1()->downloadComplete();
+    QCOMPARE(f.galleryPane()->warmUps, 0);
+    QCOMPARE(f.picturePane()->warmUps, 0);
+    emit f.browsingPane()->downloadComplete();
+    emit f.browsingPane()->downloadComplete();
+    QTRY_COMPARE(f.galleryPane()->warmUps, 1);
+    QCOMPARE(f.picturePane()->warmUps, 1);
+    QCOMPARE(f.browsingPane()->warmUps, 0);
+    emit f.browsingPane()->downloadComplete();
     QTest::qWait(1500);  // longer than the warm-up's delay: nothing more comes
-    QCOMPARE(f.wb2()->warmUps, 1);
-    QCOMPARE(f.wb3()->warmUps, 1);
+    QCOMPARE(f.galleryPane()->warmUps, 1);
+    QCOMPARE(f.picturePane()->warmUps, 1);
 }
 
 void WindowTest::clockAndWorkingFolder()
@@ -530,75 +530,75 @@ void WindowTest::clockAndWorkingFolder()
 void WindowTest::openButtonAndEnter()
 {
     Fixture f;
-    auto* tabs = f.find<QTabWidget>("pgc1");
-    auto* edt1 = f.find<QLineEdit>("edt1");
-    auto* hint = f.find<QLabel>("pnltishi");
+    auto* tabs = f.find<QTabWidget>("paneTabs");
+    auto* addressEdit = f.find<QLineEdit>("addressEdit");
+    auto* hint = f.find<QLabel>("hintLine");
     const QString firstHint = hint->text();
-    edt1->setText(QStringLiteral("example.test/a"));
+    addressEdit->setText(QStringLiteral("example.test/a"));
 
     // Enter, whatever the modifiers: opens and shows the browsing tab, hint line untouched.
     for (const Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier),
                                                   Qt::KeyboardModifiers(Qt::ControlModifier)}) {
         tabs->setCurrentIndex(1);
-        QTest::keyClick(edt1, Qt::Key_Return, modifiers);
-        QCOMPARE(f.wb1()->navigations.last(), QStringLiteral("example.test/a"));
-        QCOMPARE(tabs->currentWidget(), f.find<QWidget>("ts1"));
+        QTest::keyClick(addressEdit, Qt::Key_Return, modifiers);
+        QCOMPARE(f.browsingPane()->navigations.last(), QStringLiteral("example.test/a"));
+        QCOMPARE(tabs->currentWidget(), f.find<QWidget>("browsingTab"));
         QCOMPARE(hint->text(), firstHint);
     }
-    QCOMPARE(f.wb1()->navigations.size(), 4);
-    QTest::keyClick(edt1, Qt::Key_Enter);
-    QCOMPARE(f.wb1()->navigations.size(), 5);
+    QCOMPARE(f.browsingPane()->navigations.size(), 4);
+    QTest::keyClick(addressEdit, Qt::Key_Enter);
+    QCOMPARE(f.browsingPane()->navigations.size(), 5);
     // Other keys reach the box and open nothing.
-    QTest::keyClick(edt1, Qt::Key_End);
-    QTest::keyClick(edt1, Qt::Key_X);
-    QCOMPARE(edt1->text(), QStringLiteral("example.test/ax"));
-    QCOMPARE(f.wb1()->navigations.size(), 5);
+    QTest::keyClick(addressEdit, Qt::Key_End);
+    QTest::keyClick(addressEdit, Qt::Key_X);
+    QCOMPARE(addressEdit->text(), QStringLiteral("example.test/ax"));
+    QCOMPARE(f.browsingPane()->navigations.size(), 5);
 
     tabs->setCurrentIndex(2);
-    f.click("btn1");
-    QCOMPARE(f.wb1()->navigations.last(), QStringLiteral("example.test/ax"));
-    QCOMPARE(tabs->currentWidget(), f.find<QWidget>("ts1"));
+    f.click("openAddressButton");
+    QCOMPARE(f.browsingPane()->navigations.last(), QStringLiteral("example.test/ax"));
+    QCOMPARE(tabs->currentWidget(), f.find<QWidget>("browsingTab"));
     QCOMPARE(hint->text(), QStringLiteral("提示：您当前选择的为打开网页，点击 \"打开网址\" 或者 \"回车键\" 即可跳转！"));
 }
 
 void WindowTest::menus()
 {
     Fixture f;
-    auto* tabs = f.find<QTabWidget>("pgc1");
+    auto* tabs = f.find<QTabWidget>("paneTabs");
     tabs->setCurrentIndex(1);
     // Each help page brings the browsing pane that shows it to the front.
-    f.find<QAction>("N6")->trigger();
-    QCOMPARE(f.wb1()->navigations.last(), QStringLiteral("qrc:/pages/tutorial.html"));
+    f.find<QAction>("actTutorial")->trigger();
+    QCOMPARE(f.browsingPane()->navigations.last(), QStringLiteral("qrc:/pages/tutorial.html"));
     QCOMPARE(tabs->currentIndex(), 0);
     tabs->setCurrentIndex(1);
-    f.find<QAction>("N15")->trigger();
-    QCOMPARE(f.wb1()->navigations.last(), QStringLiteral("qrc:/pages/updates.html"));
+    f.find<QAction>("actUpdates")->trigger();
+    QCOMPARE(f.browsingPane()->navigations.last(), QStringLiteral("qrc:/pages/updates.html"));
     QCOMPARE(tabs->currentIndex(), 0);
     tabs->setCurrentIndex(1);
-    f.find<QAction>("N4")->trigger();
-    QCOMPARE(f.wb1()->navigations.last(), QStringLiteral("qrc:/pages/home.html"));
+    f.find<QAction>("actHomePage")->trigger();
+    QCOMPARE(f.browsingPane()->navigations.last(), QStringLiteral("qrc:/pages/home.html"));
     QCOMPARE(tabs->currentIndex(), 0);
 
-    f.find<QAction>("N7")->trigger();
+    f.find<QAction>("actShop")->trigger();
     QCOMPARE(f.shell.opened, QList<QUrl>{QUrl(QStringLiteral("https://www.taobao.com/"))});
 
-    const int navigations = int(f.wb1()->navigations.size());
-    f.find<QAction>("contact1")->trigger();
-    f.find<QAction>("contact2")->trigger();
-    QCOMPARE(f.wb1()->navigations.size(), navigations);
+    const int navigations = int(f.browsingPane()->navigations.size());
+    f.find<QAction>("actContact")->trigger();
+    f.find<QAction>("actFeedback")->trigger();
+    QCOMPARE(f.browsingPane()->navigations.size(), navigations);
     QCOMPARE(f.shell.opened.size(), 1);
     QVERIFY(f.dialogs.shown.isEmpty());
 
-    f.find<QAction>("N12")->trigger();
+    f.find<QAction>("actQuit")->trigger();
     QVERIFY(!f.window->isVisible());
 }
 
 void WindowTest::addressClickSelectsAll()
 {
     Fixture f;
-    auto* edt1 = f.find<QLineEdit>("edt1");
-    QTest::mouseClick(edt1, Qt::LeftButton, {}, QPoint(5, edt1->height() / 2));
-    QCOMPARE(edt1->selectedText(), edt1->text());
+    auto* addressEdit = f.find<QLineEdit>("addressEdit");
+    QTest::mouseClick(addressEdit, Qt::LeftButton, {}, QPoint(5, addressEdit->height() / 2));
+    QCOMPARE(addressEdit->selectedText(), addressEdit->text());
 }
 
 // ---- Automatic scrolling ----
@@ -607,37 +607,37 @@ void WindowTest::scrollStepsFollowTheFields()
 {
     Fixture f;
     f.setPage({});
-    auto* tmr1 = f.find<QTimer>("tmr1");
+    auto* scrollTimer = f.find<QTimer>("scrollTimer");
 
-    f.click("btn7");  // stop while off: nothing
-    QVERIFY(!tmr1->isActive());
-    QVERIFY(f.wb1()->scrolls.isEmpty());
+    f.click("stopScrollButton");  // stop while off: nothing
+    QVERIFY(!scrollTimer->isActive());
+    QVERIFY(f.browsingPane()->scrolls.isEmpty());
 
-    f.click("btn15");
-    QCOMPARE(f.wb1()->scrolls, QList<int>{500});  // one step at once
-    QVERIFY(tmr1->isActive());
-    QCOMPARE(tmr1->interval(), 200);
-    QTRY_VERIFY(f.wb1()->scrolls.size() >= 3);     // and then at every tick
+    f.click("autoScrollButton");
+    QCOMPARE(f.browsingPane()->scrolls, QList<int>{500});  // one step at once
+    QVERIFY(scrollTimer->isActive());
+    QCOMPARE(scrollTimer->interval(), 200);
+    QTRY_VERIFY(f.browsingPane()->scrolls.size() >= 3);     // and then at every tick
 
     // Distance and speed are read anew at every tick.
-    f.find<QLineEdit>("edt5")->setText(QStringLiteral("-120"));
-    f.find<QComboBox>("cbb1")->setCurrentIndex(2);
-    const auto seen = f.wb1()->scrolls.size();
-    QTRY_VERIFY(f.wb1()->scrolls.size() > seen);
-    QCOMPARE(f.wb1()->scrolls.last(), -120);
-    QCOMPARE(tmr1->interval(), 500);
+    f.find<QLineEdit>("scrollStepEdit")->setText(QStringLiteral("-120"));
+    f.find<QComboBox>("scrollIntervalBox")->setCurrentIndex(2);
+    const auto seen = f.browsingPane()->scrolls.size();
+    QTRY_VERIFY(f.browsingPane()->scrolls.size() > seen);
+    QCOMPARE(f.browsingPane()->scrolls.last(), -120);
+    QCOMPARE(scrollTimer->interval(), 500);
 
     // A click while running: one extra step at once, still one timer.
-    const auto before = f.wb1()->scrolls.size();
-    f.click("btn15");
-    QCOMPARE(f.wb1()->scrolls.size(), before + 1);
-    QVERIFY(tmr1->isActive());
+    const auto before = f.browsingPane()->scrolls.size();
+    f.click("autoScrollButton");
+    QCOMPARE(f.browsingPane()->scrolls.size(), before + 1);
+    QVERIFY(scrollTimer->isActive());
 
-    f.click("btn7");
-    QVERIFY(!tmr1->isActive());
-    const auto stopped = f.wb1()->scrolls.size();
+    f.click("stopScrollButton");
+    QVERIFY(!scrollTimer->isActive());
+    const auto stopped = f.browsingPane()->scrolls.size();
     QTest::qWait(700);
-    QCOMPARE(f.wb1()->scrolls.size(), stopped);
+    QCOMPARE(f.browsingPane()->scrolls.size(), stopped);
     QVERIFY(f.dialogs.shown.isEmpty());
 }
 
@@ -656,40 +656,40 @@ void WindowTest::failingScrollStepStopsOnce()
     QFETCH(bool, html);
     QFETCH(QString, error);
     Fixture f;
-    f.wb1()->document = FakeBrowser::Document::Of({}, html);
-    f.find<QLineEdit>("edt5")->setText(distance);
-    f.click("btn15");
+    f.browsingPane()->document = FakeBrowser::Document::Of({}, html);
+    f.find<QLineEdit>("scrollStepEdit")->setText(distance);
+    f.click("autoScrollButton");
     QCOMPARE(f.dialogs.shown.size(), 1);
     QCOMPARE(f.dialogs.shown.front().text, error);
     QCOMPARE(f.dialogs.shown.front().icon, MessageBoxRequest::Icon::Error);
-    QVERIFY(!f.find<QTimer>("tmr1")->isActive());
+    QVERIFY(!f.find<QTimer>("scrollTimer")->isActive());
     QTest::qWait(500);
     QCOMPARE(f.dialogs.shown.size(), 1);
-    QVERIFY(f.wb1()->scrolls.isEmpty());
+    QVERIFY(f.browsingPane()->scrolls.isEmpty());
 }
 
 void WindowTest::scrollWithNoDocumentDoesNothing()
 {
     Fixture f;
-    f.click("btn15");
-    QVERIFY(f.find<QTimer>("tmr1")->isActive());
+    f.click("autoScrollButton");
+    QVERIFY(f.find<QTimer>("scrollTimer")->isActive());
     QTest::qWait(300);
-    QVERIFY(f.wb1()->scrolls.isEmpty());
+    QVERIFY(f.browsingPane()->scrolls.isEmpty());
     QVERIFY(f.dialogs.shown.isEmpty());
     // Once a page is there, the running ticks scroll it.
     f.setPage({});
-    QTRY_VERIFY(!f.wb1()->scrolls.isEmpty());
+    QTRY_VERIFY(!f.browsingPane()->scrolls.isEmpty());
 }
 
 void WindowTest::browsingPaneIsMadeSilent()
 {
     Fixture f;
-    QVERIFY(!f.wb1()->silent());
-    emit f.wb1()->downloadBegin();
-    QVERIFY(f.wb1()->silent());
-    f.wb1()->setSilent(false);
-    emit f.wb1()->downloadComplete();
-    QVERIFY(f.wb1()->silent());
+    QVERIFY(!f.browsingPane()->silent());
+    emit f.browsingPane()->downloadBegin();
+    QVERIFY(f.browsingPane()->silent());
+    f.browsingPane()->setSilent(false);
+    emit f.browsingPane()->downloadComplete();
+    QVERIFY(f.browsingPane()->silent());
 }
 
 // ---- Shutdown ----
@@ -724,8 +724,8 @@ void WindowTest::scratchFilesKeepToTheRunFolder()
     QVERIFY(QDir(run) != QDir(f.work.path()));
 
     f.setPage(Pictures(server, {"/a.jpg"}));
-    f.find<QLineEdit>("edtdaxiao")->setText(QStringLiteral("0"));
-    f.click("btn2");
+    f.find<QLineEdit>("minimumSizeEdit")->setText(QStringLiteral("0"));
+    f.click("harvestButton");
     f.clickRow(0);
     QCOMPARE(ReadAll(run + QStringLiteral("/1.jpg")), QByteArray(3000, 'a'));
     QVERIFY(DecodeAnsi(ReadAll(run + QStringLiteral("/Preview.html"))).contains(server.url(QStringLiteral("/a.jpg"))));
@@ -934,15 +934,15 @@ void WindowTest::harvestThreshold()
     server.serveBytes("/empty.jpg", std::string());
     Fixture f;
     f.setPage(Pictures(server, {"/exact.jpg", "/big.jpg", "/empty.jpg", "/missing.jpg"}));
-    f.find<QLineEdit>("edtdaxiao")->setText(threshold);
-    f.click("btn2");
+    f.find<QLineEdit>("minimumSizeEdit")->setText(threshold);
+    f.click("harvestButton");
 
     QStringList addresses;
     for (const QString& path : retained)
         addresses.append(server.url(path));
     QCOMPARE(f.column(1), addresses);
     QCOMPARE(f.column(2), sizes);
-    QCOMPARE(f.find<QLabel>("lbl1")->text(), QString::number(retained.size()));
+    QCOMPARE(f.find<QLabel>("pictureCountLabel")->text(), QString::number(retained.size()));
     QCOMPARE(f.dialogs.shown.size(), 1);
     const MessageBoxRequest& box = f.dialogs.shown.front();
     // The picture that failed is told on a line of its own.
@@ -950,10 +950,10 @@ void WindowTest::harvestThreshold()
     QCOMPARE(box.title, QStringLiteral("提示信息"));
     QCOMPARE(box.buttons, MessageBoxRequest::Buttons::OkCancel);
     QCOMPARE(box.icon, MessageBoxRequest::Icon::None);
-    QCOMPARE(f.find<QProgressBar>("g1")->value(), 4);
-    QCOMPARE(f.find<QProgressBar>("g1")->maximum(), 4);
-    QCOMPARE(f.currentTab(), f.find<QWidget>("ts2"));
-    QCOMPARE(f.wb2()->navigations.size(), 1);
+    QCOMPARE(f.find<QProgressBar>("harvestGauge")->value(), 4);
+    QCOMPARE(f.find<QProgressBar>("harvestGauge")->maximum(), 4);
+    QCOMPARE(f.currentTab(), f.find<QWidget>("galleryTab"));
+    QCOMPARE(f.galleryPane()->navigations.size(), 1);
 }
 
 void WindowTest::harvestCaptionsAndGallery()
@@ -968,9 +968,9 @@ void WindowTest::harvestCaptionsAndGallery()
     paths.append(QStringLiteral("/p7.jpg"));  // a picture that stands twice gives two rows
     Fixture f;
     f.setPage(Pictures(server, paths));
-    f.find<QLineEdit>("edtdaxiao")->setText(QStringLiteral("0"));
+    f.find<QLineEdit>("minimumSizeEdit")->setText(QStringLiteral("0"));
     f.dialogs.answers = {false};  // Cancel only closes the box
-    f.click("btn2");
+    f.click("harvestButton");
 
     const QStringList captions = f.column(0);
     QCOMPARE(captions.size(), 101);
@@ -980,7 +980,7 @@ void WindowTest::harvestCaptionsAndGallery()
     QCOMPARE(captions[99], QStringLiteral("第 100 张"));
     QCOMPARE(f.column(1).last(), server.url(QStringLiteral("/p7.jpg")));
     QCOMPARE(f.column(2).first(), QStringLiteral("1,001B"));
-    QCOMPARE(f.find<QLabel>("lbl1")->text(), QStringLiteral("101"));
+    QCOMPARE(f.find<QLabel>("pictureCountLabel")->text(), QStringLiteral("101"));
 
     // Every picture crossed the wire once: the row and gallery probes came from the cache.
     QCOMPARE(server.hits("/p1.jpg"), 1);
@@ -994,7 +994,7 @@ void WindowTest::harvestCaptionsAndGallery()
     QCOMPARE(lines[0], kGalleryStyle + GalleryBox(server.url(QStringLiteral("/p1.jpg")), 1, QStringLiteral("1,001B")));
     QCOMPARE(lines[100], GalleryBox(server.url(QStringLiteral("/p7.jpg")), 101, QStringLiteral("1,007B")));
     QCOMPARE(ReadAll(f.path(QStringLiteral("1.jpg"))), QByteArray(1007, 'h'));
-    QCOMPARE(f.wb2()->navigations, QStringList{f.window->workingFolder() + QDir::separator() + QStringLiteral("Preview.html")});
+    QCOMPARE(f.galleryPane()->navigations, QStringList{f.window->workingFolder() + QDir::separator() + QStringLiteral("Preview.html")});
 }
 
 void WindowTest::harvestWithoutPictures()
@@ -1002,15 +1002,15 @@ void WindowTest::harvestWithoutPictures()
     Fixture f;
     f.setRows({QStringLiteral("第 1 张")}, {QStringLiteral("http://127.0.0.1:1/a.jpg")});
     f.setPage({});
-    f.click("btn2");
-    QCOMPARE(f.currentTab(), f.find<QWidget>("ts2"));
+    f.click("harvestButton");
+    QCOMPARE(f.currentTab(), f.find<QWidget>("galleryTab"));
     QCOMPARE(f.list()->rowCount(), 1);
     QVERIFY(f.dialogs.shown.isEmpty());
-    QVERIFY(f.wb2()->navigations.isEmpty());
+    QVERIFY(f.galleryPane()->navigations.isEmpty());
 
     // No page loaded yet: nothing either.
-    f.wb1()->document.reset();
-    f.click("btn2");
+    f.browsingPane()->document.reset();
+    f.click("harvestButton");
     QCOMPARE(f.list()->rowCount(), 1);
     QVERIFY(f.dialogs.shown.isEmpty());
 }
@@ -1021,16 +1021,16 @@ void WindowTest::harvestBadThresholdKeepsList()
     server.serveBytes("/a.jpg", std::string(100, 'a'));
     Fixture f;
     f.setRows({QStringLiteral("第 1 张")}, {QStringLiteral("http://127.0.0.1:1/old.jpg")});
-    f.find<QLabel>("lbl1")->setText(QStringLiteral("7"));
+    f.find<QLabel>("pictureCountLabel")->setText(QStringLiteral("7"));
     f.setPage(Pictures(server, {"/a.jpg"}));
-    f.find<QLineEdit>("edtdaxiao")->setText(QStringLiteral("fifty"));
-    f.click("btn2");
+    f.find<QLineEdit>("minimumSizeEdit")->setText(QStringLiteral("fifty"));
+    f.click("harvestButton");
     QCOMPARE(server.hits("/a.jpg"), 1);  // every picture was still probed
     QCOMPARE(f.column(1), QStringList{QStringLiteral("http://127.0.0.1:1/old.jpg")});
-    QCOMPARE(f.find<QLabel>("lbl1")->text(), QStringLiteral("7"));
+    QCOMPARE(f.find<QLabel>("pictureCountLabel")->text(), QStringLiteral("7"));
     QCOMPARE(f.dialogs.shown.size(), 1);
     QCOMPARE(f.dialogs.shown.front().text, QStringLiteral("'fifty' is not a valid integer value"));
-    QCOMPARE(f.find<QProgressBar>("g1")->value(), 1);
+    QCOMPARE(f.find<QProgressBar>("harvestGauge")->value(), 1);
 }
 
 void WindowTest::harvestOfPageLosingPictures()
@@ -1040,10 +1040,10 @@ void WindowTest::harvestOfPageLosingPictures()
     server.serveBytes("/b.jpg", std::string(3000, 'b'));
     Fixture f;
     f.setPage(Pictures(server, {"/a.jpg", "/b.jpg", "/c.jpg"}));
-    f.find<QLineEdit>("edtdaxiao")->setText(QStringLiteral("0"));
+    f.find<QLineEdit>("minimumSizeEdit")->setText(QStringLiteral("0"));
     // The page drops its last picture while the harvest reads it.
-    f.wb1()->onImagesRead = [&f] { f.wb1()->document->images.removeLast(); };
-    f.click("btn2");
+    f.browsingPane()->onImagesRead = [&f] { f.browsingPane()->document->images.removeLast(); };
+    f.click("harvestButton");
     QCOMPARE(f.column(1), (QStringList{server.url(QStringLiteral("/a.jpg")), server.url(QStringLiteral("/b.jpg"))}));
     QCOMPARE(f.column(2), (QStringList{QStringLiteral("2K"), QStringLiteral("3K")}));
 }
@@ -1054,9 +1054,9 @@ void WindowTest::harvestReadsNameThenSource()
     server.serveBytes("/named.jpg", std::string(5000, 'n'));
     Fixture f;
     // The address is the name directly followed by the source.
-    f.wb1()->document = FakeBrowser::Document::Of({ImageElement{server.url(QString()), QStringLiteral("/named.jpg")}});
-    f.find<QLineEdit>("edtdaxiao")->setText(QStringLiteral("0"));
-    f.click("btn2");
+    f.browsingPane()->document = FakeBrowser::Document::Of({ImageElement{server.url(QString()), QStringLiteral("/named.jpg")}});
+    f.find<QLineEdit>("minimumSizeEdit")->setText(QStringLiteral("0"));
+    f.click("harvestButton");
     QCOMPARE(f.column(1), QStringList{server.url(QStringLiteral("/named.jpg"))});
     QCOMPARE(f.column(2), QStringList{QStringLiteral("5K")});
 }
@@ -1064,9 +1064,9 @@ void WindowTest::harvestReadsNameThenSource()
 void WindowTest::harvestNotHtml()
 {
     Fixture f;
-    f.wb1()->document = FakeBrowser::Document::Of({}, false);
-    f.click("btn2");
-    QCOMPARE(f.currentTab(), f.find<QWidget>("ts2"));
+    f.browsingPane()->document = FakeBrowser::Document::Of({}, false);
+    f.click("harvestButton");
+    QCOMPARE(f.currentTab(), f.find<QWidget>("galleryTab"));
     QCOMPARE(f.dialogs.shown.size(), 1);
     QCOMPARE(f.dialogs.shown.front().text, QStringLiteral("Interface not supported"));
 }
@@ -1108,24 +1108,24 @@ void WindowTest::deleteRows()
     QFETCH(QStringList, left);
     Fixture f;
     f.setRows(Captions(5), Addresses(5));
-    QTableWidget* lv1 = f.list();
+    QTableWidget* pictureList = f.list();
     for (int row : selected)
-        lv1->selectionModel()->select(lv1->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        pictureList->selectionModel()->select(pictureList->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     if (!selected.isEmpty())
-        lv1->selectionModel()->setCurrentIndex(lv1->model()->index(selected.front(), 0), QItemSelectionModel::NoUpdate);
+        pictureList->selectionModel()->setCurrentIndex(pictureList->model()->index(selected.front(), 0), QItemSelectionModel::NoUpdate);
     f.dialogs.answers = {answer};
     if (how == u"button") {
-        f.click("btn3");
+        f.click("deleteRowsButton");
     } else if (how == u"key") {
-        lv1->setFocus();
-        QTest::keyClick(lv1, Qt::Key_Delete);
+        pictureList->setFocus();
+        QTest::keyClick(pictureList, Qt::Key_Delete);
     } else {
         // A right-click on a row of the selection keeps the selection.
-        f.rightClick(lv1->visualRect(lv1->model()->index(selected.front(), 1)).center());
-        auto* pm1 = f.find<QMenu>("pm1");
-        QTRY_VERIFY(pm1->isVisible());
-        pm1->actions().front()->trigger();
-        pm1->hide();
+        f.rightClick(pictureList->visualRect(pictureList->model()->index(selected.front(), 1)).center());
+        auto* listMenu = f.find<QMenu>("listMenu");
+        QTRY_VERIFY(listMenu->isVisible());
+        listMenu->actions().front()->trigger();
+        listMenu->hide();
     }
     QCOMPARE(f.column(0), left);
     QCOMPARE(f.dialogs.shown.size(), 1);
@@ -1140,8 +1140,8 @@ void WindowTest::deleteRows()
     if (answer && !selected.isEmpty()) {
         // After a delete no row is selected, so a second delete takes nothing the user never saw.
         QVERIFY(f.selectedCaptions().isEmpty());
-        QVERIFY(!lv1->currentIndex().isValid());
-        f.click("btn3");
+        QVERIFY(!pictureList->currentIndex().isValid());
+        f.click("deleteRowsButton");
         QCOMPARE(f.column(0), left);
         QCOMPARE(f.dialogs.shown.last().text, QStringLiteral("确定要删除吗？"));
     }
@@ -1166,15 +1166,15 @@ void WindowTest::rightClickSelects()
     QFETCH(QStringList, after);
     Fixture f;
     f.setRows(Captions(4), Addresses(4));
-    QTableWidget* lv1 = f.list();
+    QTableWidget* pictureList = f.list();
     for (int row : before)
-        lv1->selectionModel()->select(lv1->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    f.rightClick(clicked < 0 ? f.belowLastRow() : lv1->visualRect(lv1->model()->index(clicked, 1)).center());
+        pictureList->selectionModel()->select(pictureList->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    f.rightClick(clicked < 0 ? f.belowLastRow() : pictureList->visualRect(pictureList->model()->index(clicked, 1)).center());
     QCOMPARE(f.selectedCaptions(), after);
-    auto* pm1 = f.find<QMenu>("pm1");
-    QTRY_VERIFY(pm1->isVisible());
-    pm1->actions().front()->trigger();
-    pm1->hide();
+    auto* listMenu = f.find<QMenu>("listMenu");
+    QTRY_VERIFY(listMenu->isVisible());
+    listMenu->actions().front()->trigger();
+    listMenu->hide();
     // 删除此记录 asks, then deletes exactly what is selected: below the last row, nothing.
     QCOMPARE(f.dialogs.shown.size(), 1);
     QStringList left = Captions(4);
@@ -1205,9 +1205,9 @@ void WindowTest::keyboardShowsThePicture()
 {
     Fixture f;
     f.setRows(Captions(5), Addresses(5));
-    QTableWidget* lv1 = f.list();
+    QTableWidget* pictureList = f.list();
     f.clickRow(0);
-    QCOMPARE(f.wb3()->navigations.size(), 1);
+    QCOMPARE(f.picturePane()->navigations.size(), 1);
     const QString preview = f.path(QStringLiteral("Preview.html"));
     const struct {
         Qt::Key key;
@@ -1224,15 +1224,15 @@ void WindowTest::keyboardShowsThePicture()
         {Qt::Key_Left, {}, nullptr},
     };
     for (const auto& step : steps) {
-        const auto before = f.wb3()->navigations.size();
+        const auto before = f.picturePane()->navigations.size();
         const QByteArray page = ReadAll(preview);
-        QTest::keyClick(lv1, step.key, step.modifiers);
+        QTest::keyClick(pictureList, step.key, step.modifiers);
         if (!step.shown) {
-            QCOMPARE(f.wb3()->navigations.size(), before);
+            QCOMPARE(f.picturePane()->navigations.size(), before);
             QCOMPARE(ReadAll(preview), page);
             continue;
         }
-        QCOMPARE(f.wb3()->navigations.size(), before + 1);
+        QCOMPARE(f.picturePane()->navigations.size(), before + 1);
         QVERIFY2(DecodeAnsi(ReadAll(preview)).contains(QStringLiteral("<img src=\"%1\"").arg(QLatin1String(step.shown))),
                  step.shown);
     }
@@ -1248,11 +1248,11 @@ void WindowTest::rowCountInStatusBar()
     QVERIFY(count->isVisible());
     QCOMPARE(count->text(), QStringLiteral("共 0 张"));
     f.setPage(Pictures(server, {"/a.jpg", "/b.jpg", "/a.jpg"}));
-    f.find<QLineEdit>("edtdaxiao")->setText(QStringLiteral("0"));
-    f.click("btn2");
+    f.find<QLineEdit>("minimumSizeEdit")->setText(QStringLiteral("0"));
+    f.click("harvestButton");
     QCOMPARE(count->text(), QStringLiteral("共 3 张"));
     f.clickRow(1);
-    f.click("btn3");
+    f.click("deleteRowsButton");
     QCOMPARE(count->text(), QStringLiteral("共 2 张"));
 }
 
@@ -1280,16 +1280,16 @@ void WindowTest::dragGivesAddresses()
     QStringList rows = addresses;
     rows.append(QStringLiteral("http://h/unselected.jpg"));
     f.setRows(captions, rows);
-    QTableWidget* lv1 = f.list();
-    QVERIFY(lv1->dragEnabled());
+    QTableWidget* pictureList = f.list();
+    QVERIFY(pictureList->dragEnabled());
     QModelIndexList selected;
     for (int row = 0; row < addresses.size(); ++row) {
-        lv1->selectionModel()->select(lv1->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        for (int column = 0; column < lv1->columnCount(); ++column)
-            selected.append(lv1->model()->index(row, column));
+        pictureList->selectionModel()->select(pictureList->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        for (int column = 0; column < pictureList->columnCount(); ++column)
+            selected.append(pictureList->model()->index(row, column));
     }
     // What a drag of the selected rows takes along.
-    std::unique_ptr<QMimeData> data(lv1->model()->mimeData(selected));
+    std::unique_ptr<QMimeData> data(pictureList->model()->mimeData(selected));
     if (urls.isEmpty()) {
         QVERIFY(!data);
         return;
@@ -1348,17 +1348,17 @@ void WindowTest::sortKeepsTheSelection()
 {
     Fixture f;
     f.setRows({"第 03 张", "第 01 张", "第 04 张", "第 02 张"}, {"http://h/3", "http://h/1", "http://h/4", "http://h/2"});
-    QTableWidget* lv1 = f.list();
+    QTableWidget* pictureList = f.list();
     f.clickRow(0);
     f.clickRow(3, Qt::ControlModifier);
     QCOMPARE(f.selectedCaptions(), (QStringList{"第 03 张", "第 02 张"}));
-    auto* header = lv1->horizontalHeader();
+    auto* header = pictureList->horizontalHeader();
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(2) + 5, header->height() / 2));
     QCOMPARE(f.column(0), (QStringList{"第 01 张", "第 02 张", "第 03 张", "第 04 张"}));
     QCOMPARE(f.column(1), (QStringList{"http://h/1", "http://h/2", "http://h/3", "http://h/4"}));
     QCOMPARE(f.selectedCaptions(), (QStringList{"第 02 张", "第 03 张"}));
     // A delete after the sort takes the same pictures.
-    f.click("btn3");
+    f.click("deleteRowsButton");
     QCOMPARE(f.column(1), (QStringList{"http://h/1", "http://h/4"}));
 }
 
@@ -1369,23 +1369,23 @@ void WindowTest::rowClickShowsPicture()
     f.list()->clearSelection();
     // A click on the empty part with no row selected writes nothing.
     QTest::mouseClick(f.list()->viewport(), Qt::LeftButton, {}, QPoint(10, f.list()->viewport()->height() - 5));
-    QVERIFY(f.wb3()->navigations.isEmpty());
+    QVERIFY(f.picturePane()->navigations.isEmpty());
     QVERIFY(!QFileInfo::exists(f.path(QStringLiteral("Preview.html"))));
 
-    f.find<QTabWidget>("pgc1")->setCurrentIndex(2);
+    f.find<QTabWidget>("paneTabs")->setCurrentIndex(2);
     f.clickRow(1);
     const QString preview = f.window->workingFolder() + QDir::separator() + QStringLiteral("Preview.html");
-    QCOMPARE(f.wb3()->navigations, QStringList{preview});
+    QCOMPARE(f.picturePane()->navigations, QStringList{preview});
     QCOMPARE(ReadAll(preview),
              QByteArray("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\"><html><head><meta "
                         "charset=\"GB2312\"></head><body><img src=\"http://h/2.jpg\" width=\"350\"/></body></html>\r\n"));
-    QCOMPARE(f.find<QTabWidget>("pgc1")->currentIndex(), 2);
-    QVERIFY(f.wb2()->navigations.isEmpty());
+    QCOMPARE(f.find<QTabWidget>("paneTabs")->currentIndex(), 2);
+    QVERIFY(f.galleryPane()->navigations.isEmpty());
 
     // A click on the empty part with a row selected leaves the pane and its page alone.
     const QByteArray page = ReadAll(preview);
     QTest::mouseClick(f.list()->viewport(), Qt::LeftButton, {}, f.belowLastRow());
-    QCOMPARE(f.wb3()->navigations.size(), 1);
+    QCOMPARE(f.picturePane()->navigations.size(), 1);
     QCOMPARE(ReadAll(preview), page);
 }
 
@@ -1400,26 +1400,26 @@ void WindowTest::galleryAndFullSizePages()
     const QString preview = f.path(QStringLiteral("Preview.html"));
 
     // No rows: the style piece alone; the full-size page empty.
-    f.click("btn10");
+    f.click("galleryButton");
     QCOMPARE(ReadAll(preview), EncodeAnsi(kGalleryStyle + QStringLiteral("\r\n")));
-    QCOMPARE(f.currentTab(), f.find<QWidget>("ts2"));
-    f.find<QTabWidget>("pgc1")->setCurrentIndex(0);
-    f.click("btn9");
+    QCOMPARE(f.currentTab(), f.find<QWidget>("galleryTab"));
+    f.find<QTabWidget>("paneTabs")->setCurrentIndex(0);
+    f.click("fullSizeButton");
     QCOMPARE(ReadAll(preview), QByteArray());
-    QCOMPARE(f.currentTab(), f.find<QWidget>("ts2"));
-    QCOMPARE(f.wb2()->navigations.size(), 2);
+    QCOMPARE(f.currentTab(), f.find<QWidget>("galleryTab"));
+    QCOMPARE(f.galleryPane()->navigations.size(), 2);
 
     // Rows marked as item pictures get real size texts; the numbers follow the present order.
     const QString a = server.url(QStringLiteral("/a.jpg"));
     const QString b = server.url(QStringLiteral("/b.jpg"));
     f.setRows({"第 3 张", "第 1 张"}, {a, b});
-    f.click("btn11");
+    f.click("listGalleryButton");
     QCOMPARE(DecodeAnsi(ReadAll(preview)),
              kGalleryStyle + GalleryBox(a, 1, QStringLiteral("2K")) + QStringLiteral("\r\n")
                  + GalleryBox(b, 2, QStringLiteral("10B")) + QStringLiteral("\r\n"));
     QCOMPARE(ReadAll(f.path(QStringLiteral("1.jpg"))), QByteArray(10, 'b'));
 
-    f.click("btn9");
+    f.click("fullSizeButton");
     QCOMPARE(DecodeAnsi(ReadAll(preview)), QStringLiteral("<img src=\"%1 \"/>\r\n<img src=\"%2 \"/>\r\n").arg(a, b));
     QVERIFY(f.dialogs.shown.isEmpty());
 }
@@ -1432,12 +1432,12 @@ void WindowTest::galleryWithBadHeightStopsAfterProbes()
     const QString preview = f.path(QStringLiteral("Preview.html"));
     WriteFile(preview, "earlier");
     f.setRows({"第 1 张"}, {server.url(QStringLiteral("/a.jpg"))});
-    f.find<QLineEdit>("edt3")->setText(QStringLiteral("2OO"));
-    f.click("btn10");
+    f.find<QLineEdit>("thumbnailSizeEdit")->setText(QStringLiteral("2OO"));
+    f.click("galleryButton");
     QCOMPARE(server.hits("/a.jpg"), 1);
     QCOMPARE(ReadAll(preview), QByteArray("earlier"));
-    QVERIFY(f.wb2()->navigations.isEmpty());
-    QCOMPARE(f.currentTab(), f.find<QWidget>("ts1"));
+    QVERIFY(f.galleryPane()->navigations.isEmpty());
+    QCOMPARE(f.currentTab(), f.find<QWidget>("browsingTab"));
     QCOMPARE(f.dialogs.shown.size(), 1);
     QCOMPARE(f.dialogs.shown.front().text, QStringLiteral("'2OO' is not a valid integer value"));
 }
@@ -1450,11 +1450,11 @@ void WindowTest::previewsEscapeAddresses()
     const QString preview = f.path(QStringLiteral("Preview.html"));
     const QString escaped = QStringLiteral("http://127.0.0.1:1/x.jpg&quot;&gt;&lt;script&gt;alert(1)&lt;/script&gt;");
 
-    f.click("btn10");
+    f.click("galleryButton");
     QVERIFY(DecodeAnsi(ReadAll(preview)).contains(QStringLiteral("<img src=\"") + escaped + QStringLiteral("\" />")));
     QVERIFY(!DecodeAnsi(ReadAll(preview)).contains(QStringLiteral("<script>")));
     QVERIFY(DecodeAnsi(ReadAll(preview)).contains(QStringLiteral("[ -1B ]")));
-    f.click("btn9");
+    f.click("fullSizeButton");
     QCOMPARE(DecodeAnsi(ReadAll(preview)), QStringLiteral("<img src=\"") + escaped + QStringLiteral(" \"/>\r\n"));
     f.clickRow(0);
     QVERIFY(DecodeAnsi(ReadAll(preview)).contains(QStringLiteral("<img src=\"") + escaped + QStringLiteral("\" width")));
@@ -1499,7 +1499,7 @@ void WindowTest::saveNamesFilesByPosition()
               {server.url("/one.jpg"), server.url("/two.bmp"), server.url("/three.gif"), server.url("/CAPS.JPG"),
                server.url("/pic.png?format=jpg")});
     const QDateTime before = QDateTime::currentDateTime();
-    f.click("btn5");
+    f.click("saveButton");
 
     const QStringList made = QDir(target.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     QCOMPARE(made.size(), 1);
@@ -1531,13 +1531,13 @@ void WindowTest::saveEmptyListAndCancel()
 {
     Fixture f;
     QTemporaryDir target;
-    f.click("btn5");  // cancelled: nothing at all
+    f.click("saveButton");  // cancelled: nothing at all
     QCOMPARE(f.dialogs.foldersAsked, 1);
     QVERIFY(f.dialogs.shown.isEmpty());
     QVERIFY(f.shell.opened.isEmpty());
 
     f.dialogs.folder = target.path();
-    f.click("btn5");
+    f.click("saveButton");
     const QStringList made = QDir(target.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     QCOMPARE(made.size(), 1);
     QVERIFY(QDir(target.filePath(made.front())).isEmpty());
@@ -1556,7 +1556,7 @@ void WindowTest::saveIntoUncreatableFolder()
     WriteFile(blocker, "not a folder");
     f.dialogs.folder = blocker;
     f.setRows({"第 1 张"}, {server.url("/a.jpg")});
-    f.click("btn5");
+    f.click("saveButton");
     QCOMPARE(f.dialogs.shown.size(), 1);
     QCOMPARE(f.dialogs.shown.front().icon, MessageBoxRequest::Icon::Error);
     QVERIFY(f.dialogs.shown.front().text.contains(QDir::toNativeSeparators(blocker + QStringLiteral("/KmImg"))));
@@ -1572,7 +1572,7 @@ void WindowTest::saveCountsFailures()
     QTemporaryDir target;
     f.dialogs.folder = target.path();
     f.setRows({"第 1 张", "第 2 张", "第 3 张"}, {server.url("/a.jpg"), server.url("/gone.jpg"), server.url("/gone2.png")});
-    f.click("btn5");
+    f.click("saveButton");
     QCOMPARE(f.dialogs.shown.size(), 1);
     const QStringList made = QDir(target.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     QCOMPARE(made.size(), 1);
@@ -1666,10 +1666,10 @@ void WindowTest::itemCommand()
     settings.tolerantItemPages = realStructure;
     SaveHarvestSettings(settings);
     f.setRows({"第 01 张"}, {"http://127.0.0.1:1/harvested.jpg"});
-    f.find<QLineEdit>("edt1")->setText(server.url(QStringLiteral("/item.htm")));
-    f.click("btn16");
+    f.find<QLineEdit>("addressEdit")->setText(server.url(QStringLiteral("/item.htm")));
+    f.click("itemPicturesButton");
 
-    QCOMPARE(f.find<QLabel>("pnltishi")->text(), title);
+    QCOMPARE(f.find<QLabel>("hintLine")->text(), title);
     QStringList addresses, captions;
     for (int i = 0; i < pictures.size(); ++i) {
         addresses.append(QStringLiteral("http://127.0.0.1:%1").arg(server.port()) + pictures[i]);
@@ -1678,14 +1678,14 @@ void WindowTest::itemCommand()
     QCOMPARE(f.column(0), captions);
     QCOMPARE(f.column(1), addresses);
     QCOMPARE(f.column(2), QStringList(pictures.size(), QStringLiteral("主图")));
-    QCOMPARE(f.currentTab(), f.find<QWidget>("ts2"));
-    QCOMPARE(f.wb2()->navigations.size(), 1);
-    QVERIFY(f.wb1()->navigations.size() == 1);  // the browsing pane is left alone
+    QCOMPARE(f.currentTab(), f.find<QWidget>("galleryTab"));
+    QCOMPARE(f.galleryPane()->navigations.size(), 1);
+    QVERIFY(f.browsingPane()->navigations.size() == 1);  // the browsing pane is left alone
     QCOMPARE(f.dialogs.shown.size(), 1);
     QCOMPARE(f.dialogs.shown.front().text, message);
     QCOMPARE(f.dialogs.shown.front().title, QStringLiteral("提示信息"));
     QCOMPARE(f.dialogs.shown.front().buttons, MessageBoxRequest::Buttons::Ok);
-    QCOMPARE(f.window->pageBuffer(), markup);
+    QCOMPARE(f.window->itemPageText(), markup);
     // The gallery shows real sizes for the item's pictures.
     if (!pictures.isEmpty())
         QVERIFY(DecodeAnsi(ReadAll(f.path(QStringLiteral("Preview.html")))).contains(QStringLiteral("第 1 张 [ 2K ]")));
@@ -1697,19 +1697,19 @@ void WindowTest::itemCommandForgetsEarlierItem()
     const QString markup = TmallPage(server.port(), QStringLiteral("天猫"));
     server.serveBytes("/item.htm", EncodeAnsi(markup).toStdString(), "text/html");
     Fixture f;
-    auto* edt1 = f.find<QLineEdit>("edt1");
-    edt1->setText(server.url(QStringLiteral("/item.htm")));
-    f.click("btn16");
+    auto* addressEdit = f.find<QLineEdit>("addressEdit");
+    addressEdit->setText(server.url(QStringLiteral("/item.htm")));
+    f.click("itemPicturesButton");
     QCOMPARE(f.list()->rowCount(), 2);
-    QVERIFY(f.window->blockBuffer().contains(QStringLiteral("tmall_colour_abc.jpg_40x40.jpg\"")));
-    QVERIFY(f.window->lineBuffer().contains(QStringLiteral("jpg\r\n")));
+    QVERIFY(f.window->itemBlockText().contains(QStringLiteral("tmall_colour_abc.jpg_40x40.jpg\"")));
+    QVERIFY(f.window->itemLineText().contains(QStringLiteral("jpg\r\n")));
 
-    edt1->setText(QStringLiteral("http://127.0.0.1:%1/item.htm").arg(RefusingPort()));
-    f.click("btn16");
+    addressEdit->setText(QStringLiteral("http://127.0.0.1:%1/item.htm").arg(RefusingPort()));
+    f.click("itemPicturesButton");
     QCOMPARE(f.list()->rowCount(), 0);
-    QVERIFY(f.find<QLabel>("pnltishi")->text().isEmpty());
+    QVERIFY(f.find<QLabel>("hintLine")->text().isEmpty());
     QVERIFY(f.dialogs.shown.last().text.startsWith(QStringLiteral("无法连接宝贝页面所在的服务器（")));
-    QVERIFY(f.window->blockBuffer().isEmpty());
+    QVERIFY(f.window->itemBlockText().isEmpty());
 }
 
 // ---- The hint line ----
@@ -1731,9 +1731,9 @@ void WindowTest::hintLineIsPlainOneLine()
     TestServer server;
     server.serveBytes("/item.htm", EncodeAnsi(TaobaoPage(server.port(), title)).toStdString(), "text/html");
     Fixture f;
-    f.find<QLineEdit>("edt1")->setText(server.url(QStringLiteral("/item.htm")));
-    f.click("btn16");
-    auto* hint = f.find<QLabel>("pnltishi");
+    f.find<QLineEdit>("addressEdit")->setText(server.url(QStringLiteral("/item.htm")));
+    f.click("itemPicturesButton");
+    auto* hint = f.find<QLabel>("hintLine");
     QCOMPARE(hint->textFormat(), Qt::PlainText);
     QCOMPARE(hint->text(), shown);
     QVERIFY(!hint->wordWrap());
@@ -1796,9 +1796,9 @@ void WindowTest::cancelKeepsFinishedPictures()
         cancelShown = cancel->isVisible();
         // 停止 gets through and stops the scrolling; any other input meanwhile is dropped: no
         // harvest starts, the address box takes no key.
-        f.click("btn7");
-        f.click("btn2");
-        QTest::keyClicks(f.find<QLineEdit>("edt1"), QStringLiteral("x"));
+        f.click("stopScrollButton");
+        f.click("harvestButton");
+        QTest::keyClicks(f.find<QLineEdit>("addressEdit"), QStringLiteral("x"));
         if (how == u"Esc")
             QTest::keyClick(f.list(), Qt::Key_Escape);
         else if (how == u"button")
@@ -1806,18 +1806,18 @@ void WindowTest::cancelKeepsFinishedPictures()
         else
             f.window->close();
     });
-    auto* tmr1 = f.find<QTimer>("tmr1");
-    tmr1->start();
+    auto* scrollTimer = f.find<QTimer>("scrollTimer");
+    scrollTimer->start();
     watch.start();
-    f.click("btn5");
+    f.click("saveButton");
     watch.stop();
-    QVERIFY(!tmr1->isActive());
+    QVERIFY(!scrollTimer->isActive());
 
     QVERIFY2(stopped, "the finished pictures were not on disk while the others were held");
     QVERIFY(cancelShown);
     QVERIFY(cancel->isHidden());
     QCOMPARE(server.hits("/page.jpg"), 0);
-    QCOMPARE(f.find<QLineEdit>("edt1")->text(), QStringLiteral("https://www.taobao.com/"));
+    QCOMPARE(f.find<QLineEdit>("addressEdit")->text(), QStringLiteral("https://www.taobao.com/"));
 
     // What arrived whole stays, under its final name; nothing else stands in the folder.
     const QDir saved(savedFolder());
@@ -1841,7 +1841,7 @@ void WindowTest::cancelKeepsFinishedPictures()
 
     // The next command starts afresh.
     f.setRows({"第 1 张"}, {server.url("/done1.jpg")});
-    f.click("btn5");
+    f.click("saveButton");
     QCOMPARE(f.dialogs.shown.size(), 2);
     QVERIFY2(f.dialogs.shown.last().text.startsWith(QStringLiteral("图片下载完成！\n已保存 1 张到 ")),
              qPrintable(f.dialogs.shown.last().text));
@@ -1903,27 +1903,27 @@ void WindowTest::saveDialogStartsInLastFolder()
     QTemporaryDir target;
     {
         Fixture first;
-        first.find<QLineEdit>("edt1")->setText(QStringLiteral("http://127.0.0.1:1/typed"));
-        first.find<QLineEdit>("edtdaxiao")->setText(QStringLiteral("80"));
+        first.find<QLineEdit>("addressEdit")->setText(QStringLiteral("http://127.0.0.1:1/typed"));
+        first.find<QLineEdit>("minimumSizeEdit")->setText(QStringLiteral("80"));
         first.dialogs.folder = target.path();
-        first.click("btn5");
+        first.click("saveButton");
         QCOMPARE(first.dialogs.folderStarts, QStringList{QString()});
         first.window->close();
     }
     {
         // After a restart the dialog starts there; the address and the fields start as always.
         Fixture second(/*keepSettings=*/true);
-        second.click("btn5");  // cancelled
+        second.click("saveButton");  // cancelled
         QCOMPARE(second.dialogs.folderStarts, QStringList{target.path()});
-        QCOMPARE(second.find<QLineEdit>("edt1")->text(), QStringLiteral("https://www.taobao.com/"));
-        QCOMPARE(second.find<QLineEdit>("edtdaxiao")->text(), QStringLiteral("50"));
+        QCOMPARE(second.find<QLineEdit>("addressEdit")->text(), QStringLiteral("https://www.taobao.com/"));
+        QCOMPARE(second.find<QLineEdit>("minimumSizeEdit")->text(), QStringLiteral("50"));
         second.window->close();
     }
     // A remembered folder that is gone is not offered.
     const QString gone = target.path();
     target.remove();
     Fixture third(/*keepSettings=*/true);
-    third.click("btn5");
+    third.click("saveButton");
     QCOMPARE(third.dialogs.folderStarts, QStringList{QString()});
     Q_UNUSED(gone);
 }
@@ -2014,10 +2014,10 @@ void WindowTest::anyScreen()
     // Runs on the screen the test program was given: the design size where it fits, maximised
     // where it does not; on every screen the whole window, its status bar included, is on it.
     Fixture f;
-    Tfrmdudeda& w = *f.window;
+    MainWindow& w = *f.window;
     QTRY_VERIFY(w.isVisible());
     const QRect available = w.screen()->availableGeometry();
-    const QSize design = Tfrmdudeda::DesignClientSize() + QSize(0, w.menuBar()->height());
+    const QSize design = MainWindow::DesignClientSize() + QSize(0, w.menuBar()->height());
     const bool fits = design.grownBy(kFrameRoom).width() <= available.width()
         && design.grownBy(kFrameRoom).height() <= available.height();
     if (fits) {
@@ -2036,8 +2036,8 @@ void WindowTest::anyScreen()
     QVERIFY(inside.contains(QRect(w.statusBar()->mapTo(&w, QPoint()), w.statusBar()->size())));
     QVERIFY(inside.contains(QRect(f.find<QLabel>("stat1RowCount")->mapTo(&w, QPoint()), f.find<QLabel>("stat1RowCount")->size())));
     // The tool panel scrolls to its last button when the window is lower than the panel.
-    auto* toolScroll = f.find<QScrollArea>("pnl6Scroll");
-    auto* save = f.find<QPushButton>("btn5");
+    auto* toolScroll = f.find<QScrollArea>("toolPanelScroll");
+    auto* save = f.find<QPushButton>("saveButton");
     toolScroll->ensureWidgetVisible(save);
     const QRect saveInViewport(save->mapTo(toolScroll->viewport(), QPoint()), save->size());
     QVERIFY(toolScroll->viewport()->rect().contains(saveInViewport));
@@ -2047,21 +2047,21 @@ void WindowTest::anyScreen()
 void WindowTest::growsWithTheTabPane()
 {
     Fixture f;
-    Tfrmdudeda& w = *f.window;
-    auto* tabs = f.find<QTabWidget>("pgc1");
-    auto* tools = f.find<QScrollArea>("pnl6Scroll");
+    MainWindow& w = *f.window;
+    auto* tabs = f.find<QTabWidget>("paneTabs");
+    auto* tools = f.find<QScrollArea>("toolPanelScroll");
     auto* list = f.list();
-    f.find<QTabWidget>("pgc1")->setCurrentIndex(2);
+    f.find<QTabWidget>("paneTabs")->setCurrentIndex(2);
     const QSize tabsBefore = tabs->size();
     const int listBefore = list->width();
     w.resize(w.size() + QSize(300, 150));
     QTRY_COMPARE(tabs->size(), tabsBefore + QSize(300, 150));
     QCOMPARE(tools->width(), 234);
-    QCOMPARE(f.find<QWidget>("pnlliebiaotu")->width(), 400);
+    QCOMPARE(f.find<QWidget>("picturePaneFrame")->width(), 400);
     QCOMPARE(list->width(), listBefore + 300);
     QCOMPARE(w.statusBar()->height(), 19);
-    QCOMPARE(f.find<QLabel>("pnltishi")->height(), 33);
-    QCOMPARE(f.find<QLineEdit>("edt1")->height(), 34);
+    QCOMPARE(f.find<QLabel>("hintLine")->height(), 33);
+    QCOMPARE(f.find<QLineEdit>("addressEdit")->height(), 34);
 }
 
 void WindowTest::darkThemeStaysReadable()
@@ -2084,8 +2084,8 @@ void WindowTest::darkThemeStaysReadable()
     const auto restore = qScopeGuard([&before] { QApplication::setPalette(before); });
 
     Fixture f;
-    for (const char* name : {"pnl8", "edt1", "pnl11", "pnltishi", "lbl3", "lbl4", "lbl7", "lbl1", "lbl5", "pnl13",
-                             "lbl11", "lbl13", "stat1Panel2", "stat1RowCount"}) {
+    for (const char* name : {"addressLabel", "addressEdit", "enterKeyHint", "hintLine", "scrollStepLabel", "scrollSpeedLabel", "minimumSizeLabel", "pictureCountLabel", "thumbnailSizeLabel", "picturePaneTitle",
+                             "listTitle", "sortHint", "stat1Panel2", "stat1RowCount"}) {
         const QWidget* widget = f.find<QWidget>(name);
         const QColor text = TextColour(widget);
         const QColor background = BackgroundColour(widget);

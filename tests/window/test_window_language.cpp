@@ -2,7 +2,7 @@
 // environment sets LANG=en_US.UTF-8), Qt's own buttons and dialogs, and the status bar's date, are
 // Chinese once the program's language is in use.
 
-#include "Unitdudeda.h"
+#include "main_window.h"
 #include "program_language.h"
 #include "window_fixture.h"
 #include "window_texts.h"

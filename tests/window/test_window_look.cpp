@@ -1,7 +1,7 @@
 // A harvest in progress looks like one: the gauge starts from 0 % and its text reads on its fill
 // in light and dark palettes, and the status bar's cancel button shows whole.
 
-#include "Unitdudeda.h"
+#include "main_window.h"
 #include "colours.h"
 #include "fake_browser.h"
 #include "fakes.h"
@@ -124,7 +124,7 @@ void WindowLookTest::gaugeTextReadsOnItsFill()
     const QPalette before = QApplication::palette();
     QApplication::setPalette(palette);
     WindowFixture f(/*freshSettings=*/true);
-    auto* gauge = f.find<QProgressBar>("g1");
+    auto* gauge = f.find<QProgressBar>("harvestGauge");
     const GaugeColours colours = GaugeColoursOf(f.window->palette());
     gauge->setRange(0, 100);
     for (const int value : {100, 0}) {
@@ -144,14 +144,14 @@ void WindowLookTest::gaugeStartsFromZero()
     TestServer server;
     server.serveBytes("/a.jpg", std::string(3000, 'a'));
     WindowFixture f(/*freshSettings=*/true);
-    auto* gauge = f.find<QProgressBar>("g1");
+    auto* gauge = f.find<QProgressBar>("harvestGauge");
     gauge->setRange(0, 4);
     gauge->setValue(4);  // as an earlier harvest of four pictures left it
     QString shownAtStart;
-    f.wb1()->document = FakeBrowser::Document::Of({{QString(), server.url(QStringLiteral("/a.jpg"))}});
-    f.wb1()->onImagesRead = [&] { shownAtStart = gauge->text(); };
-    f.find<QLineEdit>("edtdaxiao")->setText(QStringLiteral("0"));
-    f.click("btn2");
+    f.browsingPane()->document = FakeBrowser::Document::Of({{QString(), server.url(QStringLiteral("/a.jpg"))}});
+    f.browsingPane()->onImagesRead = [&] { shownAtStart = gauge->text(); };
+    f.find<QLineEdit>("minimumSizeEdit")->setText(QStringLiteral("0"));
+    f.click("harvestButton");
     QCOMPARE(shownAtStart, QStringLiteral("0%"));
     QCOMPARE(gauge->text(), QStringLiteral("100%"));
 }

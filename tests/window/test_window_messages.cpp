@@ -1,7 +1,7 @@
 // The window says what happened: why the item command found nothing, which harvest settings are
 // in force and what they did, and where pictures may be missing.
 
-#include "Unitdudeda.h"
+#include "main_window.h"
 #include "fake_browser.h"
 #include "fakes.h"
 #include "harvest_settings.h"
@@ -26,14 +26,14 @@ namespace {
 struct Fixture : WindowFixture {
     Fixture() : WindowFixture(/*freshSettings=*/true) {}
 
-    QTableWidget* list() const { return find<QTableWidget>("lv1"); }
+    QTableWidget* list() const { return find<QTableWidget>("pictureList"); }
     void setRows(const QStringList& addresses) const
     {
-        QTableWidget* lv1 = list();
-        lv1->setRowCount(int(addresses.size()));
+        QTableWidget* pictureList = list();
+        pictureList->setRowCount(int(addresses.size()));
         for (int row = 0; row < addresses.size(); ++row) {
-            lv1->setItem(row, 0, new QTableWidgetItem(QStringLiteral("第 %1 张").arg(row + 1, 2, 10, QChar(u'0'))));
-            lv1->setItem(row, 1, new QTableWidgetItem(addresses[row]));
+            pictureList->setItem(row, 0, new QTableWidgetItem(QStringLiteral("第 %1 张").arg(row + 1, 2, 10, QChar(u'0'))));
+            pictureList->setItem(row, 1, new QTableWidgetItem(addresses[row]));
         }
     }
     void harvest(const QStringList& addresses, int waitingLazy) const
@@ -41,15 +41,15 @@ struct Fixture : WindowFixture {
         QList<ImageElement> images;
         for (const QString& address : addresses)
             images.append({QString(), address});
-        wb1()->document = FakeBrowser::Document::Of(images);
-        wb1()->document->waitingLazy = waitingLazy;
-        find<QLineEdit>("edtdaxiao")->setText(QStringLiteral("0"));
-        click("btn2");
+        browsingPane()->document = FakeBrowser::Document::Of(images);
+        browsingPane()->document->waitingLazy = waitingLazy;
+        find<QLineEdit>("minimumSizeEdit")->setText(QStringLiteral("0"));
+        click("harvestButton");
     }
     // Opens 采集设置, presses the button of that name, then OK.
     void chooseInSettings(const char* button) const
     {
-        find<QMenu>("S1")->actions().front()->trigger();
+        find<QMenu>("settingsMenu")->actions().front()->trigger();
         auto* dialog = window->findChild<HarvestSettingsDialog*>();
         QVERIFY(dialog);
         QTRY_VERIFY(dialog->isVisible());
@@ -125,8 +125,8 @@ void WindowMessagesTest::itemCommandTellsWhy()
 
     Fixture f;
     f.setRows({QStringLiteral("http://127.0.0.1:1/earlier.jpg")});
-    f.find<QLineEdit>("edt1")->setText(address);
-    f.click("btn16");
+    f.find<QLineEdit>("addressEdit")->setText(address);
+    f.click("itemPicturesButton");
 
     QCOMPARE(f.dialogs.shown.size(), 1);
     const QStringList lines = f.dialogs.shown.front().text.split(u'\n');
@@ -163,7 +163,7 @@ void WindowMessagesTest::settingsMarkFollowsTheSettings()
         WindowFixture restarted;  // with the settings file as it stands
         auto* mark = restarted.find<QLabel>("stat1Settings");
         QVERIFY(!mark->isHidden());
-        restarted.find<QMenu>("S1")->actions().front()->trigger();
+        restarted.find<QMenu>("settingsMenu")->actions().front()->trigger();
         auto* dialog = restarted.window->findChild<HarvestSettingsDialog*>();
         QVERIFY(dialog);
         QTRY_VERIFY(dialog->isVisible());

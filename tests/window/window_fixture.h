@@ -2,7 +2,7 @@
 
 // A fresh window with fake browsers, dialogs and shell in a fresh working folder.
 
-#include "Unitdudeda.h"
+#include "main_window.h"
 #include "fake_browser.h"
 #include "fakes.h"
 #include "network.h"
@@ -21,7 +21,7 @@ struct WindowFixture {
     FakeDialogs dialogs;
     FakeShell shell;
     Network network{cache.path()};
-    std::unique_ptr<Tfrmdudeda> window;
+    std::unique_ptr<MainWindow> window;
 
     // freshSettings: the window starts as on a first run, without what an earlier window of the
     // test remembered; otherwise it starts with that, as after a restart.
@@ -36,7 +36,7 @@ struct WindowFixture {
         services.dialogs = &dialogs;
         services.shell = &shell;
         services.network = &network;
-        window = std::make_unique<Tfrmdudeda>(services);
+        window = std::make_unique<MainWindow>(services);
         window->show();
     }
 
@@ -47,8 +47,8 @@ struct WindowFixture {
             qFatal("no control %s", name);
         return child;
     }
-    FakeBrowser* wb1() const { return static_cast<FakeBrowser*>(window->wb1()); }
-    FakeBrowser* wb2() const { return static_cast<FakeBrowser*>(window->wb2()); }
-    FakeBrowser* wb3() const { return static_cast<FakeBrowser*>(window->wb3()); }
+    FakeBrowser* browsingPane() const { return static_cast<FakeBrowser*>(window->browsingPane()); }
+    FakeBrowser* galleryPane() const { return static_cast<FakeBrowser*>(window->galleryPane()); }
+    FakeBrowser* picturePane() const { return static_cast<FakeBrowser*>(window->picturePane()); }
     void click(const char* button) const { QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton); }
 };

@@ -66,7 +66,7 @@ int RunItemCollection(int& argc, char* argv[], const QString& folder, const QStr
         nullptr,
         [&pageHolder, &profile]() -> Browser* {
             pageHolder = MakeUnseenPageHolder();
-            WebEngineBrowser* page = MakeWindowBrowser(QStringLiteral("wb1"), pageHolder.get(), &profile);
+            WebEngineBrowser* page = MakeWindowBrowser(QStringLiteral("browsingPane"), pageHolder.get(), &profile);
             pageHolder->layout()->addWidget(page->widget());
             page->setSilent(true);
             pageHolder->show();

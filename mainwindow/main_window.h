@@ -26,7 +26,7 @@ struct ListState;
 struct MessageBoxRequest;
 struct SavedPicture;
 namespace Ui {
-class Tfrmdudeda;
+class MainWindow;
 }
 
 // The addresses that the program ships with.
@@ -42,7 +42,9 @@ struct BuiltInAddresses {
 
 // What the window works with; the program passes the real ones, tests pass fakes.
 struct WindowServices {
-    // Makes the browser with that object name ("wb1", "wb2", "wb3") inside the parent widget.
+    // Makes the browser with that object name inside the parent widget: "browsingPane" (the page
+    // the user browses), "galleryPane" (the gallery of the listed pictures) or "picturePane" (one
+    // listed picture).
     std::function<Browser*(const QString& name, QWidget* parent)> makeBrowser;
     Dialogs* dialogs = nullptr;
     Shell* shell = nullptr;
@@ -52,13 +54,13 @@ struct WindowServices {
 
 // The program's one window: the address bar, the tool panel, the three panes, the picture list
 // and the status bar, with a handler for every command.
-class Tfrmdudeda final : public QMainWindow {
+class MainWindow final : public QMainWindow {
     Q_OBJECT
-    Q_DISABLE_COPY_MOVE(Tfrmdudeda)
+    Q_DISABLE_COPY_MOVE(MainWindow)
 
 public:
-    explicit Tfrmdudeda(const WindowServices& services, QWidget* parent = nullptr);
-    ~Tfrmdudeda() override;
+    explicit MainWindow(const WindowServices& services, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // The window's client area at the design size: below the menu bar, the status bar included.
     static QSize DesignClientSize();
@@ -68,14 +70,15 @@ public:
     QString workingFolder() const;
     QString statusPanelText(int panel) const;
 
-    Browser* wb1() const { return wb1_; }
-    Browser* wb2() const { return wb2_; }
-    Browser* wb3() const { return wb3_; }
+    Browser* browsingPane() const { return browsingPane_; }
+    Browser* galleryPane() const { return galleryPane_; }
+    Browser* picturePane() const { return picturePane_; }
 
-    // The item command's text buffers: page, blocks, lines.
-    const QString& pageBuffer() const { return mmo1_; }
-    const QString& blockBuffer() const { return mmo3_; }
-    const QString& lineBuffer() const { return mmo4_; }
+    // What the last item command read: the item page's text, the block of its picture addresses
+    // and that block cut into lines. Empty before the first item command.
+    const QString& itemPageText() const { return itemPageText_; }
+    const QString& itemBlockText() const { return itemBlockText_; }
+    const QString& itemLineText() const { return itemLineText_; }
 
     // The page the listed pictures came from: the Referer of their previews and of the save.
     QString listSourcePage() const;
@@ -87,42 +90,42 @@ protected:
 
 private:
     // Start-up, clock and shutdown.
-    void FormCreate();
-    void FormShow();
-    void FormClose();
-    void tmr2Timer();
+    void startUp();
+    void showRunFolder();
+    void shutDown();
+    void showClock();
 
     // Address bar and menus.
-    void btn1Click();
-    void edt1KeyDown(int key);
-    void edt1Click();
-    void N12Click();
-    void btn14Click();
-    void N6Click();
-    void N15Click();
-    void N7Click();
-    void N16Click();
+    void openTypedAddress();
+    void addressKeyPressed(int key);
+    void selectWholeAddress();
+    void quitFromMenu();
+    void showHomePage();
+    void showTutorial();
+    void showUpdates();
+    void openShop();
+    void openHarvestSettings();
 
     // Automatic scrolling and the browsing pane's silence.
-    void btn15Click();
-    void tmr1Timer();
-    void btn7Click();
+    void autoScrollStep();
+    void autoScrollTick();
+    void stopAutoScroll();
     void cancelCommand();
-    void wb1DownloadBegin();
-    void wb1DownloadComplete();
+    void browsingPageLoadStarted();
+    void browsingPageLoaded();
 
     // The page harvest and the item command.
-    void btn2Click();
-    void btn16Click();
+    void harvestPictures();
+    void collectItemPictures();
     void keepListOnCancel(const ListState& before);
 
     // The picture list.
-    void btn3Click();
-    void lv1ColumnClick(int column);
-    void lv1Click();
-    void lv1ContextMenu(const QPoint& position);
-    void lv1KeyMoved(int row);
-    void lv1MoveRows(const QList<int>& order);
+    void deleteSelectedRows();
+    void sortListByCaption(int column);
+    void showClickedPicture();
+    void showListMenu(const QPoint& position);
+    void showPictureAtRow(int row);
+    void moveListRows(const QList<int>& order);
     void showRowCount();
 
     // The single-picture pane shows a listed picture or nothing.
@@ -130,20 +133,20 @@ private:
     void previewsFollowList();
 
     // Previews.
-    void btn10Click();
-    void btn9Click();
+    void showGallery();
+    void showFullSizePictures();
     // False when cancelled: the gallery pane then keeps what it shows.
     bool WriteGalleryPage();
     void WriteFullSizePage();
     void WritePicturePage(const QString& address);
 
     // Saving.
-    void btn5Click();
+    void saveListedPictures();
     // The save's closing message (summary, and where the files went), or what a cancel left.
     void tellSaved(const QList<SavedPicture>& saved, int listRows, const QString& summary, const QString& saveFolder);
 
     // Whole items of many addresses, in a dialog of their own.
-    void itemBatchClick();
+    void openItemBatch();
 
     // Runs a handler; an error it raises is shown in an error box and the window stays usable.
     // A scroll step downloads nothing: it offers no cancel button, which would only flash in the
@@ -158,23 +161,23 @@ private:
     QString probePath() const;
     QString previewPath() const;
 
-    std::unique_ptr<Ui::Tfrmdudeda> ui;
+    std::unique_ptr<Ui::MainWindow> ui;
     std::unique_ptr<RememberedDialogs> dialogs_;
     std::unique_ptr<HeldShell> shell_;
     std::unique_ptr<ScratchFolder> scratch_;
     WindowServices services_;
-    Browser* wb1_ = nullptr;
-    Browser* wb2_ = nullptr;
-    Browser* wb3_ = nullptr;
-    QTimer* tmr1 = nullptr;
-    QTimer* tmr2 = nullptr;
-    QMenu* pm1 = nullptr;
+    Browser* browsingPane_ = nullptr;
+    Browser* galleryPane_ = nullptr;
+    Browser* picturePane_ = nullptr;
+    QTimer* scrollTimer_ = nullptr;
+    QTimer* clockTimer_ = nullptr;
+    QMenu* listMenu_ = nullptr;
     StatusPanels* status_ = nullptr;
     CommandGate* gate_ = nullptr;
-    ThrottledProgress* gaugeProgress_ = nullptr;  // g1
-    QString mmo1_ = QStringLiteral("mmo1");
-    QString mmo3_ = QStringLiteral("mmo3");
-    QString mmo4_ = QStringLiteral("mmo4");
+    ThrottledProgress* gaugeProgress_ = nullptr;  // shows probeProgress on harvestGauge
+    QString itemPageText_;
+    QString itemBlockText_;
+    QString itemLineText_;
     ListKeeper* list_ = nullptr;  // the list's rows, their page and its referrer policies, 撤销 and 重做
     QString shownPicture_;  // the picture of the single-picture pane; empty: none
     PreviewReferer* previewReferer_ = nullptr;

@@ -12,11 +12,6 @@
 #include <QUrl>
 #include <QWidget>
 
-bool IsWebAddress(const QString& address)
-{
-    return IsWebUrl(QUrl(address));
-}
-
 QString SuggestedPicturePath(const QString& address, const QString& folder)
 {
     // The last segment as the server names it, decoded; whatever would name another folder, a

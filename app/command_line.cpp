@@ -1,20 +1,10 @@
 #include "command_line.h"
 
+#include "web_address.h"
+
 #include <QCommandLineParser>
-#include <QUrl>
 
 #include <algorithm>
-
-namespace {
-
-bool IsWebAddress(const QString& argument)
-{
-    const QUrl url(argument, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
-}
-
-} // namespace
 
 CommandLineOutcome ReadCommandLine(const QStringList& arguments, const QString& applicationName,
                                    const QString& version)

@@ -1,6 +1,6 @@
 // The program block: starts the application with its one window and runs it until it ends.
 
-#include "Unitdudeda.h"
+#include "main_window.h"
 #include "app_icon.h"
 #include "command_line.h"
 #include "cookie_mirror.h"
@@ -72,7 +72,7 @@ int main(int argc, char* argv[])
         return MakeWindowBrowser(name, parent, &profile);
     };
 
-    Tfrmdudeda window(services);
+    MainWindow window(services);
     window.show();
     return app.exec();
 }

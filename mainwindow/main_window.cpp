@@ -1,4 +1,4 @@
-#include "Unitdudeda.h"
+#include "main_window.h"
 
 #include "app_error.h"
 #include "browser.h"
@@ -29,8 +29,9 @@
 #include "str_to_int.h"
 #include "text_file.h"
 #include "throttled_progress.h"
-#include "ui_Unitdudeda.h"
+#include "ui_main_window.h"
 #include "web_page.h"
+#include "web_address.h"
 #include "webp_to_jpeg.h"
 #include "window_look.h"
 #include "window_placement.h"
@@ -75,9 +76,9 @@ BuiltInAddresses BuiltInAddresses::Defaults()
     };
 }
 
-Tfrmdudeda::Tfrmdudeda(const WindowServices& services, QWidget* parent)
+MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
     : QMainWindow(parent),
-      ui(std::make_unique<Ui::Tfrmdudeda>()),
+      ui(std::make_unique<Ui::MainWindow>()),
       dialogs_(std::make_unique<RememberedDialogs>(*services.dialogs)),
       shell_(std::make_unique<HeldShell>(*services.shell, [this] { return closePending_; })),
       scratch_(std::make_unique<ScratchFolder>(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))),
@@ -86,119 +87,119 @@ Tfrmdudeda::Tfrmdudeda(const WindowServices& services, QWidget* parent)
     services_.dialogs = dialogs_.get();
     services_.shell = shell_.get();
     ui->setupUi(this);
-    list_ = new ListKeeper(ui->lv1, ui->lbl1, ui->actUndo, ui->actRedo, this);
+    list_ = new ListKeeper(ui->pictureList, ui->pictureCountLabel, ui->actUndo, ui->actRedo, this);
 
-    wb1_ = services_.makeBrowser(QStringLiteral("wb1"), ui->ts1);
-    wb2_ = services_.makeBrowser(QStringLiteral("wb2"), ui->ts2);
-    wb3_ = services_.makeBrowser(QStringLiteral("wb3"), ui->pnlliebiaotu);
-    wb1_->widget()->setObjectName(QStringLiteral("wb1"));
-    wb2_->widget()->setObjectName(QStringLiteral("wb2"));
-    wb3_->widget()->setObjectName(QStringLiteral("wb3"));
-    ui->ts1Layout->addWidget(wb1_->widget());
-    ui->ts2Layout->addWidget(wb2_->widget());
-    ui->pnlliebiaotuLayout->addWidget(wb3_->widget());
+    browsingPane_ = services_.makeBrowser(QStringLiteral("browsingPane"), ui->browsingTab);
+    galleryPane_ = services_.makeBrowser(QStringLiteral("galleryPane"), ui->galleryTab);
+    picturePane_ = services_.makeBrowser(QStringLiteral("picturePane"), ui->picturePaneFrame);
+    browsingPane_->widget()->setObjectName(QStringLiteral("browsingPane"));
+    galleryPane_->widget()->setObjectName(QStringLiteral("galleryPane"));
+    picturePane_->widget()->setObjectName(QStringLiteral("picturePane"));
+    ui->browsingTabLayout->addWidget(browsingPane_->widget());
+    ui->galleryTabLayout->addWidget(galleryPane_->widget());
+    ui->picturePaneFrameLayout->addWidget(picturePane_->widget());
     // The preview panes' pictures go out with the page they came from as Referer.
     previewReferer_ = new PreviewReferer(this);
-    previewReferer_->attachTo(*wb2_);
-    previewReferer_->attachTo(*wb3_);
+    previewReferer_->attachTo(*galleryPane_);
+    previewReferer_->attachTo(*picturePane_);
     connect(list_, &ListKeeper::sourceChanged, previewReferer_, &PreviewReferer::setSource);
-    connect(list_, &ListKeeper::stateShown, this, &Tfrmdudeda::previewsFollowList);
+    connect(list_, &ListKeeper::stateShown, this, &MainWindow::previewsFollowList);
 
-    tmr1 = new QTimer(this);
-    tmr1->setObjectName(QStringLiteral("tmr1"));
-    tmr1->setInterval(500);
-    tmr2 = new QTimer(this);
-    tmr2->setObjectName(QStringLiteral("tmr2"));
-    tmr2->setInterval(1000);
+    scrollTimer_ = new QTimer(this);
+    scrollTimer_->setObjectName(QStringLiteral("scrollTimer"));
+    scrollTimer_->setInterval(500);
+    clockTimer_ = new QTimer(this);
+    clockTimer_->setObjectName(QStringLiteral("clockTimer"));
+    clockTimer_->setInterval(1000);
 
-    pm1 = new QMenu(this);
-    pm1->setObjectName(QStringLiteral("pm1"));
-    pm1->addAction(ui->N1);
-    pm1->addSeparator();
-    pm1->addAction(ui->actUndo);
-    pm1->addAction(ui->actRedo);
+    listMenu_ = new QMenu(this);
+    listMenu_->setObjectName(QStringLiteral("listMenu"));
+    listMenu_->addAction(ui->actDeleteRow);
+    listMenu_->addSeparator();
+    listMenu_->addAction(ui->actUndo);
+    listMenu_->addAction(ui->actRedo);
 
     gate_ = new CommandGate(this);
     const auto showGauge = [this](ProgressStep step) {
-        ui->g1->setMaximum(step.total);
-        ui->g1->setValue(step.done);
+        ui->harvestGauge->setMaximum(step.total);
+        ui->harvestGauge->setValue(step.done);
     };
     gaugeProgress_ = new ThrottledProgress(showGauge, this);
 
-    ui->edt1->setText(services_.addresses.initial);
-    status_ = new StatusPanels(ui->stat1);
+    ui->addressEdit->setText(services_.addresses.initial);
+    status_ = new StatusPanels(ui->statusbar);
     ApplyWindowLook(*ui, *this);
     resize(DesignClientSize() + QSize(0, menuBar()->sizeHint().height()));
     connectHandlers();
-    tmr2->start();
-    FormCreate();
+    clockTimer_->start();
+    startUp();
 }
 
-Tfrmdudeda::~Tfrmdudeda()
+MainWindow::~MainWindow()
 {
     // The list empties its model while the widgets below this window are destroyed, after this
     // window's own part is gone: its row count must no longer reach a handler here.
-    disconnect(ui->lv1->model(), nullptr, this, nullptr);
-    disconnect(ui->lv1, nullptr, this, nullptr);
+    disconnect(ui->pictureList->model(), nullptr, this, nullptr);
+    disconnect(ui->pictureList, nullptr, this, nullptr);
 }
 
-QSize Tfrmdudeda::DesignClientSize()
+QSize MainWindow::DesignClientSize()
 {
     return {kClientWidth, kClientHeight};
 }
 
-void Tfrmdudeda::connectHandlers()
+void MainWindow::connectHandlers()
 {
-    const auto handler = [this](void (Tfrmdudeda::*method)()) {
+    const auto handler = [this](void (MainWindow::*method)()) {
         return [this, method] { run([this, method] { (this->*method)(); }); };
     };
-    connect(tmr2, &QTimer::timeout, this, &Tfrmdudeda::tmr2Timer);
-    connect(tmr1, &QTimer::timeout, this, [this] { run([this] { tmr1Timer(); }, Cancel::NotOffered); });
+    connect(clockTimer_, &QTimer::timeout, this, &MainWindow::showClock);
+    connect(scrollTimer_, &QTimer::timeout, this, [this] { run([this] { autoScrollTick(); }, Cancel::NotOffered); });
 
-    connect(ui->btn1, &QPushButton::clicked, this, handler(&Tfrmdudeda::btn1Click));
-    connect(ui->btn16, &QPushButton::clicked, this, handler(&Tfrmdudeda::btn16Click));
-    ui->edt1->installEventFilter(this);
-    connect(ui->N12, &QAction::triggered, this, handler(&Tfrmdudeda::N12Click));
-    connect(ui->N4, &QAction::triggered, this, handler(&Tfrmdudeda::btn14Click));
-    connect(ui->N6, &QAction::triggered, this, handler(&Tfrmdudeda::N6Click));
-    connect(ui->N15, &QAction::triggered, this, handler(&Tfrmdudeda::N15Click));
-    connect(ui->N7, &QAction::triggered, this, handler(&Tfrmdudeda::N7Click));
-    connect(ui->N16, &QAction::triggered, this, handler(&Tfrmdudeda::N16Click));
-    connect(ui->actItemBatch, &QAction::triggered, this, &Tfrmdudeda::itemBatchClick);
+    connect(ui->openAddressButton, &QPushButton::clicked, this, handler(&MainWindow::openTypedAddress));
+    connect(ui->itemPicturesButton, &QPushButton::clicked, this, handler(&MainWindow::collectItemPictures));
+    ui->addressEdit->installEventFilter(this);
+    connect(ui->actQuit, &QAction::triggered, this, handler(&MainWindow::quitFromMenu));
+    connect(ui->actHomePage, &QAction::triggered, this, handler(&MainWindow::showHomePage));
+    connect(ui->actTutorial, &QAction::triggered, this, handler(&MainWindow::showTutorial));
+    connect(ui->actUpdates, &QAction::triggered, this, handler(&MainWindow::showUpdates));
+    connect(ui->actShop, &QAction::triggered, this, handler(&MainWindow::openShop));
+    connect(ui->actHarvestSettings, &QAction::triggered, this, handler(&MainWindow::openHarvestSettings));
+    connect(ui->actItemBatch, &QAction::triggered, this, &MainWindow::openItemBatch);
 
-    connect(ui->btn15, &QPushButton::clicked, this, handler(&Tfrmdudeda::btn15Click));
-    connect(ui->btn7, &QPushButton::clicked, this, handler(&Tfrmdudeda::btn7Click));
-    connect(wb1_, &Browser::downloadBegin, this, &Tfrmdudeda::wb1DownloadBegin);
-    connect(wb1_, &Browser::downloadComplete, this, &Tfrmdudeda::wb1DownloadComplete);
+    connect(ui->autoScrollButton, &QPushButton::clicked, this, handler(&MainWindow::autoScrollStep));
+    connect(ui->stopScrollButton, &QPushButton::clicked, this, handler(&MainWindow::stopAutoScroll));
+    connect(browsingPane_, &Browser::downloadBegin, this, &MainWindow::browsingPageLoadStarted);
+    connect(browsingPane_, &Browser::downloadComplete, this, &MainWindow::browsingPageLoaded);
 
-    connect(ui->btn2, &QPushButton::clicked, this, handler(&Tfrmdudeda::btn2Click));
+    connect(ui->harvestButton, &QPushButton::clicked, this, handler(&MainWindow::harvestPictures));
 
-    connect(ui->btn3, &QPushButton::clicked, this, handler(&Tfrmdudeda::btn3Click));
-    connect(ui->N1, &QAction::triggered, this, handler(&Tfrmdudeda::btn3Click));
-    connect(ui->lv1->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [this](int column) { run([this, column] { lv1ColumnClick(column); }); });
-    connect(ui->lv1, &QWidget::customContextMenuRequested, this, &Tfrmdudeda::lv1ContextMenu);
-    ui->lv1->viewport()->installEventFilter(this);
-    connect(ui->lv1, &PictureList::deleteKeyPressed, this, handler(&Tfrmdudeda::btn3Click));
-    connect(ui->lv1, &PictureList::currentRowMovedByKey, this, [this](int row) { run([this, row] { lv1KeyMoved(row); }); });
-    connect(ui->lv1, &PictureList::moveRequested, this,
-            [this](const QList<int>& order) { run([this, order] { lv1MoveRows(order); }); });
+    connect(ui->deleteRowsButton, &QPushButton::clicked, this, handler(&MainWindow::deleteSelectedRows));
+    connect(ui->actDeleteRow, &QAction::triggered, this, handler(&MainWindow::deleteSelectedRows));
+    connect(ui->pictureList->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int column) { run([this, column] { sortListByCaption(column); }); });
+    connect(ui->pictureList, &QWidget::customContextMenuRequested, this, &MainWindow::showListMenu);
+    ui->pictureList->viewport()->installEventFilter(this);
+    connect(ui->pictureList, &PictureList::deleteKeyPressed, this, handler(&MainWindow::deleteSelectedRows));
+    connect(ui->pictureList, &PictureList::currentRowMovedByKey, this, [this](int row) { run([this, row] { showPictureAtRow(row); }); });
+    connect(ui->pictureList, &PictureList::moveRequested, this,
+            [this](const QList<int>& order) { run([this, order] { moveListRows(order); }); });
     connect(ui->actUndo, &QAction::triggered, this, [this] { run([this] { list_->undo(); }); });
     connect(ui->actRedo, &QAction::triggered, this, [this] { run([this] { list_->redo(); }); });
-    QAbstractItemModel* rows = ui->lv1->model();
-    connect(rows, &QAbstractItemModel::rowsInserted, this, &Tfrmdudeda::showRowCount);
-    connect(rows, &QAbstractItemModel::rowsRemoved, this, &Tfrmdudeda::showRowCount);
-    connect(rows, &QAbstractItemModel::modelReset, this, &Tfrmdudeda::showRowCount);
+    QAbstractItemModel* rows = ui->pictureList->model();
+    connect(rows, &QAbstractItemModel::rowsInserted, this, &MainWindow::showRowCount);
+    connect(rows, &QAbstractItemModel::rowsRemoved, this, &MainWindow::showRowCount);
+    connect(rows, &QAbstractItemModel::modelReset, this, &MainWindow::showRowCount);
 
-    connect(ui->btn10, &QPushButton::clicked, this, handler(&Tfrmdudeda::btn10Click));
-    connect(ui->btn11, &QPushButton::clicked, this, handler(&Tfrmdudeda::btn10Click));
-    connect(ui->btn9, &QPushButton::clicked, this, handler(&Tfrmdudeda::btn9Click));
-    connect(ui->btn5, &QPushButton::clicked, this, handler(&Tfrmdudeda::btn5Click));
+    connect(ui->galleryButton, &QPushButton::clicked, this, handler(&MainWindow::showGallery));
+    connect(ui->listGalleryButton, &QPushButton::clicked, this, handler(&MainWindow::showGallery));
+    connect(ui->fullSizeButton, &QPushButton::clicked, this, handler(&MainWindow::showFullSizePictures));
+    connect(ui->saveButton, &QPushButton::clicked, this, handler(&MainWindow::saveListedPictures));
 
     // During a command only these reach the window; Esc cancels.
-    gate_->setOpenings({status_->cancelButton(), ui->btn7});
-    connect(gate_, &CommandGate::cancelRequested, this, &Tfrmdudeda::cancelCommand);
-    connect(status_->cancelButton(), &QPushButton::clicked, this, &Tfrmdudeda::cancelCommand);
+    gate_->setOpenings({status_->cancelButton(), ui->stopScrollButton});
+    connect(gate_, &CommandGate::cancelRequested, this, &MainWindow::cancelCommand);
+    connect(status_->cancelButton(), &QPushButton::clicked, this, &MainWindow::cancelCommand);
 
     // The preview panes' own menu on a picture; the browsing pane keeps the engine's menu.
     PictureMenuServices menuServices;
@@ -209,11 +210,11 @@ void Tfrmdudeda::connectHandlers()
     menuServices.tell = [this](const QString& text) { ask(InfoBox(text)); };
     menuServices.run = [this](const std::function<void()>& action) { run(action); };
     auto* pictureMenu = new PictureMenu(menuServices, this);
-    for (Browser* pane : {wb2_, wb3_})
+    for (Browser* pane : {galleryPane_, picturePane_})
         connect(pane, &Browser::pictureMenuRequested, pictureMenu, &PictureMenu::popup);
 }
 
-void Tfrmdudeda::run(const std::function<void()>& handler, Cancel cancel)
+void MainWindow::run(const std::function<void()>& handler, Cancel cancel)
 {
     // The outermost command starts afresh: no cancel left over, progress shown from its start, and
     // while it waits, the user's input is let in through the gate, which keeps all but the ways
@@ -248,7 +249,7 @@ void Tfrmdudeda::run(const std::function<void()>& handler, Cancel cancel)
     }
 }
 
-bool Tfrmdudeda::ask(const MessageBoxRequest& request)
+bool MainWindow::ask(const MessageBoxRequest& request)
 {
     // A command cut short by a close request shows nothing more: the window is going.
     if (closePending_)
@@ -267,12 +268,12 @@ bool Tfrmdudeda::ask(const MessageBoxRequest& request)
     return ok;
 }
 
-void Tfrmdudeda::showDownloadProgress(int done, int total)
+void MainWindow::showDownloadProgress(int done, int total)
 {
     status_->showDownloadProgress(done, total);
 }
 
-void Tfrmdudeda::cancelCommand()
+void MainWindow::cancelCommand()
 {
     if (gate_->depth() == 0 || cancelled_)
         return;
@@ -280,28 +281,28 @@ void Tfrmdudeda::cancelCommand()
     services_.network->cancelTransfers();
 }
 
-QString Tfrmdudeda::workingFolder() const
+QString MainWindow::workingFolder() const
 {
     return status_->panelText(2);
 }
 
-QString Tfrmdudeda::listSourcePage() const
+QString MainWindow::listSourcePage() const
 {
     return list_->source().page;
 }
 
-QString Tfrmdudeda::statusPanelText(int panel) const
+QString MainWindow::statusPanelText(int panel) const
 {
     return status_->panelText(panel);
 }
 
-QString Tfrmdudeda::probePath() const
+QString MainWindow::probePath() const
 {
     scratch_->ensure();
     return ScratchPath(workingFolder(), kProbeFileName);
 }
 
-QString Tfrmdudeda::previewPath() const
+QString MainWindow::previewPath() const
 {
     scratch_->ensure();
     return ScratchPath(workingFolder(), kPreviewFileName);
@@ -309,34 +310,34 @@ QString Tfrmdudeda::previewPath() const
 
 // ---- Start-up, clock and shutdown ----
 
-void Tfrmdudeda::FormCreate()
+void MainWindow::startUp()
 {
-    wb1_->Navigate(services_.addresses.homePage);
+    browsingPane_->Navigate(services_.addresses.homePage);
     status_->showSettingsMark(LoadHarvestSettings() != HarvestSettings{});
     // Where the user left the window last time, as far as it lies on this screen now.
     PlaceOnScreen(*this, DesignClientSize() + QSize(0, menuBar()->sizeHint().height()));
 }
 
-void Tfrmdudeda::showEvent(QShowEvent* event)
+void MainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     if (!std::exchange(shownOnce_, true))
-        FormShow();
+        showRunFolder();
 }
 
-void Tfrmdudeda::FormShow()
+void MainWindow::showRunFolder()
 {
     // The scratch files live in the program's own run folder, never in the folder the program was
     // started from, where the user's own 1.jpg or Preview.html may stand.
     status_->setPanelText(2, scratch_->path(), scratch_->path());
 }
 
-void Tfrmdudeda::tmr2Timer()
+void MainWindow::showClock()
 {
     status_->setPanelText(3, ClockText(QDateTime::currentDateTime(), QLocale()));
 }
 
-void Tfrmdudeda::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
     // A close request during a command cancels it; the window closes as soon as it has ended.
     if (gate_->depth() > 0 && !closingFromMenu_) {
@@ -345,99 +346,99 @@ void Tfrmdudeda::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    FormClose();
+    shutDown();
     event->accept();
 }
 
-void Tfrmdudeda::FormClose()
+void MainWindow::shutDown()
 {
     RememberWindowGeometry(saveGeometry());
     // The scratch files are the program's own: removed, not put in the trash.
     scratch_->remove();
-    tmr1->stop();
-    tmr2->stop();
+    scrollTimer_->stop();
+    clockTimer_->stop();
 }
 
 // ---- Address bar and menus ----
 
-void Tfrmdudeda::openAddressInBrowsingPane()
+void MainWindow::openAddressInBrowsingPane()
 {
-    wb1_->Navigate(ui->edt1->text());
-    ui->pgc1->setCurrentWidget(ui->ts1);
+    browsingPane_->Navigate(ui->addressEdit->text());
+    ui->paneTabs->setCurrentWidget(ui->browsingTab);
 }
 
-void Tfrmdudeda::btn1Click()
+void MainWindow::openTypedAddress()
 {
     openAddressInBrowsingPane();
     setHint(QStringLiteral("提示：您当前选择的为打开网页，点击 \"打开网址\" 或者 \"回车键\" 即可跳转！"));
 }
 
-void Tfrmdudeda::setHint(const QString& text)
+void MainWindow::setHint(const QString& text)
 {
-    ui->pnltishi->setText(HintLineText(text));
+    ui->hintLine->setText(HintLineText(text));
 }
 
-void Tfrmdudeda::edt1KeyDown(int key)
+void MainWindow::addressKeyPressed(int key)
 {
     if (key == Qt::Key_Return || key == Qt::Key_Enter)
         openAddressInBrowsingPane();
 }
 
-void Tfrmdudeda::edt1Click()
+void MainWindow::selectWholeAddress()
 {
-    ui->edt1->selectAll();
+    ui->addressEdit->selectAll();
 }
 
-bool Tfrmdudeda::eventFilter(QObject* watched, QEvent* event)
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == ui->edt1 && event->type() == QEvent::KeyPress) {
+    if (watched == ui->addressEdit && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        run([this, key] { edt1KeyDown(key); });
-    } else if (watched == ui->edt1 && event->type() == QEvent::MouseButtonRelease) {
-        run([this] { edt1Click(); });
-    } else if (watched == ui->lv1->viewport() && event->type() == QEvent::MouseButtonRelease
+        run([this, key] { addressKeyPressed(key); });
+    } else if (watched == ui->addressEdit && event->type() == QEvent::MouseButtonRelease) {
+        run([this] { selectWholeAddress(); });
+    } else if (watched == ui->pictureList->viewport() && event->type() == QEvent::MouseButtonRelease
                && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton
-               && ui->lv1->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()).isValid()) {
+               && ui->pictureList->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()).isValid()) {
         // A click on the empty part of the list leaves the single-picture pane as it is.
-        run([this] { lv1Click(); });
+        run([this] { showClickedPicture(); });
     }
     // The key or click goes on to the control as it would without the handler.
     return QMainWindow::eventFilter(watched, event);
 }
 
-void Tfrmdudeda::N12Click()
+void MainWindow::quitFromMenu()
 {
     closingFromMenu_ = true;
     close();
     closingFromMenu_ = false;
 }
 
-void Tfrmdudeda::btn14Click()
+void MainWindow::showHomePage()
 {
-    ui->pgc1->setCurrentWidget(ui->ts1);
-    wb1_->Navigate(services_.addresses.homePage);
+    ui->paneTabs->setCurrentWidget(ui->browsingTab);
+    browsingPane_->Navigate(services_.addresses.homePage);
 }
 
-void Tfrmdudeda::N6Click()
+void MainWindow::showTutorial()
 {
     // The browsing pane now shows help: its tab comes to the front, so that the next harvest
     // surprises nobody.
-    ui->pgc1->setCurrentWidget(ui->ts1);
-    wb1_->Navigate(services_.addresses.tutorialVideo);
+    ui->paneTabs->setCurrentWidget(ui->browsingTab);
+    browsingPane_->Navigate(services_.addresses.tutorialVideo);
 }
 
-void Tfrmdudeda::N15Click()
+void MainWindow::showUpdates()
 {
-    ui->pgc1->setCurrentWidget(ui->ts1);
-    wb1_->Navigate(services_.addresses.updatesPage);
+    ui->paneTabs->setCurrentWidget(ui->browsingTab);
+    browsingPane_->Navigate(services_.addresses.updatesPage);
 }
 
-void Tfrmdudeda::N7Click()
+void MainWindow::openShop()
 {
     services_.shell->open(QUrl(services_.addresses.shopPage));
 }
 
-void Tfrmdudeda::N16Click()
+void MainWindow::openHarvestSettings()
 {
     // Window-modal: the choices are kept when the user confirms, and read at the next harvest.
     auto* dialog = new HarvestSettingsDialog(LoadHarvestSettings(), this);
@@ -451,85 +452,85 @@ void Tfrmdudeda::N16Click()
 
 // ---- Automatic scrolling ----
 
-void Tfrmdudeda::btn15Click()
+void MainWindow::autoScrollStep()
 {
-    if (!tmr1->isActive())
-        tmr1->start();
+    if (!scrollTimer_->isActive())
+        scrollTimer_->start();
     try {
-        const int interval = StrToInt(ui->cbb1->currentText());
-        if (interval != tmr1->interval())
-            tmr1->setInterval(interval);
-        if (!RequireHtmlDocument(*wb1_, /*briefly=*/true))
+        const int interval = StrToInt(ui->scrollIntervalBox->currentText());
+        if (interval != scrollTimer_->interval())
+            scrollTimer_->setInterval(interval);
+        if (!RequireHtmlDocument(*browsingPane_, /*briefly=*/true))
             return;  // nothing loaded yet: nothing to scroll
-        wb1_->scrollBy(0, StrToInt(ui->edt5->text()));
+        browsingPane_->scrollBy(0, StrToInt(ui->scrollStepEdit->text()));
     } catch (const PageNotResponding&) {
         // A page busy with its own script: this step gives up quietly, the next tick tries again.
         return;
     } catch (...) {
         // One error box, not one at every tick.
-        tmr1->stop();
+        scrollTimer_->stop();
         throw;
     }
 }
 
-void Tfrmdudeda::tmr1Timer()
+void MainWindow::autoScrollTick()
 {
     // A tick that falls due while a command runs (or waits for the page) is dropped: the timer
     // brings the next one, and queued clicks never wait behind a pile of steps.
     if (commandDepth_ > 1)
         return;
-    btn15Click();
+    autoScrollStep();
 }
 
-void Tfrmdudeda::btn7Click()
+void MainWindow::stopAutoScroll()
 {
-    tmr1->stop();
+    scrollTimer_->stop();
 }
 
-void Tfrmdudeda::wb1DownloadBegin()
+void MainWindow::browsingPageLoadStarted()
 {
-    wb1_->setSilent(true);
+    browsingPane_->setSilent(true);
 }
 
-void Tfrmdudeda::wb1DownloadComplete()
+void MainWindow::browsingPageLoaded()
 {
-    wb1_->setSilent(true);
+    browsingPane_->setSilent(true);
     // The preview panes, hidden at the start, start their engine work a second after the first
     // page stands, when it has been painted, rather than in the middle of the first harvest that
     // shows the gallery.
     if (!std::exchange(previewPanesWarmed_, true))
         QTimer::singleShot(kPreviewWarmUpDelayMs, this, [this] {
-            wb2_->warmUp();
-            wb3_->warmUp();
+            galleryPane_->warmUp();
+            picturePane_->warmUp();
         });
 }
 
 // ---- The page harvest ----
 
-void Tfrmdudeda::btn2Click()
+void MainWindow::harvestPictures()
 {
     // The list's tab comes to the front whatever the page answers. The page is asked first, while
     // its own tab is still shown: the engine puts a page whose pane is hidden in the background,
     // where it answers later.
-    const auto showList = [this] { ui->pgc1->setCurrentWidget(ui->ts2); };
+    const auto showList = [this] { ui->paneTabs->setCurrentWidget(ui->galleryTab); };
     auto showListWhenLeaving = qScopeGuard(showList);
-    if (!RequireHtmlDocument(*wb1_))
+    if (!RequireHtmlDocument(*browsingPane_))
         return;  // nothing loaded yet: nothing to harvest
-    ui->pb1->setValue(0);
+    ui->probeProgress->setValue(0);
     // The gauge starts from 0 %, whatever range the last command left it with.
-    ui->g1->setRange(0, 100);
-    ui->g1->setValue(0);
+    ui->harvestGauge->setRange(0, 100);
+    ui->harvestGauge->setValue(0);
     // The row and gallery passes probe the same pictures again: they are answered from memory.
     const ProbeReuse reuse(*services_.network);
     const HarvestSettings settings = LoadHarvestSettings();
-    if (wb1_->imageCount() == 0 && !settings.backgrounds)
+    if (browsingPane_->imageCount() == 0 && !settings.backgrounds)
         return;
 
     // The pictures as the page holds them now; a page that loses some meanwhile gives fewer.
-    const QString page = wb1_->currentAddress();
-    const QList<ImageElement> pictures = wb1_->images(ImageQuery{settings.lazyAddresses, settings.backgrounds});
+    const QString page = browsingPane_->currentAddress();
+    const QList<ImageElement> pictures = browsingPane_->images(ImageQuery{settings.lazyAddresses, settings.backgrounds});
     // Pictures still waiting for their lazy-loading address are missed unless the setting reads it.
-    const int waiting = settings.lazyAddresses ? 0 : wb1_->waitingLazyPictures();
+    const int waiting = settings.lazyAddresses ? 0 : browsingPane_->waitingLazyPictures();
     const QStringList addresses = HarvestAddresses(pictures, settings.originals);
     // The page's and each element's referrer policies go with the addresses.
     const PictureSource source = HarvestSource(page, pictures, settings.originals);
@@ -538,9 +539,9 @@ void Tfrmdudeda::btn2Click()
     if (addresses.isEmpty() && settings.backgrounds)
         return;
     const auto showProbes = [this](int done, int total) {
-        ui->pb1->setMaximum(total);
-        ui->pb1->setValue(done);
-        gaugeProgress_->offer(ui->pb1->value(), ui->pb1->maximum());
+        ui->probeProgress->setMaximum(total);
+        ui->probeProgress->setValue(done);
+        gaugeProgress_->offer(ui->probeProgress->value(), ui->probeProgress->maximum());
     };
     // A cancelled harvest leaves the list, the previews and the count as they were; a finished
     // one can be undone.
@@ -550,19 +551,19 @@ void Tfrmdudeda::btn2Click()
         ProbePictures(*services_.network, addresses, {probePath(), source, settings.dedupe}, showProbes);
     if (cancelled_)
         return keepListOnCancel(before);
-    const HarvestChoice choice = ChooseHarvestedPictures(addresses, probes, ui->edtdaxiao->text(), settings);
+    const HarvestChoice choice = ChooseHarvestedPictures(addresses, probes, ui->minimumSizeEdit->text(), settings);
 
     const QList<PictureProbe> rows = ProbePictures(*services_.network, choice.retained, {probePath(), source},
                                                    [this](int done, int total) { showDownloadProgress(done, total); });
     if (cancelled_)
         return keepListOnCancel(before);
-    ui->lv1->fill(HarvestRows(choice, rows));
+    ui->pictureList->fill(HarvestRows(choice, rows));
     list_->setSource(source);
-    ui->lbl1->setText(QString::number(choice.retained.size()));
+    ui->pictureCountLabel->setText(QString::number(choice.retained.size()));
 
     const SettingsEffects effects{OriginalsListed(pictures, choice.retained), choice.duplicates, choice.tooSmall};
     const QString count =
-        HarvestMessage(ui->edtdaxiao->text(), int(choice.retained.size()), choice.failedProbes, choice.tooLargeProbes);
+        HarvestMessage(ui->minimumSizeEdit->text(), int(choice.retained.size()), choice.failedProbes, choice.tooLargeProbes);
     ask({kInfoTitle, WithLines(count, {HarvestSettingsLine(settings, effects), WaitingPicturesLine(waiting)}),
          MessageBoxRequest::Buttons::OkCancel, MessageBoxRequest::Icon::None});
     if (!WriteGalleryPage())
@@ -570,7 +571,7 @@ void Tfrmdudeda::btn2Click()
     previewsFollowList();
 }
 
-void Tfrmdudeda::keepListOnCancel(const ListState& before)
+void MainWindow::keepListOnCancel(const ListState& before)
 {
     if (list_->state() != before)
         list_->show(before);
@@ -579,9 +580,9 @@ void Tfrmdudeda::keepListOnCancel(const ListState& before)
 
 // ---- The item's main and colour pictures ----
 
-void Tfrmdudeda::btn16Click()
+void MainWindow::collectItemPictures()
 {
-    const QString address = ui->edt1->text();
+    const QString address = ui->addressEdit->text();
     if (!IsWebAddress(address.trimmed())) {
         ask(InfoBox(NotWebAddressMessage()));  // nothing fetched: the list stays
         return;
@@ -592,19 +593,19 @@ void Tfrmdudeda::btn16Click()
     const WebPage page = FetchWebPage(*services_.network, address);
     if (cancelled_)
         return keepListOnCancel(before);
-    mmo1_ = page.text;
-    const ItemFindings found = FindItemPictures(page, address, realStructure, *wb1_);
+    itemPageText_ = page.text;
+    const ItemFindings found = FindItemPictures(page, address, realStructure, *browsingPane_);
     setHint(found.hint);
-    mmo3_ = found.blocks.cleanedBlock;
-    mmo4_ = found.blocks.lineText;
+    itemBlockText_ = found.blocks.cleanedBlock;
+    itemLineText_ = found.blocks.lineText;
 
     const ListRows rows = ItemRows(found.pictures);
-    ui->lv1->fill(rows);
+    ui->pictureList->fill(rows);
     list_->setSource(found.source);
 
     if (!WriteGalleryPage())
         return keepListOnCancel(before);
-    ui->pgc1->setCurrentWidget(ui->ts2);
+    ui->paneTabs->setCurrentWidget(ui->galleryTab);
     previewsFollowList();
 
     // Qt has no application title apart from the windows' own: the box keeps its own title.
@@ -615,137 +616,137 @@ void Tfrmdudeda::btn16Click()
 
 // ---- The picture list ----
 
-void Tfrmdudeda::btn3Click()
+void MainWindow::deleteSelectedRows()
 {
     // One question for every selected row; afterwards no row is selected, so that a second delete
     // never takes a row the user did not pick.
-    const QList<int> selected = ui->lv1->selectedRowNumbers();
+    const QList<int> selected = ui->pictureList->selectedRowNumbers();
     const bool ok = ask({QStringLiteral("提示"), DeleteQuestion(int(selected.size())),
                          MessageBoxRequest::Buttons::OkCancel, MessageBoxRequest::Icon::Information});
     if (!ok || selected.isEmpty())
         return;
     const ListState before = list_->state();
     for (auto row = selected.crbegin(); row != selected.crend(); ++row)
-        ui->lv1->removeRow(*row);
-    ui->lv1->selectNothing();
+        ui->pictureList->removeRow(*row);
+    ui->pictureList->selectNothing();
     list_->record(before);
     previewsFollowList();
 }
 
-void Tfrmdudeda::lv1ColumnClick(int)
+void MainWindow::sortListByCaption(int)
 {
     const ListState before = list_->state();
-    ui->lv1->sortByCaption();
+    ui->pictureList->sortByCaption();
     list_->record(before);
 }
 
-void Tfrmdudeda::lv1MoveRows(const QList<int>& order)
+void MainWindow::moveListRows(const QList<int>& order)
 {
     const ListState before = list_->state();
-    ui->lv1->reorder(order);
+    ui->pictureList->reorder(order);
     if (list_->state() == before)
         return;  // nothing could move
     list_->record(before);
     showCurrentPicture();
 }
 
-void Tfrmdudeda::lv1Click()
+void MainWindow::showClickedPicture()
 {
     // The row clicked, when the click left it selected (a Ctrl-click may take it out).
-    const int row = ui->lv1->currentRow();
-    if (row >= 0 && ui->lv1->selectionModel()->isRowSelected(row, QModelIndex()))
-        WritePicturePage(ui->lv1->item(row, PictureList::kAddressColumn)->text());
+    const int row = ui->pictureList->currentRow();
+    if (row >= 0 && ui->pictureList->selectionModel()->isRowSelected(row, QModelIndex()))
+        WritePicturePage(ui->pictureList->item(row, PictureList::kAddressColumn)->text());
 }
 
-void Tfrmdudeda::lv1KeyMoved(int row)
+void MainWindow::showPictureAtRow(int row)
 {
-    WritePicturePage(ui->lv1->item(row, PictureList::kAddressColumn)->text());
+    WritePicturePage(ui->pictureList->item(row, PictureList::kAddressColumn)->text());
 }
 
-void Tfrmdudeda::showCurrentPicture()
+void MainWindow::showCurrentPicture()
 {
-    const int row = ui->lv1->currentRow();
-    if (row >= 0 && ui->lv1->item(row, PictureList::kAddressColumn))
-        WritePicturePage(ui->lv1->item(row, PictureList::kAddressColumn)->text());
+    const int row = ui->pictureList->currentRow();
+    if (row >= 0 && ui->pictureList->item(row, PictureList::kAddressColumn))
+        WritePicturePage(ui->pictureList->item(row, PictureList::kAddressColumn)->text());
 }
 
-void Tfrmdudeda::previewsFollowList()
+void MainWindow::previewsFollowList()
 {
     // A picture that left the list leaves the single-picture pane.
-    if (!shownPicture_.isEmpty() && !ui->lv1->addresses().contains(shownPicture_)) {
+    if (!shownPicture_.isEmpty() && !ui->pictureList->addresses().contains(shownPicture_)) {
         shownPicture_.clear();
-        wb3_->Navigate(QStringLiteral("about:blank"));
+        picturePane_->Navigate(QStringLiteral("about:blank"));
     }
 }
 
-void Tfrmdudeda::lv1ContextMenu(const QPoint& position)
+void MainWindow::showListMenu(const QPoint& position)
 {
     // The entry works on the rows under the pointer: a row outside the selection becomes the
     // selection, a click below the last row selects nothing.
-    const QModelIndex index = ui->lv1->indexAt(position);
+    const QModelIndex index = ui->pictureList->indexAt(position);
     if (!index.isValid())
-        ui->lv1->selectNothing();
-    else if (!ui->lv1->selectionModel()->isRowSelected(index.row(), QModelIndex()))
-        ui->lv1->selectRow(index.row());
+        ui->pictureList->selectNothing();
+    else if (!ui->pictureList->selectionModel()->isRowSelected(index.row(), QModelIndex()))
+        ui->pictureList->selectRow(index.row());
     if (index.isValid()) {
         // The row under the pointer becomes the current one, and its picture shows.
-        ui->lv1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        ui->pictureList->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
         run([this] { showCurrentPicture(); });
     }
-    pm1->popup(ui->lv1->viewport()->mapToGlobal(position));
+    listMenu_->popup(ui->pictureList->viewport()->mapToGlobal(position));
 }
 
-void Tfrmdudeda::showRowCount()
+void MainWindow::showRowCount()
 {
-    status_->showRowCount(ui->lv1->rowCount());
+    status_->showRowCount(ui->pictureList->rowCount());
 }
 
 // ---- Previews ----
 
-void Tfrmdudeda::btn10Click()
+void MainWindow::showGallery()
 {
     WriteGalleryPage();
-    ui->pgc1->setCurrentWidget(ui->ts2);
+    ui->paneTabs->setCurrentWidget(ui->galleryTab);
 }
 
-void Tfrmdudeda::btn9Click()
+void MainWindow::showFullSizePictures()
 {
     WriteFullSizePage();
-    ui->pgc1->setCurrentWidget(ui->ts2);
+    ui->paneTabs->setCurrentWidget(ui->galleryTab);
 }
 
-bool Tfrmdudeda::WriteGalleryPage()
+bool MainWindow::WriteGalleryPage()
 {
-    const QStringList addresses = ui->lv1->addresses();
+    const QStringList addresses = ui->pictureList->addresses();
     const QList<std::int64_t> sizes = ProbeSizes(*services_.network, addresses, probePath(),
                                                  [this](int done, int total) { showDownloadProgress(done, total); },
                                                  list_->source());
     if (cancelled_)
         return false;  // the pane keeps the page it shows
     const QString path = previewPath();
-    WriteAnsiLines(path, preview::GalleryPageLines(GalleryRows(addresses, sizes), ui->edt3->text()));
-    wb2_->Navigate(path);
+    WriteAnsiLines(path, preview::GalleryPageLines(GalleryRows(addresses, sizes), ui->thumbnailSizeEdit->text()));
+    galleryPane_->Navigate(path);
     return true;
 }
 
-void Tfrmdudeda::WriteFullSizePage()
+void MainWindow::WriteFullSizePage()
 {
     const QString path = previewPath();
-    WriteAnsiLines(path, preview::FullSizePageLines(ui->lv1->addresses()));
-    wb2_->Navigate(path);
+    WriteAnsiLines(path, preview::FullSizePageLines(ui->pictureList->addresses()));
+    galleryPane_->Navigate(path);
 }
 
-void Tfrmdudeda::WritePicturePage(const QString& address)
+void MainWindow::WritePicturePage(const QString& address)
 {
     const QString path = previewPath();
     WriteAnsiLines(path, preview::PicturePageLines(address));
-    wb3_->Navigate(path);
+    picturePane_->Navigate(path);
     shownPicture_ = address;
 }
 
 // ---- Saving ----
 
-void Tfrmdudeda::btn5Click()
+void MainWindow::saveListedPictures()
 {
     const std::optional<QString> chosen = services_.dialogs->chooseFolder(this);
     if (!chosen)
@@ -758,7 +759,7 @@ void Tfrmdudeda::btn5Click()
     // none is skipped; with the setting, every row is tried and takes the type its bytes show.
     // Bytes that are no picture are never saved.
     const HarvestSettings settings = LoadHarvestSettings();
-    const QStringList addresses = ui->lv1->addresses();
+    const QStringList addresses = ui->pictureList->addresses();
     const QList<SaveJob> jobs = NumberedSaveJobs(addresses, saveFolder,
                                                  settings.saveByRealType ? SaveNaming::ByRealType : SaveNaming::ByAddress);
     const QList<SavedPicture> saved = SavePictures(*services_.network, jobs, list_->source(),
@@ -769,7 +770,7 @@ void Tfrmdudeda::btn5Click()
     tellSaved(saved, int(addresses.size()), SaveMessage(saved, addresses.size() - jobs.size(), tooLargeWebps), saveFolder);
 }
 
-void Tfrmdudeda::tellSaved(const QList<SavedPicture>& saved, int listRows, const QString& summary,
+void MainWindow::tellSaved(const QList<SavedPicture>& saved, int listRows, const QString& summary,
                            const QString& saveFolder)
 {
     // A folder that a cancelled save left empty goes; one with pictures opens as always.
@@ -782,7 +783,7 @@ void Tfrmdudeda::tellSaved(const QList<SavedPicture>& saved, int listRows, const
 
 // ---- Whole items ----
 
-void Tfrmdudeda::itemBatchClick()
+void MainWindow::openItemBatch()
 {
     // Window-modal, with its own way to cancel: the window's commands and their gate stay out of it.
     if (gate_->depth() > 0)
@@ -791,9 +792,9 @@ void Tfrmdudeda::itemBatchClick()
     batch.network = services_.network;
     batch.dialogs = services_.dialogs;
     batch.shell = services_.shell;
-    batch.pane = wb1_;
+    batch.pane = browsingPane_;
     // The page for items the pane does not show is made as the pane is: with its profile and script.
-    batch.makePage = [make = services_.makeBrowser](QWidget* parent) { return make(QStringLiteral("wb1"), parent); };
+    batch.makePage = [make = services_.makeBrowser](QWidget* parent) { return make(QStringLiteral("browsingPane"), parent); };
     auto* dialog = new ItemBatchDialog(batch, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();

@@ -3,7 +3,7 @@
 #include "colours.h"
 #include "picture_list.h"
 #include "status_panels.h"
-#include "ui_Unitdudeda.h"
+#include "ui_main_window.h"
 
 #include <QFont>
 #include <QHeaderView>
@@ -50,18 +50,18 @@ void ShowColumns(PictureList* list)
 
 // The tool panel scrolls when the window is lower than the panel's controls; the tab pane takes
 // whatever room the window has beyond the design size.
-void ScrollToolPanel(Ui::Tfrmdudeda& ui)
+void ScrollToolPanel(Ui::MainWindow& ui)
 {
-    auto* toolScroll = new QScrollArea(ui.pnlWork);
-    toolScroll->setObjectName(QStringLiteral("pnl6Scroll"));
+    auto* toolScroll = new QScrollArea(ui.workArea);
+    toolScroll->setObjectName(QStringLiteral("toolPanelScroll"));
     toolScroll->setFrameShape(QFrame::NoFrame);
     toolScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     toolScroll->setWidgetResizable(true);
     toolScroll->setFixedWidth(kToolPanelWidth);
-    delete ui.pnlWorkLayout->replaceWidget(ui.pnl6, toolScroll);
-    ui.pnl6->setMinimumSize(0, kToolPanelContentHeight);
-    ui.pnl6->setMaximumWidth(kToolPanelWidth);
-    toolScroll->setWidget(ui.pnl6);
+    delete ui.workAreaLayout->replaceWidget(ui.toolPanel, toolScroll);
+    ui.toolPanel->setMinimumSize(0, kToolPanelContentHeight);
+    ui.toolPanel->setMaximumWidth(kToolPanelWidth);
+    toolScroll->setWidget(ui.toolPanel);
 }
 
 QFont PixelFont(int pixels, bool bold = false)
@@ -85,42 +85,42 @@ QString GaugeStyleSheet(const QPalette& palette)
         .arg(colours.background.name(), colours.border.name(), colours.text.name(), colours.fill.name());
 }
 
-void ApplyWindowLook(Ui::Tfrmdudeda& ui, QWidget& window)
+void ApplyWindowLook(Ui::MainWindow& ui, QWidget& window)
 {
     window.setFont(PixelFont(14));
     // Colours of our own come in pairs, a background with its text, so that a dark desktop theme
     // never puts the theme's light text on our white panels; the rest follows the theme.
-    for (QWidget* white : {static_cast<QWidget*>(ui.pnl5), static_cast<QWidget*>(ui.pnl2),
-                           static_cast<QWidget*>(ui.pnl8), static_cast<QWidget*>(ui.pnltishi)}) {
+    for (QWidget* white : {static_cast<QWidget*>(ui.addressBarTopEdge), static_cast<QWidget*>(ui.addressBarBottomEdge),
+                           static_cast<QWidget*>(ui.addressLabel), static_cast<QWidget*>(ui.hintLine)}) {
         SetColour(white, QPalette::Window, Qt::white);
         SetColour(white, QPalette::WindowText, Qt::black);
     }
-    SetColour(ui.pnl6, QPalette::Window, window.palette().color(QPalette::Light));
+    SetColour(ui.toolPanel, QPalette::Window, window.palette().color(QPalette::Light));
 
-    ui.edt1->setFont(PixelFont(17));
-    SetColour(ui.edt1, QPalette::Base, Qt::white);
-    SetColour(ui.edt1, QPalette::Text, Qt::black);
-    ui.edt1->setFixedHeight(34);
-    ui.pnl8->setFixedHeight(34);
-    ui.pnl11->setFixedHeight(34);
-    ui.pnltishi->setFont(PixelFont(15));
-    ui.pnltishi->setTextFormat(Qt::PlainText);
-    ui.pnltishi->setWordWrap(false);
-    SetColour(ui.pnltishi, QPalette::WindowText, Qt::red);
-    ui.lbl7->setFont(PixelFont(15));
-    ui.lbl1->setFont(PixelFont(17, true));
-    SetColour(ui.lbl1, QPalette::WindowText, RedOn(ui.pnl6->palette().color(QPalette::Window)));
-    ui.g1->setFont(PixelFont(17));
-    ui.g1->setStyleSheet(GaugeStyleSheet(window.palette()));
-    ui.edt3->setFont(PixelFont(15));
-    ui.lbl11->setFont(PixelFont(17, true));  // in the theme's text colour: black on a light desktop
-    ui.lbl13->setFont(PixelFont(15));
-    SetColour(ui.lbl13, QPalette::WindowText, QColor(0xc0, 0xc0, 0xc0));
-    ui.lv1->setFont(PixelFont(15));
-    ui.pb1->setVisible(false);
+    ui.addressEdit->setFont(PixelFont(17));
+    SetColour(ui.addressEdit, QPalette::Base, Qt::white);
+    SetColour(ui.addressEdit, QPalette::Text, Qt::black);
+    ui.addressEdit->setFixedHeight(34);
+    ui.addressLabel->setFixedHeight(34);
+    ui.enterKeyHint->setFixedHeight(34);
+    ui.hintLine->setFont(PixelFont(15));
+    ui.hintLine->setTextFormat(Qt::PlainText);
+    ui.hintLine->setWordWrap(false);
+    SetColour(ui.hintLine, QPalette::WindowText, Qt::red);
+    ui.minimumSizeLabel->setFont(PixelFont(15));
+    ui.pictureCountLabel->setFont(PixelFont(17, true));
+    SetColour(ui.pictureCountLabel, QPalette::WindowText, RedOn(ui.toolPanel->palette().color(QPalette::Window)));
+    ui.harvestGauge->setFont(PixelFont(17));
+    ui.harvestGauge->setStyleSheet(GaugeStyleSheet(window.palette()));
+    ui.thumbnailSizeEdit->setFont(PixelFont(15));
+    ui.listTitle->setFont(PixelFont(17, true));  // in the theme's text colour: black on a light desktop
+    ui.sortHint->setFont(PixelFont(15));
+    SetColour(ui.sortHint, QPalette::WindowText, QColor(0xc0, 0xc0, 0xc0));
+    ui.pictureList->setFont(PixelFont(15));
+    ui.probeProgress->setVisible(false);
 
-    ShowTabRow(ui.pgc1, ui.ts1);
-    ShowColumns(ui.lv1);
+    ShowTabRow(ui.paneTabs, ui.browsingTab);
+    ShowColumns(ui.pictureList);
     ScrollToolPanel(ui);
-    ui.stat1->setFixedHeight(kStatusBarHeight);
+    ui.statusbar->setFixedHeight(kStatusBarHeight);
 }

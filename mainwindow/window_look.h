@@ -5,7 +5,7 @@
 class QPalette;
 class QWidget;
 namespace Ui {
-class Tfrmdudeda;
+class MainWindow;
 }
 
 // The gauge's style sheet for a palette: its background, border, text and fill as GaugeColoursOf
@@ -14,4 +14,4 @@ QString GaugeStyleSheet(const QPalette& palette);
 
 // The window's fonts and colours, the tab row, the list's columns and the tool panel's scrolling;
 // `window` is the window that the controls belong to.
-void ApplyWindowLook(Ui::Tfrmdudeda& ui, QWidget& window);
+void ApplyWindowLook(Ui::MainWindow& ui, QWidget& window);

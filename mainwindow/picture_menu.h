@@ -12,9 +12,6 @@ class QPoint;
 class QWidget;
 class Shell;
 
-// Whether the address may be opened in the desktop's web browser or saved: http and https only.
-bool IsWebAddress(const QString& address);
-
 // Where the save dialog for the picture at the address starts: the picture's file name (made safe
 // for any file system; "picture" when the address names none) in the folder.
 QString SuggestedPicturePath(const QString& address, const QString& folder);
