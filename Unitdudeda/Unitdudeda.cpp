@@ -19,7 +19,6 @@
 #include "picture_menu.h"
 #include "preview_pages.h"
 #include "preview_referer.h"
-#include "probe_reuse.h"
 #include "remembered_dialogs.h"
 #include "scrape.h"
 #include "scratch_folder.h"
@@ -85,6 +84,7 @@ Tfrmdudeda::Tfrmdudeda(const WindowServices& services, QWidget* parent)
 {
     services_.dialogs = dialogs_.get();
     services_.shell = shell_.get();
+    services_.network->pictureStore().setFolder(QDir::fromNativeSeparators(scratch_->path()) + QStringLiteral("/pictures"));
     ui->setupUi(this);
     list_ = new ListKeeper(ui->lv1, ui->lbl1, ui->actUndo, ui->actRedo, this);
 
@@ -519,8 +519,6 @@ void Tfrmdudeda::btn2Click()
     // The gauge starts from 0 %, whatever range the last command left it with.
     ui->g1->setRange(0, 100);
     ui->g1->setValue(0);
-    // The row and gallery passes probe the same pictures again: they are answered from memory.
-    const ProbeReuse reuse(*services_.network);
     const HarvestSettings settings = LoadHarvestSettings();
     if (wb1_->imageCount() == 0 && !settings.backgrounds)
         return;
@@ -561,8 +559,7 @@ void Tfrmdudeda::btn2Click()
     ui->lbl1->setText(QString::number(choice.retained.size()));
 
     const SettingsEffects effects{OriginalsListed(pictures, choice.retained), choice.duplicates, choice.tooSmall};
-    const QString count =
-        HarvestMessage(ui->edtdaxiao->text(), int(choice.retained.size()), choice.failedProbes, choice.tooLargeProbes);
+    const QString count = HarvestMessage(ui->edtdaxiao->text(), int(choice.retained.size()), choice.failures);
     ask({kInfoTitle, WithLines(count, {HarvestSettingsLine(settings, effects), WaitingPicturesLine(waiting)}),
          MessageBoxRequest::Buttons::OkCancel, MessageBoxRequest::Icon::None});
     if (!WriteGalleryPage())
