@@ -129,7 +129,8 @@ struct SaveJobs {
 
 SaveJobs JobsOf(const QList<SaveJob>& jobs)
 {
-    SaveJobs all{.byType = true};
+    SaveJobs all;
+    all.byType = true;
     for (const SaveJob& job : jobs) {
         all.addresses.append(job.address);
         all.targets.append(job.basePath);
