@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -45,8 +46,6 @@ public:
         for (const QString& address : distinct_.addresses)
             keys_.append(referer.requestKey(address) + u'\n' + address);
     }
-    StoreFill(const StoreFill&) = delete;
-    StoreFill& operator=(const StoreFill&) = delete;
 
     const DistinctAddresses& distinct() const { return distinct_; }
 
@@ -105,18 +104,6 @@ private:
     QStringList keys_;
     std::vector<Fetch> fetches_;  // of the addresses start() handed back, in its order
     Ended ended_;
-};
-
-// Which job last put a file in place of each target: a file is placed only over an earlier job's
-// file (in list order), so a batch ends as the same downloads one after another would.
-class Placements final {
-public:
-    bool mayPlace(const QString& target, int job) const { return placed_.value(key(target), -1) < job; }
-    void placed(const QString& target, int job) { placed_.insert(key(target), job); }
-
-private:
-    static QString key(const QString& target) { return QFileInfo(target).absoluteFilePath(); }
-    QHash<QString, int> placed_;
 };
 
 // The jobs of a save: addresses, targets, and for a save by type each job's own extension.
@@ -195,14 +182,13 @@ private:
             }
             const QString& own = jobs_.byType ? jobs_.extensions[job] : QString();
             const QString path = jobs_.targets[job] + (own.isEmpty() && type ? *type : own);
-            bool placed = true;  // a later job's file stands there already
-            if (placements_.mayPlace(path, job)) {
-                placed = PlaceCopy(stored, path);
-                if (placed)
-                    placements_.placed(path, job);
-            }
-            if (placed)
+            // A file is placed only over an earlier job's (in list order), so a batch ends as the
+            // same downloads one after another would; a later job's file may stand there already.
+            int& after = placed_[QFileInfo(path).absoluteFilePath()];
+            if (after > job + 1 || PlaceCopy(stored, path)) {
+                after = std::max(after, job + 1);
                 saved = {SaveStatus::Saved, path, result};
+            }
         }
         done_ += int(jobs.size());
         if (progress_)
@@ -213,7 +199,7 @@ private:
     StoreFill fill_;
     const FetchProgress progress_;
     QList<SavedPicture> saved_;
-    Placements placements_;
+    QHash<QString, int> placed_;  // of each target, 1 + the last job placed there
     int done_ = 0;
 };
 
@@ -281,10 +267,8 @@ QList<PictureProbe> ProbePictures(Network& network, const QStringList& addresses
     StoreFill fill(network, addresses, options.referer);
     int done = 0;
     const QStringList missing = fill.start([&](qsizetype index, const TransferResult& result, const QString& stored) {
-        PictureProbe probe{-1, {}, {}, result};
-        if (!stored.isEmpty()) {
-            probe = {QFileInfo(stored).size(), stored, options.digest ? FileDigest(stored) : QByteArray(), result};
-        }
+        const PictureProbe probe = stored.isEmpty() ? PictureProbe{-1, {}, {}, result}
+            : PictureProbe{QFileInfo(stored).size(), stored, options.digest ? FileDigest(stored) : QByteArray(), result};
         const QList<int>& positions = fill.distinct().positions[index];
         for (int position : positions)
             probes[position] = probe;
@@ -295,14 +279,8 @@ QList<PictureProbe> ProbePictures(Network& network, const QStringList& addresses
     StreamAll(network, missing, DownloadOptions(network, options.referer), fill.handlers());
 
     // The probe file takes the last picture in list order that arrived whole.
-    for (qsizetype i = total - 1; i >= 0; --i) {
-        if (probes[i].size < 0)
-            continue;
-        if (!PlaceCopy(probes[i].path, options.probePath))
-            return QList<PictureProbe>(total);
-        break;
-    }
-    return probes;
+    const auto last = std::find_if(probes.crbegin(), probes.crend(), [](const PictureProbe& p) { return p.size >= 0; });
+    return last == probes.crend() || PlaceCopy(last->path, options.probePath) ? probes : QList<PictureProbe>(total);
 }
 
 SaveStream::SaveStream() = default;

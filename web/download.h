@@ -13,13 +13,11 @@
 
 class Network;
 
-// Every download here goes through the network's picture store (PictureStore): an address whose
-// bytes it holds for the page needs no request, the others are fetched into it once, and files
-// are placed from there. Only whole answers with a success status count.
+// Every download here goes through the network's picture store (PictureStore): what it holds for
+// the page needs no request, the rest is fetched into it once, and files are placed from there.
 
-// Downloads the address into the target file and tells whether that worked. The file takes the
-// target's place only once whole: a failure leaves the target as it was. The request names the
-// page as Referer as far as its policies allow (see FetchOptions). Never throws.
+// Downloads the address into the target file and tells whether that worked. A failure leaves the
+// target as it was. The request names the page as Referer as far as its policies allow.
 bool DownloadFile(Network& network, const QString& address, const QString& target, const PictureSource& referer = {});
 
 // One address and the file it goes to.

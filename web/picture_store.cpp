@@ -5,11 +5,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryDir>
-
-PictureStore::PictureStore() = default;
-
-PictureStore::~PictureStore() = default;
 
 QString PictureStore::folder()
 {

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QTemporaryDir>
 
 #include <memory>
 
 class PartFile;
-class QTemporaryDir;
 
 // The pictures of one run: the bytes of each request fetched whole, once a run, in a folder of the
 // run, where every later look at the picture reads them. A picture's file is named by a hash of
@@ -15,11 +15,6 @@ class QTemporaryDir;
 // temporary folder of its own that goes with it.
 class PictureStore final {
 public:
-    PictureStore();
-    ~PictureStore();
-    PictureStore(const PictureStore&) = delete;
-    PictureStore& operator=(const PictureStore&) = delete;
-
     // Where the pictures go from now on; made when missing.
     void setFolder(const QString& folder) { folder_ = folder; }
 
