@@ -1,8 +1,11 @@
 #include "item_folder.h"
 
 #include "download.h"
+#include "failure_reasons.h"
+#include "wait.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QSet>
 
@@ -26,6 +29,12 @@ public:
 private:
     QSet<QString> names_;
 };
+
+// Why a file that failed is not there: "下载失败（403）", or "无法写入".
+QString FailedWhy(const TransferResult& result)
+{
+    return result.ok() ? FailureReason(result) : QStringLiteral("下载失败（%1）").arg(FailureReason(result));
+}
 
 QString PartLabel(ItemPart part)
 {
@@ -136,19 +145,19 @@ void ItemFolderWriting::picturesSaved(const QList<SavedPicture>& saved)
             fail(part, pictures_[i].address, QStringLiteral("不是图片"));
             break;
         case SaveStatus::Failed:
-            fail(part, pictures_[i].address, QStringLiteral("下载失败"));
+            fail(part, pictures_[i].address, FailedWhy(saved[i].result));
             break;
         }
     }
 }
 
-void ItemFolderWriting::videosSaved(const QList<bool>& saved)
+void ItemFolderWriting::videosSaved(const QList<SavedPicture>& saved)
 {
     for (int i = 0; i < saved.size(); ++i) {
-        if (saved[i])
+        if (saved[i].status == SaveStatus::Saved)
             ++CountOf(written_.counts, ItemPart::Video).saved;
         else
-            fail(ItemPart::Video, videos_[i].address, QStringLiteral("下载失败"));
+            fail(ItemPart::Video, videos_[i].address, FailedWhy(saved[i].result));
     }
 }
 
@@ -182,7 +191,17 @@ WrittenItem WriteItemFolder(Network& network, const ItemFolderPlan& plan, const 
             if (progress)
                 progress(picturesDone + done, total);
         };
-        writing.videosSaved(DownloadFiles(network, writing.videos(), videoProgress, referer));
+        // The videos' results with their reasons, as the stream gives them.
+        QEventLoop loop;
+        bool ended = false;
+        const auto videos = SaveStream::Files(network, writing.videos(), referer, videoProgress,
+                                              [&](const QList<SavedPicture>& saved) {
+                                                  writing.videosSaved(saved);
+                                                  ended = true;
+                                                  loop.quit();
+                                              });
+        if (!ended)
+            loop.exec(WaitFlags());
     }
     return writing.finish();
 }

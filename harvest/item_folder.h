@@ -60,13 +60,13 @@ inline const PartCount& CountOf(const PartCounts& counts, ItemPart part) { retur
 // What writing an item's folder gave.
 struct WrittenItem {
     PartCounts counts;
-    QStringList failures;     // one line for each file not saved: its part, its address and why
+    QStringList failures;     // one line for each file not saved: its part, its address and why ("下载失败（403）")
     QMap<QString, int> types; // the saved pictures by their real type's extension ("jpg" → 12)
 };
 
 // The writing of an item's folder in steps, for a caller that runs the transfers itself:
 // makeFolders(), then the pictures (SavePictures of pictures(), with the item page as Referer)
-// given to picturesSaved(), then the videos (DownloadFiles of videos()) to videosSaved(), and
+// given to picturesSaved(), then the videos (SaveStream::Files of videos()) to videosSaved(), and
 // finish(). WriteItemFolder takes these steps one after another.
 class ItemFolderWriting final {
 public:
@@ -80,7 +80,7 @@ public:
     int total() const { return int(plan_.files.size()); }
 
     void picturesSaved(const QList<SavedPicture>& saved);
-    void videosSaved(const QList<bool>& saved);
+    void videosSaved(const QList<SavedPicture>& saved);
     // Removes the folders that failed downloads left empty, the item's too; what was written.
     WrittenItem finish();
 

@@ -320,10 +320,7 @@ private:
                     observer_.progress(index, picturesDone + done, total);
             },
             [this, &item](const QList<SavedPicture>& saved) {
-                QList<bool> ok;
-                for (const SavedPicture& video : saved)
-                    ok.append(video.status == SaveStatus::Saved);
-                item.writing->videosSaved(ok);
+                item.writing->videosSaved(saved);
                 item.saved = true;
                 later();
             });

@@ -4,18 +4,16 @@
 #include "webp_header.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImageReader>
 
-PictureInfo ReadPictureInfo(const QByteArray& head)
+namespace {
+
+PictureInfo ReadPictureInfoOf(QIODevice& device)
 {
     PictureInfo info;
-    if (head.isEmpty())
-        return info;
-    QBuffer buffer;
-    buffer.setData(head);
-    buffer.open(QIODevice::ReadOnly);
-    // The format is found from the bytes alone: a reader has no file name to go by here.
-    QImageReader reader(&buffer);
+    // The format is found from the bytes alone, never from a name.
+    QImageReader reader(&device);
     reader.setDecideFormatFromContent(true);
     info.format = reader.format();
     if (info.format.isEmpty())
@@ -24,7 +22,7 @@ PictureInfo ReadPictureInfo(const QByteArray& head)
     if (info.format == "webp") {
         // Qt's WebP reader makes the whole canvas of an animation to tell its size: the header
         // tells it without that.
-        if (const std::optional<WebpHeader> header = ReadWebpHeader(head))
+        if (device.seek(0); const std::optional<WebpHeader> header = ReadWebpHeader(device.peek(kWebpHeaderBytes)))
             size = header->size;
     } else {
         const ImageAllocationLimit limit(kHeaderAllocationMB);
@@ -33,6 +31,26 @@ PictureInfo ReadPictureInfo(const QByteArray& head)
     if (size.isValid() && !size.isEmpty())
         info.size = size;
     return info;
+}
+
+} // namespace
+
+PictureInfo ReadPictureInfo(const QByteArray& head)
+{
+    if (head.isEmpty())
+        return {};
+    QBuffer buffer;
+    buffer.setData(head);
+    buffer.open(QIODevice::ReadOnly);
+    return ReadPictureInfoOf(buffer);
+}
+
+PictureInfo ReadPictureFileInfo(const QString& path)
+{
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly) || file.size() == 0)
+        return {};
+    return ReadPictureInfoOf(file);
 }
 
 QString PixelSizeText(const QSize& size)

@@ -18,5 +18,8 @@ struct PictureInfo {
 // comes from the bytes, never from a name.
 PictureInfo ReadPictureInfo(const QByteArray& head);
 
+// ReadPictureInfo of the file's bytes, of which the readers read no more than the header.
+PictureInfo ReadPictureFileInfo(const QString& path);
+
 // The size as the picture list shows it ("750×1100"); empty when unknown.
 QString PixelSizeText(const QSize& size);

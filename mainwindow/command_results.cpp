@@ -1,5 +1,6 @@
 #include "command_results.h"
 
+#include "failure_reasons.h"
 #include "original_address.h"
 #include "page_policies.h"
 #include "window_texts.h"
@@ -30,20 +31,20 @@ PictureSource HarvestSource(const QString& page, const QList<ImageElement>& pict
 
 namespace {
 
-// "（其中 N 张过大）" when some of the failures were too large, else nothing.
-QString TooLargeNote(qsizetype tooLarge)
+// "（2 张 403，1 张超时）" of some failures, else nothing.
+QString ReasonsNote(const QList<TransferResult>& failures)
 {
-    return tooLarge > 0 ? QStringLiteral("（其中 %1 张过大）").arg(tooLarge) : QString();
+    return failures.isEmpty() ? QString() : u'（' + FailureReasons(failures) + u'）';
 }
 
 } // namespace
 
-QString HarvestMessage(const QString& thresholdText, int count, int failedProbes, int tooLargeProbes)
+QString HarvestMessage(const QString& thresholdText, int count, const QList<TransferResult>& failures)
 {
     QString message = QStringLiteral("成功解析大于 ") + thresholdText + QStringLiteral(" KB, 的图片为 ")
         + QString::number(count) + QStringLiteral(" 张！");
-    if (failedProbes > 0)
-        message += QStringLiteral("\n有 %1 张图片下载失败%2。").arg(QString::number(failedProbes), TooLargeNote(tooLargeProbes));
+    if (!failures.isEmpty())
+        message += QStringLiteral("\n有 %1 张图片下载失败%2。").arg(QString::number(failures.size()), ReasonsNote(failures));
     return message;
 }
 
@@ -125,12 +126,13 @@ QString SaveMessage(const QList<SavedPicture>& saved, qsizetype skippedAddresses
         return std::count_if(saved.begin(), saved.end(), [status](const SavedPicture& p) { return p.status == status; });
     };
     QString message = QStringLiteral("图片下载完成！");
-    if (const auto failed = count(SaveStatus::Failed)) {
-        const auto tooLarge = std::count_if(saved.begin(), saved.end(), [](const SavedPicture& p) {
-            return p.status == SaveStatus::Failed && p.tooLarge;
-        });
-        message += QStringLiteral("\n有 %1 张图片未能保存%2。").arg(QString::number(failed), TooLargeNote(tooLarge));
+    QList<TransferResult> failures;
+    for (const SavedPicture& picture : saved) {
+        if (picture.status == SaveStatus::Failed)
+            failures.append(picture.result);
     }
+    if (!failures.isEmpty())
+        message += QStringLiteral("\n有 %1 张图片未能保存%2。").arg(QString::number(failures.size()), ReasonsNote(failures));
     if (const auto notPictures = count(SaveStatus::NotPicture) + skippedAddresses)
         message += QStringLiteral("\n有 %1 个地址不是图片，已跳过。").arg(notPictures);
     if (tooLargeWebps > 0)

@@ -19,9 +19,9 @@ QStringList HarvestAddresses(const QList<ImageElement>& pictures, bool originals
 // for the harvest's address of the picture.
 PictureSource HarvestSource(const QString& page, const QList<ImageElement>& pictures, bool originals);
 
-// The harvest's count box: the threshold as typed, the count, and a line for failed probes that
-// tells how many of them were too large.
-QString HarvestMessage(const QString& thresholdText, int count, int failedProbes, int tooLargeProbes = 0);
+// The harvest's count box: the threshold as typed, the count, and a line for the failed probes,
+// counted by reason (FailureReasons): "有 3 张图片下载失败（2 张 403，1 张超时）。".
+QString HarvestMessage(const QString& thresholdText, int count, const QList<TransferResult>& failures = {});
 
 // How many of the listed addresses are originals that stand for a thumbnail of the page.
 int OriginalsListed(const QList<ImageElement>& pictures, const QStringList& listed);
@@ -60,7 +60,7 @@ enum class SaveNaming {
 QList<SaveJob> NumberedSaveJobs(const QStringList& addresses, const QString& saveFolder, SaveNaming naming);
 
 // The save's closing message, with a line for each kind of problem among the results (the line of
-// the failed pictures tells how many of them were too large): addresses
+// the failed pictures counts them by reason, "有 2 张图片未能保存（1 张 404，1 张过大）。"): addresses
 // left out for their name count among those that are no picture, and a line tells the WebP pictures
 // that stayed WebP because they are too large to convert.
 QString SaveMessage(const QList<SavedPicture>& saved, qsizetype skippedAddresses = 0, int tooLargeWebps = 0);

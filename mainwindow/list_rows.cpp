@@ -12,9 +12,9 @@ HarvestChoice ChooseHarvestedPictures(const QStringList& addresses, const QList<
     HarvestChoice choice;
     QList<ProbedPicture> probed;
     for (qsizetype i = 0; i < addresses.size(); ++i) {
-        probed.append({addresses[i], probes[i].size, ReadPictureInfo(probes[i].head).size, probes[i].digest});
-        choice.failedProbes += probes[i].size < 0 ? 1 : 0;
-        choice.tooLargeProbes += probes[i].size < 0 && probes[i].tooLarge ? 1 : 0;
+        probed.append({addresses[i], probes[i].size, ReadPictureFileInfo(probes[i].path).size, probes[i].digest});
+        if (probes[i].size < 0)
+            choice.failures.append(probes[i].result);
     }
     // The threshold is read only when there is something to choose from, as the list has always
     // done: a bad threshold with no pictures is no error.

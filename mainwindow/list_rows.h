@@ -23,13 +23,12 @@ struct ListRows {
 };
 
 // What a harvest keeps of the pictures it probed: the addresses, in the page's order, that the
-// threshold (as typed, in KB) and the settings let through, their pixel sizes, and how many
-// probes failed (and of those, how many because the picture was too large).
+// threshold (as typed, in KB) and the settings let through, their pixel sizes, and how each probe
+// that failed ended.
 struct HarvestChoice {
     QStringList retained;
-    QList<QSize> retainedPixels;  // read from each probe's head once; invalid where it did not tell
-    int failedProbes = 0;
-    int tooLargeProbes = 0;
+    QList<QSize> retainedPixels;  // read from each probe's file once; invalid where it did not tell
+    QList<TransferResult> failures;  // of the failed probes, in the page's order
     int tooSmall = 0;    // larger than the threshold, left out by the settings' minimum width or height
     int duplicates = 0;  // larger than the threshold, left out as duplicates of a listed picture
 };

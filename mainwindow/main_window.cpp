@@ -19,7 +19,6 @@
 #include "picture_menu.h"
 #include "preview_pages.h"
 #include "preview_referer.h"
-#include "probe_reuse.h"
 #include "remembered_dialogs.h"
 #include "scrape.h"
 #include "scratch_folder.h"
@@ -86,6 +85,7 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
 {
     services_.dialogs = dialogs_.get();
     services_.shell = shell_.get();
+    services_.network->pictureStore().setFolder(QDir::fromNativeSeparators(scratch_->path()) + QStringLiteral("/pictures"));
     ui->setupUi(this);
     list_ = new ListKeeper(ui->pictureList, ui->pictureCountLabel, ui->actUndo, ui->actRedo, this);
 
@@ -520,8 +520,6 @@ void MainWindow::harvestPictures()
     // The gauge starts from 0 %, whatever range the last command left it with.
     ui->harvestGauge->setRange(0, 100);
     ui->harvestGauge->setValue(0);
-    // The row and gallery passes probe the same pictures again: they are answered from memory.
-    const ProbeReuse reuse(*services_.network);
     const HarvestSettings settings = LoadHarvestSettings();
     if (browsingPane_->imageCount() == 0 && !settings.backgrounds)
         return;
@@ -562,8 +560,7 @@ void MainWindow::harvestPictures()
     ui->pictureCountLabel->setText(QString::number(choice.retained.size()));
 
     const SettingsEffects effects{OriginalsListed(pictures, choice.retained), choice.duplicates, choice.tooSmall};
-    const QString count =
-        HarvestMessage(ui->minimumSizeEdit->text(), int(choice.retained.size()), choice.failedProbes, choice.tooLargeProbes);
+    const QString count = HarvestMessage(ui->minimumSizeEdit->text(), int(choice.retained.size()), choice.failures);
     ask({kInfoTitle, WithLines(count, {HarvestSettingsLine(settings, effects), WaitingPicturesLine(waiting)}),
          MessageBoxRequest::Buttons::OkCancel, MessageBoxRequest::Icon::None});
     if (!WriteGalleryPage())

@@ -13,10 +13,11 @@
 
 class Network;
 
-// Downloads the address into the target file and tells whether that worked. The bytes go to a
-// hidden part file beside the target as they arrive, which takes the target's place only once all
-// of them have arrived with a success status: a failure leaves the target as it was. The request
-// names the page as Referer as far as its policies allow (see FetchOptions). Never throws.
+// Every download here goes through the network's picture store (PictureStore): what it holds for
+// the page needs no request, the rest is fetched into it once, and files are placed from there.
+
+// Downloads the address into the target file and tells whether that worked. A failure leaves the
+// target as it was. The request names the page as Referer as far as its policies allow.
 bool DownloadFile(Network& network, const QString& address, const QString& target, const PictureSource& referer = {});
 
 // One address and the file it goes to.
@@ -31,17 +32,12 @@ struct DownloadJob {
 QList<bool> DownloadFiles(Network& network, const QList<DownloadJob>& jobs, const FetchProgress& progress = {},
                           const PictureSource& referer = {});
 
-// The most first bytes of a body that a probe keeps: enough for Qt's image reader to find a JPEG's,
-// PNG's, GIF's or WebP's size behind a large EXIF block. Of a JPEG or PNG whose header's length
-// its first bytes tell, the probe keeps only the header (KeepPictureHead).
-inline constexpr qsizetype kProbeHeadBytes = 256 * 1024;
-
 // What a size probe learnt of one address.
 struct PictureProbe {
     std::int64_t size = -1;  // bytes; -1 when the download failed
-    QByteArray head;         // the first bytes of the body, enough to read a picture's type and size
+    QString path;            // the store's file of the picture's bytes; empty when the download failed
     QByteArray digest;       // a digest of the whole body, when asked for; empty otherwise
-    bool tooLarge = false;   // the download failed because the body outgrew the picture limit
+    TransferResult result;   // how its transfer ended (Done for a picture the store held)
 };
 
 struct ProbeOptions {
@@ -53,6 +49,12 @@ struct ProbeOptions {
 // Size probes as ProbeSizes makes them, with what else each probe learnt.
 QList<PictureProbe> ProbePictures(Network& network, const QStringList& addresses, const ProbeOptions& options,
                                   const FetchProgress& progress = {});
+
+// Size probes: each address's size in bytes, -1 for a download that failed, the transfers made at
+// once. Afterwards the probe file holds the last picture in list order that arrived whole, as
+// one download after another over it would leave it.
+QList<std::int64_t> ProbeSizes(Network& network, const QStringList& addresses, const QString& probePath,
+                               const FetchProgress& progress = {}, const PictureSource& referer = {});
 
 // One picture of a save: its address, its file's path without the extension, and the extension
 // (with its dot) when the file is to take that one rather than its picture's real type's.
@@ -66,8 +68,8 @@ enum class SaveStatus { Saved, Failed, NotPicture };
 
 struct SavedPicture {
     SaveStatus status = SaveStatus::Failed;
-    QString path;  // the file written, when saved
-    bool tooLarge = false;  // failed because the body outgrew the picture limit
+    QString path;           // the file written, when saved
+    TransferResult result{};  // how its transfer ended; Done where the file could not be written
 };
 
 // Saves every job's picture under its base path plus its extension, or, for a job without one,
@@ -103,14 +105,9 @@ public:
 
 private:
     SaveStream();
-    void start(Network& network, std::unique_ptr<download_detail::SaveRun> run, const PictureSource& referer, Done done);
+    static std::unique_ptr<SaveStream> Start(Network& network, std::unique_ptr<download_detail::SaveRun> run,
+                                             const PictureSource& referer, Done done);
 
-    struct State;
-    std::unique_ptr<State> state_;
+    std::unique_ptr<download_detail::SaveRun> run_;
+    std::unique_ptr<TransferStream> stream_;
 };
-
-// Size probes: each address downloaded over the probe file, one after another as far as any
-// result can tell, the transfers made at once. Returns each probe's size in bytes, -1 for a
-// download that failed. Afterwards the probe file holds the last picture that arrived whole.
-QList<std::int64_t> ProbeSizes(Network& network, const QStringList& addresses, const QString& probePath,
-                               const FetchProgress& progress = {}, const PictureSource& referer = {});

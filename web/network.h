@@ -3,13 +3,13 @@
 #include <QObject>
 #include <QString>
 
+#include "picture_store.h"
 #include "transfer_limits.h"
 
 #include <memory>
 
 class CacheWriter;
 class CurlTransfers;
-class ProbeReuse;
 class QNetworkAccessManager;
 
 // The program's one connection to the web: a QNetworkAccessManager with the system's proxy
@@ -62,10 +62,8 @@ public:
     QString downloadUserAgent() const { return downloadUserAgent_; }
     void setDownloadUserAgent(const QString& agent) { downloadUserAgent_ = agent; }
 
-    // The scope in which size probes answer addresses already probed from memory; set and unset
-    // by ProbeReuse itself.
-    ProbeReuse* probeReuse() const { return probeReuse_; }
-    void setProbeReuse(ProbeReuse* reuse) { probeReuse_ = reuse; }
+    // Where the pictures of this run are kept, each fetched once (see PictureStore).
+    PictureStore& pictureStore() { return pictureStore_; }
 
 signals:
     // Running transfers end on this, each counting as failed.
@@ -76,7 +74,7 @@ private:
     CurlTransfers* curl_ = nullptr;
     std::unique_ptr<CacheWriter> cacheWriter_;
     bool curlUsed_ = true;
-    ProbeReuse* probeReuse_ = nullptr;
+    PictureStore pictureStore_;
     int transferTimeoutMs_ = kDefaultTransferTimeoutMs;
     int overallLimitMs_ = kDefaultOverallLimitMs;
     bool cancelled_ = false;

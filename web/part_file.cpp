@@ -7,12 +7,29 @@
 #include <windows.h>
 #else
 #include <cstdio>
+#include <unistd.h>
 #endif
 
 namespace {
 
 constexpr int kNameAttempts = 16;
 constexpr qint64 kCopyChunk = 256 * 1024;
+
+QString PartName(const QString& folder)
+{
+    return folder + QStringLiteral("/.dudeda-%1.part").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+}
+
+bool HardLink(const QString& from, const QString& to)
+{
+#ifdef Q_OS_WIN
+    return CreateHardLinkW(reinterpret_cast<const wchar_t*>(to.utf16()), reinterpret_cast<const wchar_t*>(from.utf16()),
+                           nullptr)
+        != 0;
+#else
+    return ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+#endif
+}
 
 } // namespace
 
@@ -33,9 +50,7 @@ PartFile::PartFile(const QString& folder)
     if (!QFileInfo(folder).isDir())
         return;
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        const QString name = QStringLiteral(".dudeda-%1.part")
-                                 .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
-        file_.setFileName(folder + u'/' + name);
+        file_.setFileName(PartName(folder));
         // NewOnly never opens a file that stands there already; the new file gets the usual
         // permissions of the user's files, as the finished picture should.
         if (file_.open(QIODevice::WriteOnly | QIODevice::NewOnly))
@@ -64,14 +79,6 @@ bool PartFile::write(QByteArrayView bytes)
     return !failed_;
 }
 
-bool PartFile::reset()
-{
-    if (!file_.isOpen())
-        return false;
-    failed_ = !(file_.seek(0) && file_.resize(0));
-    return !failed_;
-}
-
 bool PartFile::place(const QString& target)
 {
     if (!file_.isOpen() || failed_ || placed_)
@@ -83,12 +90,22 @@ bool PartFile::place(const QString& target)
     return true;
 }
 
-bool PartFile::placeCopy(const QString& target)
+bool PlaceCopy(const QString& from, const QString& target)
 {
-    if (failed_ || placed_ || file_.fileName().isEmpty() || (file_.isOpen() && !file_.flush()))
-        return false;
-    QFile source(file_.fileName());
-    PartFile copy(QFileInfo(target).path());
+    const QString folder = QFileInfo(target).path();
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        const QString link = PartName(folder);
+        if (HardLink(from, link)) {
+            const bool placed = ReplaceFile(link, target);
+            // Where target is a link to the same file already, rename() leaves both names.
+            QFile::remove(link);
+            return placed;
+        }
+        if (!QFileInfo::exists(link))
+            break;  // no link here (another file system, or none allowed): a copy
+    }
+    QFile source(from);
+    PartFile copy(folder);
     if (!source.open(QIODevice::ReadOnly) || !copy.isOpen())
         return false;
     while (!source.atEnd()) {

@@ -17,18 +17,11 @@ public:
     PartFile& operator=(const PartFile&) = delete;
 
     bool isOpen() const { return file_.isOpen(); }
-    QString path() const { return file_.fileName(); }
-    qint64 size() const { return file_.size(); }
 
     bool write(QByteArrayView bytes);
-    // Empties the file for another download.
-    bool reset();
     // Closes the file and puts it in the place of target, replacing a file of that name in one
     // step. A failure leaves target as it was; the part file is then removed with this object.
     bool place(const QString& target);
-    // Writes a copy of the bytes so far to target, by way of a part file of its own in target's
-    // folder, and keeps this file as it is.
-    bool placeCopy(const QString& target);
 
 private:
     QFile file_;
@@ -38,3 +31,8 @@ private:
 
 // Moves the file at from to to, replacing a file that stands there, in one step.
 bool ReplaceFile(const QString& from, const QString& to);
+
+// Puts a file of its own with the bytes of from in the place of target, in one step: a hard link
+// to from where the file system allows one, else a copy. from must never be written again (a
+// link shares its bytes). A failure leaves target as it was.
+bool PlaceCopy(const QString& from, const QString& target);

@@ -5,6 +5,10 @@
 
 #include <optional>
 
+// The most first bytes of a body that a head keeps: enough for Qt's image reader to find a JPEG's,
+// PNG's, GIF's or WebP's size behind a large EXIF block.
+inline constexpr qsizetype kProbeHeadBytes = 256 * 1024;
+
 // How many of a picture's first bytes hold everything that an image reader looks at to tell the
 // picture's type and pixel size: for JPEG up to the end of the first scan's header, for PNG up to
 // the header of the first image data chunk. Empty while the bytes so far do not tell: too few of

@@ -10,7 +10,6 @@
 
 #include "download.h"
 #include "network.h"
-#include "probe_reuse.h"
 #include "transfer.h"
 
 #include <httplib.h>
@@ -339,15 +338,12 @@ Passes RunPasses(const PictureServer& server, const QStringList& addresses, Prob
     return passes;
 }
 
-// The harvest as the program does it: a fresh Network with a disk cache, one ProbeSizes a pass,
-// and, when reuse is asked for, the three passes in one ProbeReuse scope as the window opens it.
-Passes Harvest(const PictureServer& server, const QStringList& addresses, const QString& probePath, bool reuse)
+// The harvest as the program does it: a fresh Network, one ProbeSizes a pass, the second and
+// third pass answered by the network's picture store (with or without reuse alike now).
+Passes Harvest(const PictureServer& server, const QStringList& addresses, const QString& probePath, bool /*reuse*/)
 {
     QTemporaryDir cacheFolder;
     Network network(cacheFolder.path());
-    std::optional<ProbeReuse> scope;
-    if (reuse)
-        scope.emplace(network);
     return RunPasses(server, addresses, [&](const QStringList& list) {
         return ProbeSizes(network, list, probePath);
     });

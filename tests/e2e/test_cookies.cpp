@@ -139,7 +139,8 @@ void CookieTest::downloadsCarryTheBrowsersCookies()
 
         QVERIFY(open(QStringLiteral("/set.html")));
         QTRY_COMPARE_WITH_TIMEOUT(jarCookies(), (QStringList{"scripted=1", "served=1"}), 20000);
-        QVERIFY(DownloadFile(network, server.url(QStringLiteral("/pic.png")), target));
+        // Each download names the picture anew: the run's picture store fetches an address once.
+        QVERIFY(DownloadFile(network, server.url(QStringLiteral("/pic.png?1")), target));
         QStringList sent = lastCookieHeader().split(QStringLiteral("; "));
         sent.sort();
         QCOMPARE(sent, (QStringList{"scripted=1", "served=1"}));
@@ -147,7 +148,7 @@ void CookieTest::downloadsCarryTheBrowsersCookies()
         // A changed cookie replaces its namesake: one of each goes out, with the new value.
         QVERIFY(open(QStringLiteral("/change.html")));
         QTRY_COMPARE_WITH_TIMEOUT(jarCookies(), (QStringList{"scripted=2", "served=2"}), 20000);
-        QVERIFY(DownloadFile(network, server.url(QStringLiteral("/pic.png")), target));
+        QVERIFY(DownloadFile(network, server.url(QStringLiteral("/pic.png?2")), target));
         sent = lastCookieHeader().split(QStringLiteral("; "));
         sent.sort();
         QCOMPARE(sent, (QStringList{"scripted=2", "served=2"}));
@@ -155,7 +156,7 @@ void CookieTest::downloadsCarryTheBrowsersCookies()
         // Cookies that the page removes go with no request any more.
         QVERIFY(open(QStringLiteral("/unset.html")));
         QTRY_COMPARE_WITH_TIMEOUT(jarCookies(), QStringList(), 20000);
-        QVERIFY(DownloadFile(network, server.url(QStringLiteral("/pic.png")), target));
+        QVERIFY(DownloadFile(network, server.url(QStringLiteral("/pic.png?3")), target));
         QCOMPARE(lastCookieHeader(), QString());
     }
     std::lock_guard lock(mutex);

@@ -215,11 +215,11 @@ TestTransferLimits::Outcome TestTransferLimits::transfer(Network& network, const
     if (kind == u"probe") {
         const PictureProbe probe =
             ProbePictures(network, {address}, {folder + QStringLiteral("/probe.jpg"), {}}).front();
-        return {probe.size >= 0, probe.tooLarge};
+        return {probe.size >= 0, probe.result.kind == TransferResult::Kind::TooLarge};
     }
     if (kind == u"save") {
         const SavedPicture saved = SavePictures(network, {{address, folder + QStringLiteral("/1")}}, {}).front();
-        return {saved.status == SaveStatus::Saved, saved.tooLarge};
+        return {saved.status == SaveStatus::Saved, saved.result.kind == TransferResult::Kind::TooLarge};
     }
     if (kind == u"fetch") {
         FetchOptions options;

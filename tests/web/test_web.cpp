@@ -6,7 +6,6 @@
 #include "download.h"
 #include "network.h"
 #include "page_text.h"
-#include "probe_reuse.h"
 #include "referer.h"
 #include "referrer_policy.h"
 #include "same_site.h"
@@ -221,7 +220,8 @@ private slots:
     void probeCandidateFails();
 
     void probeHeadAndDigest();
-    void probeReuse();
+    void storeAnswersLaterPasses();
+    void saveAfterHarvestTransfersNothing();
 
     void cleanupTestCase();
 
@@ -675,7 +675,8 @@ void TestWeb::downloadCache_data()
 
     QTest::newRow("a picture fresh for an hour comes from the cache the second time")
         << "/cache/fresh.jpg" << kPictureA << 1;
-    QTest::newRow("a no-store picture is fetched each time") << "/cache/no-store.jpg" << kPictureB << 2;
+    // The run's picture store keeps what it fetched, whatever the server lets caches keep.
+    QTest::newRow("a no-store picture is fetched once a run") << "/cache/no-store.jpg" << kPictureB << 1;
 }
 
 void TestWeb::downloadCache()
@@ -1882,19 +1883,19 @@ void TestWeb::probeHeadAndDigest()
         {probe, {}, /*digest=*/true});
     QCOMPARE(probes.size(), 2);
     QCOMPARE(probes[0].size, kBigJpeg.size());
-    QCOMPARE(probes[0].head, kBigJpeg.left(kProbeHeadBytes));
+    QCOMPARE(ReadAll(probes[0].path), kBigJpeg);
     QCOMPARE(probes[0].digest, QCryptographicHash::hash(kBigJpeg, QCryptographicHash::Sha1));
     QCOMPARE(probes[1].size, kPng.size());
-    QCOMPARE(probes[1].head, kPng);
+    QCOMPARE(ReadAll(probes[1].path), kPng);
     QCOMPARE(probes[1].digest, QCryptographicHash::hash(kPng, QCryptographicHash::Sha1));
     QCOMPARE(ReadAll(probe), kPng);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("1.jpg")});
 }
 
-// The harvest's three passes in one scope: the second and third send no request for what the
-// first learnt (the pictures may not be cached), and each pass leaves the probe file as one probe
-// after another would.
-void TestWeb::probeReuse()
+// The harvest's three passes through one network: the second and third send no request for what
+// the first fetched (the pictures may not be cached), and each pass leaves the probe file as one
+// probe after another would. Another run's network fetches again.
+void TestWeb::storeAnswersLaterPasses()
 {
     QTemporaryDir cache;
     QTemporaryDir dir;
@@ -1912,46 +1913,101 @@ void TestWeb::probeReuse()
     };
     const auto sizeOf = [](int i) { return std::int64_t(NoStorePicture(i).size()); };
 
-    {
-        ProbeReuse reuse(network);
-        int before = hits();
-        QCOMPARE(ProbeSizes(network, all, probe), (QList<std::int64_t>{sizeOf(0), sizeOf(1), sizeOf(2), sizeOf(3)}));
-        QCOMPARE(hits() - before, 4);
-        QCOMPARE(ReadAll(probe), NoStorePicture(3));
+    int before = hits();
+    QCOMPARE(ProbeSizes(network, all, probe), (QList<std::int64_t>{sizeOf(0), sizeOf(1), sizeOf(2), sizeOf(3)}));
+    QCOMPARE(hits() - before, 4);
+    QCOMPARE(ReadAll(probe), NoStorePicture(3));
 
-        // The retained ones: all known, but the probe file must take picture 2 (fetched once more).
-        const QStringList retained{all[0], all[2]};
-        before = hits();
-        QCOMPARE(ProbeSizes(network, retained, probe), (QList<std::int64_t>{sizeOf(0), sizeOf(2)}));
-        QCOMPARE(ReadAll(probe), NoStorePicture(2));
-        QCOMPARE(hits() - before, 1);
+    // The retained ones: the probe file takes picture 2, from the store.
+    const QStringList retained{all[0], all[2]};
+    before = hits();
+    QCOMPARE(ProbeSizes(network, retained, probe), (QList<std::int64_t>{sizeOf(0), sizeOf(2)}));
+    QCOMPARE(ReadAll(probe), NoStorePicture(2));
+    QCOMPARE(hits() - before, 0);
 
-        // The gallery: the same list; the probe file holds its last picture already.
-        before = hits();
-        const QList<PictureProbe> again = ProbePictures(network, retained, {probe, {}, false});
-        QCOMPARE(again[1].size, sizeOf(2));
-        QCOMPARE(again[1].head, NoStorePicture(2));
-        QCOMPARE(hits() - before, 0);
-        QCOMPARE(ReadAll(probe), NoStorePicture(2));
+    // The gallery: the same list.
+    before = hits();
+    const QList<PictureProbe> again = ProbePictures(network, retained, {probe, {}, false});
+    QCOMPARE(again[1].size, sizeOf(2));
+    QCOMPARE(ReadAll(again[1].path), NoStorePicture(2));
+    QVERIFY(again[1].digest.isEmpty());
+    QCOMPARE(hits() - before, 0);
+    QCOMPARE(ReadAll(probe), NoStorePicture(2));
 
-        // A digest not learnt before needs the bytes again.
-        before = hits();
-        const QList<PictureProbe> digested = ProbePictures(network, {all[1]}, {probe, {}, true});
-        QCOMPARE(digested[0].digest, QCryptographicHash::hash(NoStorePicture(1), QCryptographicHash::Sha1));
-        QCOMPARE(hits() - before, 1);
+    // A digest not asked for before comes from the stored bytes.
+    before = hits();
+    const QList<PictureProbe> digested = ProbePictures(network, {all[1]}, {probe, {}, true});
+    QCOMPARE(digested[0].digest, QCryptographicHash::hash(NoStorePicture(1), QCryptographicHash::Sha1));
+    QCOMPARE(hits() - before, 0);
 
-        // Another page's probes are not this page's.
-        before = hits();
-        QCOMPARE(ProbeSizes(network, {all[0]}, probe, {}, QStringLiteral("http://item.test/other.htm")),
-                 QList<std::int64_t>{sizeOf(0)});
-        QCOMPARE(hits() - before, 1);
-    }
+    // Another page's requests tell the server another Referer: they are not this page's.
+    before = hits();
+    QCOMPARE(ProbeSizes(network, {all[0]}, probe, {}, QStringLiteral("http://item.test/other.htm")),
+             QList<std::int64_t>{sizeOf(0)});
+    QCOMPARE(hits() - before, 1);
 
-    // Outside the scope every probe makes its request.
-    const int before = hits();
-    QCOMPARE(ProbeSizes(network, {all[0], all[2]}, probe), (QList<std::int64_t>{sizeOf(0), sizeOf(2)}));
+    // Another run.
+    Network other(QString{});
+    before = hits();
+    QCOMPARE(ProbeSizes(other, {all[0], all[2]}, probe), (QList<std::int64_t>{sizeOf(0), sizeOf(2)}));
     QCOMPARE(hits() - before, 2);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("1.jpg")});
+}
+
+// The save after a harvest places what the harvest fetched: no request again, every file a whole
+// one of its own that stays when the store goes with its network.
+void TestWeb::saveAfterHarvestTransfersNothing()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QStringList addresses;
+    QList<QByteArray> bytes;
+    for (int i = 0; i < 4; ++i) {
+        addresses.append(server_->url(QStringLiteral("/nostore/%1.jpg").arg(i)));
+        bytes.append(NoStorePicture(i));
+    }
+    addresses.append(server_->url(QStringLiteral("/type/png.gif")));
+    bytes.append(kPng);
+    addresses.append(addresses[1]);
+    bytes.append(bytes[1]);
+    const auto hits = [this] {
+        int sum = server_->hits("/type/png.gif");
+        for (int i = 0; i < 4; ++i)
+            sum += server_->hits("/nostore/" + std::to_string(i) + ".jpg");
+        return sum;
+    };
+    const PictureSource page(QStringLiteral("http://shop.test/list.htm"));
+    QList<SaveJob> jobs;
+    QList<DownloadJob> files;
+    for (int i = 0; i < addresses.size(); ++i) {
+        jobs.append({addresses[i], dir.filePath(QStringLiteral("save/%1").arg(i + 1))});
+        files.append({addresses[i], dir.filePath(QStringLiteral("files/%1.bin").arg(i + 1))});
+    }
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("save")) && QDir(dir.path()).mkpath(QStringLiteral("files")));
+    QList<SavedPicture> saved;
+    {
+        Network network(QString{});
+        const QString probe = dir.filePath(QStringLiteral("1.jpg"));
+        const int before = hits();
+        const QList<PictureProbe> probes = ProbePictures(network, addresses, {probe, page, /*digest=*/true});
+        QCOMPARE(hits() - before, 5);
+        QCOMPARE(ProbeSizes(network, addresses, probe, {}, page).size(), addresses.size());
+
+        saved = SavePictures(network, jobs, page);
+        QCOMPARE(DownloadFiles(network, files, {}, page), QList<bool>(files.size(), true));
+        QVERIFY(DownloadFile(network, addresses[0], dir.filePath(QStringLiteral("one.jpg")), page));
+        QCOMPARE(hits() - before, 5);
+        for (int i = 0; i < probes.size(); ++i)
+            QCOMPARE(probes[i].digest, QCryptographicHash::hash(bytes[i], QCryptographicHash::Sha1));
+    }
+    for (int i = 0; i < saved.size(); ++i) {
+        QCOMPARE(saved[i].status, SaveStatus::Saved);
+        QCOMPARE(saved[i].path, jobs[i].basePath + (i == 4 ? QStringLiteral(".png") : QStringLiteral(".jpg")));
+        QCOMPARE(ReadAll(saved[i].path), bytes[i]);
+        QCOMPARE(ReadAll(files[i].target), bytes[i]);
+    }
+    QCOMPARE(ReadAll(dir.filePath(QStringLiteral("one.jpg"))), bytes[0]);
+    QCOMPARE(QDir(dir.filePath(QStringLiteral("save"))).entryList(QDir::Files | QDir::Hidden).size(), 6);
 }
 
 // Every test runs twice: with the picture transfers that may go by libcurl going by it, and with

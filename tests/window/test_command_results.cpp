@@ -1,6 +1,7 @@
 // The addresses, file names and closing words that the window's commands compute from plain values.
 
 #include "command_results.h"
+#include "failure_reasons.h"
 
 #include <QTest>
 
@@ -10,6 +11,36 @@ class CommandResultsTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void failureReasons_data()
+    {
+        using Kind = TransferResult::Kind;
+        QTest::addColumn<QList<TransferResult>>("failures");
+        QTest::addColumn<QString>("reasons");
+        QTest::newRow("no failure") << QList<TransferResult>{} << QString();
+        QTest::newRow("the most frequent first")
+            << QList<TransferResult>{{Kind::TimedOut}, {Kind::HttpStatus, 403}, {Kind::HttpStatus, 403}}
+            << QString("2 张 403，1 张超时");
+        QTest::newRow("each status a reason of its own, ties by number")
+            << QList<TransferResult>{{Kind::HttpStatus, 404}, {Kind::HttpStatus, 403}, {Kind::HttpStatus, 500}}
+            << QString("1 张 403，1 张 404，1 张 500");
+        QTest::newRow("ties in the order of the kinds")
+            << QList<TransferResult>{{Kind::Done},      {Kind::Refused}, {Kind::Cancelled}, {Kind::Tls},
+                                     {Kind::Connection}, {Kind::Dns},     {Kind::TooLarge},  {Kind::TimedOut},
+                                     {Kind::HttpStatus, 410}}
+            << QString("1 张 410，1 张超时，1 张过大，1 张域名无法解析，1 张无法连接，1 张证书无效，1 张已取消，"
+                       "1 张地址不允许，1 张无法写入");
+        QTest::newRow("a count outweighs the order")
+            << QList<TransferResult>{{Kind::HttpStatus, 403}, {Kind::Connection}, {Kind::Connection, 0, "refused"}}
+            << QString("2 张无法连接，1 张 403");
+        QTest::newRow("a status told with another kind is no status reason")
+            << QList<TransferResult>{{Kind::TooLarge, 200}, {Kind::TooLarge, 0}} << QString("2 张过大");
+    }
+    void failureReasons()
+    {
+        QFETCH(QList<TransferResult>, failures);
+        QTEST(FailureReasons(failures), "reasons");
+    }
+
     void harvestAddresses_data()
     {
         QTest::addColumn<QList<ImageElement>>("pictures");
@@ -94,21 +125,27 @@ private slots:
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("threshold as typed") << HarvestMessage("050", 0, 0) << QString("成功解析大于 050 KB, 的图片为 0 张！");
-        QTest::newRow("failed probes told") << HarvestMessage("50", 12, 3)
-                                            << QString("成功解析大于 50 KB, 的图片为 12 张！\n有 3 张图片下载失败。");
+        using Kind = TransferResult::Kind;
+        const TransferResult forbidden{Kind::HttpStatus, 403};
+        const TransferResult timedOut{Kind::TimedOut};
+        const TransferResult tooLarge{Kind::TooLarge};
+        QTest::newRow("threshold as typed") << HarvestMessage("050", 0) << QString("成功解析大于 050 KB, 的图片为 0 张！");
+        QTest::newRow("failed probes counted by reason")
+            << HarvestMessage("50", 12, {timedOut, forbidden, forbidden})
+            << QString("成功解析大于 50 KB, 的图片为 12 张！\n有 3 张图片下载失败（2 张 403，1 张超时）。");
         QTest::newRow("too large probes told among the failed ones")
-            << HarvestMessage("50", 12, 3, 1)
-            << QString("成功解析大于 50 KB, 的图片为 12 张！\n有 3 张图片下载失败（其中 1 张过大）。");
-        const SavedPicture saved{SaveStatus::Saved, "/f/1.jpg"};
-        const SavedPicture failed{SaveStatus::Failed, {}};
-        const SavedPicture text{SaveStatus::NotPicture, {}};
-        const SavedPicture tooLarge{SaveStatus::Failed, {}, /*tooLarge=*/true};
+            << HarvestMessage("50", 12, {forbidden, tooLarge, timedOut})
+            << QString("成功解析大于 50 KB, 的图片为 12 张！\n有 3 张图片下载失败（1 张 403，1 张超时，1 张过大）。");
+        const SavedPicture saved{SaveStatus::Saved, "/f/1.jpg", {Kind::Done}};
+        const SavedPicture failed{SaveStatus::Failed, {}, {Kind::HttpStatus, 404}};
+        const SavedPicture text{SaveStatus::NotPicture, {}, {Kind::Done}};
+        const SavedPicture large{SaveStatus::Failed, {}, tooLarge};
+        const SavedPicture unwritten{SaveStatus::Failed, {}, {Kind::Done}};
         QTest::newRow("every picture saved") << SaveMessage({saved, saved}) << QString("图片下载完成！");
         QTest::newRow("nothing to save") << SaveMessage({}) << QString("图片下载完成！");
         QTest::newRow("one line per kind of problem")
             << SaveMessage({failed, saved, text, failed})
-            << QString("图片下载完成！\n有 2 张图片未能保存。\n有 1 个地址不是图片，已跳过。");
+            << QString("图片下载完成！\n有 2 张图片未能保存（2 张 404）。\n有 1 个地址不是图片，已跳过。");
         QTest::newRow("webp pictures too large to convert")
             << SaveMessage({saved, saved}, 0, 2) << QString("图片下载完成！\n有 2 张 WebP 图片超过 1 亿像素，未转为 JPG，已按 WebP 保存。");
         QTest::newRow("addresses skipped for their name count as no picture")
@@ -116,8 +153,10 @@ private slots:
         QTest::newRow("only addresses skipped") << SaveMessage({saved}, 1)
                                                 << QString("图片下载完成！\n有 1 个地址不是图片，已跳过。");
         QTest::newRow("too large pictures told among the failed ones")
-            << SaveMessage({tooLarge, saved, failed, tooLarge, text})
-            << QString("图片下载完成！\n有 3 张图片未能保存（其中 2 张过大）。\n有 1 个地址不是图片，已跳过。");
+            << SaveMessage({large, saved, failed, large, text})
+            << QString("图片下载完成！\n有 3 张图片未能保存（2 张过大，1 张 404）。\n有 1 个地址不是图片，已跳过。");
+        QTest::newRow("a file that could not be written")
+            << SaveMessage({unwritten, saved}) << QString("图片下载完成！\n有 1 张图片未能保存（1 张无法写入）。");
         const auto item = [](int status, bool itemPage) {
             ItemOutcome outcome;
             outcome.status = status;

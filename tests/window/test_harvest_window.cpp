@@ -14,6 +14,7 @@
 #include "settings_dialog.h"
 #include "shop_page.h"
 #include "test_server.h"
+#include "transfer_limits.h"
 #include "window_fixture.h"
 
 #include <QCheckBox>
@@ -38,6 +39,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -129,6 +131,7 @@ private slots:
     void harvestEachSettingAlone_data();
     void harvestEachSettingAlone();
     void harvestTellsFailedProbes();
+    void eachFailureReasonReachesTheMessages();
     void harvestOfBackgroundsOnly();
     void harvestKeepsReferrerPolicies();
     void itemCommandKeepsPagePolicy_data();
@@ -443,13 +446,57 @@ void HarvestWindowTest::harvestTellsFailedProbes()
     f.harvest(QStringLiteral("0"));
     QCOMPARE(f.column(1), QStringList{server.url(QStringLiteral("/a.jpg"))});
     QCOMPARE(f.column(3), QStringList{QStringLiteral("30×20")});
-    QCOMPARE(f.dialogs.shown.front().text, QStringLiteral("成功解析大于 0 KB, 的图片为 1 张！\n有 2 张图片下载失败。"));
+    QCOMPARE(f.dialogs.shown.front().text, QStringLiteral("成功解析大于 0 KB, 的图片为 1 张！\n有 2 张图片下载失败（2 张 404）。"));
     QCOMPARE(f.dialogs.shown.front().buttons, MessageBoxRequest::Buttons::OkCancel);
 
     // A row whose bytes are no picture has an empty size cell.
     f.harvest(QStringLiteral("-1"));
     QCOMPARE(f.column(3), (QStringList{QStringLiteral("30×20"), QString(), QString()}));
     QCOMPARE(f.column(2).last(), QStringLiteral("-1B"));
+}
+
+// Pictures that fail in different ways: the harvest's and the save's closing messages count them
+// by reason. The picture that arrives is fetched once for the harvest and the save together.
+void HarvestWindowTest::eachFailureReasonReachesTheMessages()
+{
+    using namespace std::chrono_literals;
+    TestServer server;
+    server.serveBytes("/a.jpg", pictures::Jpeg(30, 20).toStdString());
+    for (const char* path : {"/forbidden.jpg", "/forbidden2.jpg"})
+        server.http().Get(path, [](const httplib::Request&, httplib::Response& response) { response.status = 403; });
+    server.http().Get("/stall.jpg", [](const httplib::Request&, httplib::Response& response) {
+        std::this_thread::sleep_for(1500ms);
+        response.set_content(pictures::Jpeg(8, 8).toStdString(), "image/jpeg");
+    });
+    server.serveBytes("/large.jpg", std::string(8192, 'x'));
+    Fixture f;
+    f.network.setTransferTimeoutMs(300);
+    f.network.setBodyLimit(BodyKind::Picture, 4096);
+    f.wb1()->document = FakeBrowser::Document::Of(
+        {{QString(), server.url(QStringLiteral("/a.jpg"))},
+         {QString(), server.url(QStringLiteral("/forbidden.jpg"))},
+         {QString(), server.url(QStringLiteral("/missing.jpg"))},
+         {QString(), server.url(QStringLiteral("/stall.jpg"))},
+         {QString(), server.url(QStringLiteral("/large.jpg"))},
+         {QString(), server.url(QStringLiteral("/forbidden2.jpg"))},
+         {QString(), QStringLiteral("http://127.0.0.1:%1/closed.jpg").arg(RefusingPort())}});
+    const QString reasons = QStringLiteral("（2 张 403，1 张 404，1 张超时，1 张过大，1 张无法连接）");
+
+    // Every row stays, the failed ones too: the save tries them again.
+    f.harvest(QStringLiteral("-1"));
+    QCOMPARE(f.list()->rowCount(), 7);
+    QCOMPARE(f.dialogs.shown.front().text,
+             QStringLiteral("成功解析大于 -1 KB, 的图片为 7 张！\n有 6 张图片下载失败") + reasons + u'。');
+
+    QTemporaryDir target;
+    f.dialogs.shown.clear();
+    const QDir saved = f.save(target);
+    QCOMPARE(saved.entryList(QDir::Files), QStringList{QStringLiteral("1.jpg")});
+    QCOMPARE(ReadAll(saved.filePath(QStringLiteral("1.jpg"))), pictures::Jpeg(30, 20));
+    QCOMPARE(f.dialogs.shown.front().text, QStringLiteral("图片下载完成！\n有 6 张图片未能保存") + reasons
+                                               + QStringLiteral("。\n已保存 1 张到 ")
+                                               + QDir::toNativeSeparators(saved.path()));
+    QCOMPARE(server.hits("/a.jpg"), 1);
 }
 
 void HarvestWindowTest::harvestOfBackgroundsOnly()
@@ -594,7 +641,7 @@ void HarvestWindowTest::saveTellsEachKindOfProblem()
     const QDir saved = f.save(target);
     QCOMPARE(saved.entryList(QDir::Files, QDir::Name), files);
     QCOMPARE(f.dialogs.shown.front().text,
-             QStringLiteral("图片下载完成！\n有 2 张图片未能保存。\n有 2 个地址不是图片，已跳过。\n已保存 2 张到 ")
+             QStringLiteral("图片下载完成！\n有 2 张图片未能保存（2 张 404）。\n有 2 个地址不是图片，已跳过。\n已保存 2 张到 ")
                  + QDir::toNativeSeparators(saved.path()));
     QCOMPARE(f.shell.opened, QList<QUrl>{QUrl::fromLocalFile(saved.path())});
 }
@@ -607,10 +654,10 @@ void HarvestWindowTest::saveNamesFilesByAddress_data()
     // Rows 1-2 are PNGs, 3-4 JPEGs whose addresses name no jpg, 5 a page, 6 a GIF, 7 gone, 8 a JPEG.
     QTest::newRow("no settings file: the address names the file, rows 3-4 skipped")
         << false << QStringList{"1.jpg", "2.jpg", "6.gif", "8.jpg"}
-        << QStringLiteral("图片下载完成！\n有 1 张图片未能保存。\n有 3 个地址不是图片，已跳过。");
+        << QStringLiteral("图片下载完成！\n有 1 张图片未能保存（1 张 404）。\n有 3 个地址不是图片，已跳过。");
     QTest::newRow("by real type: every picture, named by its bytes")
         << true << QStringList{"1.png", "2.png", "3.jpg", "4.jpg", "6.gif", "8.jpg"}
-        << QStringLiteral("图片下载完成！\n有 1 张图片未能保存。\n有 1 个地址不是图片，已跳过。");
+        << QStringLiteral("图片下载完成！\n有 1 张图片未能保存（1 张 404）。\n有 1 个地址不是图片，已跳过。");
 }
 
 void HarvestWindowTest::saveNamesFilesByAddress()

@@ -5,13 +5,27 @@
 #include "picture_list.h"
 #include "pictures.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
-PictureProbe Probe(std::int64_t size, const QByteArray& head = {})
+// A probe of the size whose store file holds the bytes (none without bytes); a failed one ended
+// with the given result.
+PictureProbe Probe(std::int64_t size, const QByteArray& bytes = {},
+                   TransferResult failure = {TransferResult::Kind::HttpStatus, 404})
 {
-    return {size, head, {}};
+    static QTemporaryDir folder;
+    static int files = 0;
+    PictureProbe probe{size, {}, {}, size < 0 ? failure : TransferResult{TransferResult::Kind::Done}};
+    if (!bytes.isEmpty()) {
+        probe.path = folder.filePath(QString::number(++files));
+        QFile file(probe.path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            qFatal("cannot write %s", qPrintable(probe.path));
+    }
+    return probe;
 }
 
 } // namespace
@@ -36,7 +50,7 @@ private slots:
         QTest::newRow("a picture of exactly the threshold stays out")
             << abc << QList<PictureProbe>{Probe(1024), Probe(1024), Probe(1024)} << QStringLiteral("1") << 0
             << QStringList() << 0;
-        QTest::newRow("the width read from the head")
+        QTest::newRow("the width read from the stored file")
             << abc.mid(0, 2) << QList<PictureProbe>{Probe(9000, pictures::Jpeg(750, 10)), Probe(9000, pictures::Jpeg(60, 60))}
             << QStringLiteral("0") << 700 << QStringList{"http://h/a.jpg"} << 0;
         QTest::newRow("nothing probed: the threshold is not read")
@@ -52,12 +66,12 @@ private slots:
         settings.minWidth = minWidth;
         const HarvestChoice choice = ChooseHarvestedPictures(addresses, probes, threshold, settings);
         QTEST(choice.retained, "retained");
-        QTEST(choice.failedProbes, "failed");
+        QTEST(int(choice.failures.size()), "failed");
         QCOMPARE(choice.retainedPixels.size(), choice.retained.size());
     }
 
-    // The pixel sizes are read from the probes' heads once, when choosing: the rows take them from
-    // the choice, whatever heads the rows' own probes hold.
+    // The pixel sizes are read from the probes' files once, when choosing: the rows take them from
+    // the choice, whatever files the rows' own probes name.
     void rowsTakeThePixelSizesOfTheChoice()
     {
         const HarvestChoice choice = ChooseHarvestedPictures(
@@ -69,15 +83,17 @@ private slots:
         QCOMPARE(rows.pixelTexts, (QStringList{"750×1100", "120×90", QString()}));
     }
 
-    void tooLargeProbesCountedAmongFailures()
+    // Each failed probe's result goes with the choice, in the page's order, for the message.
+    void failedProbesKeepTheirResults()
     {
-        PictureProbe tooLarge = Probe(-1);
-        tooLarge.tooLarge = true;
-        const HarvestChoice choice = ChooseHarvestedPictures({"http://h/a.jpg", "http://h/b.jpg", "http://h/c.jpg"},
-                                                             {tooLarge, Probe(-1), Probe(5000)}, QStringLiteral("1"),
-                                                             HarvestSettings{});
-        QCOMPARE(choice.failedProbes, 2);
-        QCOMPARE(choice.tooLargeProbes, 1);
+        const HarvestChoice choice = ChooseHarvestedPictures(
+            {"http://h/a.jpg", "http://h/b.jpg", "http://h/c.jpg"},
+            {Probe(-1, {}, {TransferResult::Kind::TooLarge}), Probe(-1), Probe(5000)}, QStringLiteral("1"),
+            HarvestSettings{});
+        QCOMPARE(choice.failures.size(), 2);
+        QCOMPARE(choice.failures[0].kind, TransferResult::Kind::TooLarge);
+        QCOMPARE(choice.failures[1].kind, TransferResult::Kind::HttpStatus);
+        QCOMPARE(choice.failures[1].status, 404);
         QCOMPARE(choice.retained, QStringList{"http://h/c.jpg"});
     }
 
@@ -89,7 +105,7 @@ private slots:
 
     void harvestAndItemRows()
     {
-        const HarvestChoice chosen{{"http://h/a.jpg", "http://h/b.jpg"}, {QSize(750, 1100), QSize()}, 0};
+        const HarvestChoice chosen{{"http://h/a.jpg", "http://h/b.jpg"}, {QSize(750, 1100), QSize()}, {}};
         const ListRows harvest = HarvestRows(chosen, {Probe(1536), Probe(-1)});
         QCOMPARE(harvest.captions, (QStringList{"第 01 张", "第 02 张"}));
         QCOMPARE(harvest.addresses, (QStringList{"http://h/a.jpg", "http://h/b.jpg"}));
@@ -115,7 +131,7 @@ private slots:
     {
         PictureList list;
         list.setColumnCount(4);
-        list.fill(HarvestRows({{"http://h/a.jpg"}, {}, 0}, {Probe(10)}));
+        list.fill(HarvestRows({{"http://h/a.jpg"}, {}, {}}, {Probe(10)}));
         list.selectRow(0);
         list.fill(ItemRows({{"http://h/m1.jpg", "http://h/m2.jpg"}, {}}));
         QCOMPARE(list.rowCount(), 2);

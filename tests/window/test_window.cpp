@@ -946,7 +946,7 @@ void WindowTest::harvestThreshold()
     QCOMPARE(f.dialogs.shown.size(), 1);
     const MessageBoxRequest& box = f.dialogs.shown.front();
     // The picture that failed is told on a line of its own.
-    QCOMPARE(box.text, QStringLiteral("成功解析大于 %1 KB, 的图片为 %2 张！\n有 1 张图片下载失败。").arg(threshold).arg(retained.size()));
+    QCOMPARE(box.text, QStringLiteral("成功解析大于 %1 KB, 的图片为 %2 张！\n有 1 张图片下载失败（1 张 404）。").arg(threshold).arg(retained.size()));
     QCOMPARE(box.title, QStringLiteral("提示信息"));
     QCOMPARE(box.buttons, MessageBoxRequest::Buttons::OkCancel);
     QCOMPARE(box.icon, MessageBoxRequest::Icon::None);
@@ -1576,7 +1576,7 @@ void WindowTest::saveCountsFailures()
     QCOMPARE(f.dialogs.shown.size(), 1);
     const QStringList made = QDir(target.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     QCOMPARE(made.size(), 1);
-    QCOMPARE(f.dialogs.shown.front().text, QStringLiteral("图片下载完成！\n有 2 张图片未能保存。\n已保存 1 张到 ")
+    QCOMPARE(f.dialogs.shown.front().text, QStringLiteral("图片下载完成！\n有 2 张图片未能保存（2 张 404）。\n已保存 1 张到 ")
                                                + QDir::toNativeSeparators(target.filePath(made.front())));
     QCOMPARE(f.shell.opened.size(), 1);
 }

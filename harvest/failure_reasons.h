@@ -1,0 +1,15 @@
+#pragma once
+
+#include "transfer_result.h"
+
+#include <QList>
+#include <QString>
+
+// Why a picture was not had, in the closing messages' words: an HTTP status by its number
+// ("403"), "超时", "过大", "域名无法解析", "无法连接", "证书无效", "已取消" or "地址不允许"; a transfer
+// that was done but whose bytes could not be written, "无法写入".
+QString FailureReason(const TransferResult& result);
+
+// The failures counted by reason, the most frequent first, ties in the order above (statuses by
+// number): "2 张 403，1 张超时". Empty for no failure.
+QString FailureReasons(const QList<TransferResult>& failures);

@@ -1,0 +1,44 @@
+#include "picture_store.h"
+
+#include "part_file.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+
+QString PictureStore::folder()
+{
+    if (folder_.isEmpty()) {
+        if (!temporary_)
+            temporary_ = std::make_unique<QTemporaryDir>();
+        return temporary_->path();
+    }
+    // Whatever removed the run's folder meanwhile, its pictures go into one again.
+    QDir().mkpath(folder_);
+    return folder_;
+}
+
+QString PictureStore::pathOf(const QString& key)
+{
+    return folder() + u'/' + QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex());
+}
+
+QString PictureStore::find(const QString& key)
+{
+    const QString path = pathOf(key);
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
+std::unique_ptr<PartFile> PictureStore::newPart()
+{
+    return std::make_unique<PartFile>(folder());
+}
+
+QString PictureStore::keep(PartFile& part, const QString& key)
+{
+    const QString path = pathOf(key);
+    // A picture that stands is never replaced: links to it keep their bytes.
+    if (QFileInfo(path).isFile() || part.place(path))
+        return path;
+    return {};
+}
