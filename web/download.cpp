@@ -197,13 +197,9 @@ bool StreamInto(Network& network, const QString& address, const FetchOptions& op
     return whole;
 }
 
-// The address's bytes once more: the disk cache's copy where it holds one, else the network's.
+// The address's bytes once more.
 bool FetchAgainInto(Network& network, const QString& address, FetchOptions options, PartFile& part)
 {
-    options.cache = CacheUse::Only;
-    if (StreamInto(network, address, options, part))
-        return true;
-    options.cache = CacheUse::Fresh;
     return StreamInto(network, address, options, part);
 }
 

@@ -2,6 +2,7 @@
 // local HTTP server only.
 
 #include "ansi_codepage.h"
+#include "cookie_jar.h"
 #include "data_url.h"
 #include "download.h"
 #include "network.h"
@@ -21,7 +22,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QSet>
@@ -151,9 +151,6 @@ private slots:
     void downloadFile_data();
     void downloadFile();
 
-    void downloadCache_data();
-    void downloadCache();
-
     void probeSizes_data() { addBatchRows(); }
     void probeSizes();
 
@@ -282,8 +279,6 @@ void TestWeb::initTestCase()
         std::this_thread::sleep_for(400ms);
         response.set_content(ToStd(kPictureSlow), "image/jpeg");
     });
-    server_->serveBytes("/cache/fresh.jpg", ToStd(kPictureA), "image/jpeg", "max-age=3600");
-    server_->serveBytes("/cache/no-store.jpg", ToStd(kPictureB), "image/jpeg", "no-store");
 
     server_->serveBytes("/gbk/taobao", ToStd("<html><head><title>Item - " + kTaobaoGbk + "</title></head></html>"),
                         "text/html");
@@ -665,36 +660,6 @@ void TestWeb::downloadFile()
     // Nothing is left beside the target.
     if (folderExists)
         QCOMPARE(QDir(QFileInfo(target).path()).entryList(QDir::Files), QStringList{QStringLiteral("target.jpg")});
-}
-
-void TestWeb::downloadCache_data()
-{
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<int>("serverHits");
-
-    QTest::newRow("a picture fresh for an hour comes from the cache the second time")
-        << "/cache/fresh.jpg" << kPictureA << 1;
-    QTest::newRow("a no-store picture is fetched each time") << "/cache/no-store.jpg" << kPictureB << 2;
-}
-
-void TestWeb::downloadCache()
-{
-    QFETCH(QString, path);
-    QFETCH(QByteArray, bytes);
-    QFETCH(int, serverHits);
-
-    QTemporaryDir cache;
-    QTemporaryDir dir;
-    QVERIFY(cache.isValid() && dir.isValid());
-    Network network(cache.path());
-
-    const int hitsBefore = server_->hits(path.toStdString());
-    for (const QString& name : {QStringLiteral("first.jpg"), QStringLiteral("second.jpg")}) {
-        QVERIFY(DownloadFile(network, server_->url(path), dir.filePath(name)));
-        QCOMPARE(ReadAll(dir.filePath(name)), bytes);
-    }
-    QCOMPARE(server_->hits(path.toStdString()) - hitsBefore, serverHits);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1095,7 +1060,7 @@ void TestWeb::requestHeaders()
     QVERIFY(cache.isValid() && dir.isValid());
     Network network(cache.path());
     // As the browsing pane's cookies are mirrored into the network's jar.
-    network.manager()->cookieJar()->insertCookie([this] {
+    network.cookieJar()->insertCookie([this] {
         QNetworkCookie cookie("session", "abc");
         cookie.setDomain(QStringLiteral("127.0.0.1"));
         cookie.setPath(QStringLiteral("/"));
@@ -1495,7 +1460,7 @@ void TestWeb::cookiesAtEveryHop()
         cookie.setDomain(QStringLiteral("localhost"));
         cookie.setPath(QStringLiteral("/"));
         cookie.setSameSitePolicy(policy);
-        QVERIFY(network.manager()->cookieJar()->insertCookie(cookie));
+        QVERIFY(network.cookieJar()->insertCookie(cookie));
     }
     QVERIFY(DownloadFile(network, hosts(address), dir.filePath(QStringLiteral("a.jpg")), hosts(page)));
     QStringList sent = QString::fromStdString(seen(seenAt.toStdString()).second).split(QStringLiteral("; "));
@@ -1510,7 +1475,7 @@ void TestWeb::secureCookieFromHttpRefused()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     Network network(QString{});
-    QNetworkCookieJar* jar = network.manager()->cookieJar();
+    QNetworkCookieJar* jar = network.cookieJar();
     QNetworkCookie mirrored("mirrored", "1");
     mirrored.setDomain(QStringLiteral("127.0.0.1"));
     mirrored.setPath(QStringLiteral("/"));
@@ -1561,7 +1526,7 @@ void TestWeb::refusalNotCached()
 
     QString referer;
     if (byCookie)
-        network.manager()->cookieJar()->setCookiesFromUrl({QNetworkCookie("session", "abc")}, QUrl(address));
+        network.cookieJar()->setCookiesFromUrl({QNetworkCookie("session", "abc")}, QUrl(address));
     else
         referer = QStringLiteral("http://item.test/page.htm");
     QCOMPARE(ProbeSizes(network, {address}, probe, {}, referer), QList<std::int64_t>{kJpeg.size()});
@@ -1954,25 +1919,6 @@ void TestWeb::probeReuse()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("1.jpg")});
 }
 
-// Every test runs twice: with the picture transfers that may go by libcurl going by it, and with
-// every transfer through Qt Network. Both must give the same results.
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    int failures = 0;
-    {
-        TestWeb test;
-        failures += QTest::qExec(&test, argc, argv);
-    }
-#ifdef DUDEDA_HAVE_CURL
-    qputenv("DUDEDA_NO_CURL", "1");
-    {
-        TestWeb test;
-        failures += QTest::qExec(&test, argc, argv);
-    }
-    qunsetenv("DUDEDA_NO_CURL");
-#endif
-    return failures;
-}
+QTEST_GUILESS_MAIN(TestWeb)
 
 #include "test_web.moc"
