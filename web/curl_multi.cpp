@@ -44,8 +44,10 @@ struct CurlMultiCallbacks {
         auto* self = static_cast<CurlMulti*>(userp);
         const qintptr key = qintptr(socket);
         if (what == CURL_POLL_REMOVE) {
-            for (QSocketNotifier* notifier : self->watches_.take(key))
+            for (QSocketNotifier* notifier : self->watches_.take(key)) {
+                notifier->setEnabled(false);
                 notifier->deleteLater();  // it may be the one whose signal runs now
+            }
             return 0;
         }
         QList<QSocketNotifier*>& watch = self->watches_[key];

@@ -23,8 +23,7 @@ CURL* Easy(void* easy)
     return static_cast<CURL*>(easy);
 }
 
-// curl's name of the proxy: none at all when Qt names none, so that curl never reads the
-// environment's proxy variables itself.
+// curl's name of the proxy; empty when Qt names none.
 QByteArray ProxyName(const QNetworkProxy& proxy)
 {
     const char* scheme = proxy.type() == QNetworkProxy::HttpProxy || proxy.type() == QNetworkProxy::HttpCachingProxy
@@ -68,6 +67,7 @@ CurlTransfer::CurlTransfer(Network& network, const FetchOptions& options, Referr
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_2TLS));
+    curl_easy_setopt(easy, CURLOPT_NOPROXY, "");  // Qt decided: curl reads no proxy variable itself
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kBufferBytes);
     curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
