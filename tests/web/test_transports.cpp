@@ -249,6 +249,8 @@ void TestTransports::initTestCase()
 {
     QVERIFY(dir_.isValid());
     server_ = std::make_unique<TestServer>(16);
+    // A connection serves every request of a batch: the connections counted are the ones opened.
+    server_->http().set_keep_alive_max_count(1000);
     for (int i = 0; i < 3; ++i)
         server_->serveBytes("/big/" + std::to_string(i), Body(40 + i, 2'000'000), "image/jpeg");
     for (const Shape& shape : Shapes()) {
@@ -408,18 +410,19 @@ void TestTransports::proxyHonoured()
     QNetworkProxy through(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), quint16(running.port()));
     through.setUser(QStringLiteral("user"));
     through.setPassword(QStringLiteral("secret"));
-    Network network;  // the first network of a program turns to the system's proxies: the scope follows it
-    ProxyScope scope(through);
-
     const QStringList pictures{QStringLiteral("http://pictures.example.invalid/a.jpg"),
                                QStringLiteral("http://pictures.example.invalid/b.jpg")};
-    const Streamed streamed = Stream(network, pictures);
-    for (int i = 0; i < 2; ++i) {
-        QCOMPARE(streamed.results[i].kind, Kind::Done);
-        QCOMPARE(streamed.bodies[i], QByteArray::fromStdString(Body(70, 1234)));
-    }
-    const WebPage page = FetchWebPage(network, QStringLiteral("http://pages.example.invalid/page.htm"));
-    QVERIFY2(page.text.contains(QStringLiteral("through the proxy")), qPrintable(page.error));
+    {
+        Network network;  // the first network of a program turns to the system's proxies: the scope follows it
+        ProxyScope scope(through);
+        const Streamed streamed = Stream(network, pictures);
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(streamed.results[i].kind, Kind::Done);
+            QCOMPARE(streamed.bodies[i], QByteArray::fromStdString(Body(70, 1234)));
+        }
+        const WebPage page = FetchWebPage(network, QStringLiteral("http://pages.example.invalid/page.htm"));
+        QVERIFY2(page.text.contains(QStringLiteral("through the proxy")), qPrintable(page.error));
+    }  // its connections close, so the proxy can stop
     running.stop();
 
     targets.sort();
@@ -521,11 +524,15 @@ void TestTransports::trustedAndUntrusted()
     ServerThread running(server);
     const QString address = QStringLiteral("https://127.0.0.1:%1/a.jpg").arg(running.port());
 
-    Network network;
-    if (caFile)
-        network.setCaFileForTesting(keys_ + QStringLiteral("/ca.pem"));
-    const Streamed streamed = Stream(network, {address});
-    const FetchResult page = FetchAll(network, {address}, Options()).front();
+    Streamed streamed;
+    FetchResult page;
+    {
+        Network network;
+        if (caFile)
+            network.setCaFileForTesting(keys_ + QStringLiteral("/ca.pem"));
+        streamed = Stream(network, {address});
+        page = FetchAll(network, {address}, Options()).front();
+    }  // its connections close, so the server can stop
     running.stop();
     QCOMPARE(streamed.results[0].kind, kind);
     QCOMPARE(page.result.kind, kind);
