@@ -31,11 +31,6 @@ bool CurlReady()
     return ready;
 }
 
-CURLM* Multi(void* multi)
-{
-    return static_cast<CURLM*>(multi);
-}
-
 } // namespace
 
 struct CurlMultiCallbacks {
@@ -88,9 +83,9 @@ CurlMulti::CurlMulti(QObject* parent) : QObject(parent)
 CurlMulti::~CurlMulti()
 {
     for (void* easy : running_.keys())
-        curl_multi_remove_handle(Multi(multi_), easy);
+        curl_multi_remove_handle(multi_, easy);
     if (multi_)
-        curl_multi_cleanup(Multi(multi_));
+        curl_multi_cleanup(multi_);
     for (const QList<QSocketNotifier*>& watch : std::as_const(watches_))
         qDeleteAll(watch);
 }
@@ -100,14 +95,13 @@ void CurlMulti::open()
     multi_ = CurlReady() ? curl_multi_init() : nullptr;
     if (!multi_)
         return;
-    CURLM* multi = Multi(multi_);
-    curl_multi_setopt(multi, CURLMOPT_SOCKETFUNCTION, &CurlMultiCallbacks::socket);
-    curl_multi_setopt(multi, CURLMOPT_SOCKETDATA, this);
-    curl_multi_setopt(multi, CURLMOPT_TIMERFUNCTION, &CurlMultiCallbacks::timer);
-    curl_multi_setopt(multi, CURLMOPT_TIMERDATA, this);
-    curl_multi_setopt(multi, CURLMOPT_PIPELINING, long(CURLPIPE_MULTIPLEX));
-    curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, kConnectionsPerHost);
-    curl_multi_setopt(multi, CURLMOPT_MAX_CONCURRENT_STREAMS, kStreamsPerConnection);
+    curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &CurlMultiCallbacks::socket);
+    curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
+    curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &CurlMultiCallbacks::timer);
+    curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
+    curl_multi_setopt(multi_, CURLMOPT_PIPELINING, long(CURLPIPE_MULTIPLEX));
+    curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, kConnectionsPerHost);
+    curl_multi_setopt(multi_, CURLMOPT_MAX_CONCURRENT_STREAMS, kStreamsPerConnection);
 }
 
 void CurlMulti::add(void* easy, Done done)
@@ -117,7 +111,7 @@ void CurlMulti::add(void* easy, Done done)
         toAdd_.append({easy, std::move(done)});
         return;
     }
-    if (!multi_ || curl_multi_add_handle(Multi(multi_), easy) != CURLM_OK) {
+    if (!multi_ || curl_multi_add_handle(multi_, easy) != CURLM_OK) {
         QMetaObject::invokeMethod(this, [done] { done(CURLE_FAILED_INIT); }, Qt::QueuedConnection);
         return;
     }
@@ -139,7 +133,7 @@ void CurlMulti::end(void* easy, int code)
         return;
     const Done done = std::move(*it);
     running_.erase(it);
-    curl_multi_remove_handle(Multi(multi_), easy);
+    curl_multi_remove_handle(multi_, easy);
     if (running_.isEmpty())
         idle_.start(0);
     done(code);
@@ -154,7 +148,7 @@ void CurlMulti::drive(qintptr socket, int events)
     }
     int running = 0;
     ++depth_;
-    curl_multi_socket_action(Multi(multi_), curl_socket_t(socket), events, &running);
+    curl_multi_socket_action(multi_, curl_socket_t(socket), events, &running);
     --depth_;
     afterCurl();
 }
@@ -171,7 +165,7 @@ void CurlMulti::afterCurl()
         add(easy, std::move(done));
     }
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(Multi(multi_), &left)) {
+    while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
         if (message->msg == CURLMSG_DONE)
             end(message->easy_handle, message->data.result);
     }
@@ -182,7 +176,7 @@ void CurlMulti::closeWhenIdle()
     if (!running_.isEmpty() || depth_ > 0 || !multi_)
         return;
     ++depth_;
-    curl_multi_cleanup(Multi(multi_));
+    curl_multi_cleanup(multi_);
     --depth_;
     for (const QList<QSocketNotifier*>& watch : std::as_const(watches_))
         qDeleteAll(watch);

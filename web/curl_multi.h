@@ -39,7 +39,7 @@ private:
     void end(void* easy, int code);
     void closeWhenIdle();
 
-    void* multi_ = nullptr;
+    void* multi_ = nullptr;  // a CURLM
     QHash<void*, Done> running_;
     QHash<qintptr, QList<QSocketNotifier*>> watches_;  // read, write: by socket
     QList<std::pair<void*, Done>> toAdd_;  // added from inside curl

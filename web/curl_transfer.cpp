@@ -18,18 +18,13 @@ namespace {
 constexpr int kMaxRedirects = 20;
 constexpr long kBufferBytes = 64 * 1024;
 
-CURL* Easy(void* easy)
-{
-    return static_cast<CURL*>(easy);
-}
-
 // curl's name of the proxy; empty when Qt names none.
 QByteArray ProxyName(const QNetworkProxy& proxy)
 {
-    const char* scheme = proxy.type() == QNetworkProxy::HttpProxy || proxy.type() == QNetworkProxy::HttpCachingProxy
-        ? "http://"
-        : proxy.type() == QNetworkProxy::Socks5Proxy ? "socks5h://" : nullptr;
-    if (!scheme || proxy.hostName().isEmpty())
+    const QNetworkProxy::ProxyType type = proxy.type();
+    const char* scheme = type == QNetworkProxy::Socks5Proxy ? "socks5h://" : "http://";
+    if (proxy.hostName().isEmpty() || (type != QNetworkProxy::HttpProxy && type != QNetworkProxy::HttpCachingProxy
+                                       && type != QNetworkProxy::Socks5Proxy))
         return "";
     const QString host = proxy.hostName().contains(u':') ? u'[' + proxy.hostName() + u']' : proxy.hostName();
     return scheme + host.toUtf8() + ':' + QByteArray::number(proxy.port());
@@ -38,7 +33,7 @@ QByteArray ProxyName(const QNetworkProxy& proxy)
 // A string option, or none when the value is empty.
 void SetText(void* easy, CURLoption option, const QByteArray& value)
 {
-    curl_easy_setopt(Easy(easy), option, value.isEmpty() ? nullptr : value.constData());
+    curl_easy_setopt(easy, option, value.isEmpty() ? nullptr : value.constData());
 }
 
 } // namespace
@@ -63,22 +58,21 @@ CurlTransfer::CurlTransfer(Network& network, const FetchOptions& options, Referr
     QObject::connect(&stall_, &QTimer::timeout, &stall_, [this] { checkStall(); });
     if (!easy_)
         return;
-    CURL* easy = Easy(easy_);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_2TLS));
-    curl_easy_setopt(easy, CURLOPT_NOPROXY, "");  // Qt decided: curl reads no proxy variable itself
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kBufferBytes);
-    curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error_);
+    curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_2TLS));
+    curl_easy_setopt(easy_, CURLOPT_NOPROXY, "");  // Qt decided: curl reads no proxy variable itself
+    curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, kBufferBytes);
+    curl_easy_setopt(easy_, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    curl_easy_setopt(easy_, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+    curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, error_);
     SetText(easy_, CURLOPT_USERAGENT, options.userAgent.toUtf8());
     SetText(easy_, CURLOPT_CAINFO, network.caFileForTesting().toLocal8Bit());
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &CurlTransferCallbacks::header);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CurlTransferCallbacks::data);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &CurlTransferCallbacks::header);
+    curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &CurlTransferCallbacks::data);
+    curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
 }
 
 CurlTransfer::~CurlTransfer()
@@ -87,7 +81,7 @@ CurlTransfer::~CurlTransfer()
     if (running_)
         network_.curl().stop(easy_, CURLE_ABORTED_BY_CALLBACK);
     if (easy_)
-        curl_easy_cleanup(Easy(easy_));
+        curl_easy_cleanup(easy_);
 }
 
 void CurlTransfer::start(const QUrl& url)
@@ -117,15 +111,15 @@ void CurlTransfer::request(const QUrl& url)
         SetText(easy_, CURLOPT_URL, url.toEncoded());
         // HTTP/2 comes over TLS only: there a request waits for the first connection to the host
         // to learn whether it takes more streams, rather than open one of its own.
-        curl_easy_setopt(Easy(easy_), CURLOPT_PIPEWAIT, long(url.scheme() == u"https"));
+        curl_easy_setopt(easy_, CURLOPT_PIPEWAIT, long(url.scheme() == u"https"));
         SetText(easy_, CURLOPT_REFERER, options_.referer.refererFor(url, policies_));
         SetText(easy_, CURLOPT_COOKIE, CookieHeaderFor(network_.cookieJar(), options_.referer.page, url));
         const QNetworkProxy proxy = handlers_.proxy ? handlers_.proxy(url) : QNetworkProxy(QNetworkProxy::NoProxy);
-        curl_easy_setopt(Easy(easy_), CURLOPT_PROXY, ProxyName(proxy).constData());
+        curl_easy_setopt(easy_, CURLOPT_PROXY, ProxyName(proxy).constData());
         SetText(easy_, CURLOPT_PROXYUSERNAME, proxy.user().toUtf8());
         SetText(easy_, CURLOPT_PROXYPASSWORD, proxy.password().toUtf8());
         if (!deadline_.isForever())
-            curl_easy_setopt(Easy(easy_), CURLOPT_TIMEOUT_MS, long(std::max<qint64>(1, deadline_.remainingTime())));
+            curl_easy_setopt(easy_, CURLOPT_TIMEOUT_MS, long(std::max<qint64>(1, deadline_.remainingTime())));
     }
     activity_.start();
     if (network_.transferTimeoutMs() > 0)
@@ -140,8 +134,7 @@ bool CurlTransfer::header(QByteArrayView line)
         return false;
     line = line.trimmed();
     if (line.startsWith("HTTP/")) {  // a new answer: an informational one, or the final one
-        const qsizetype space = line.indexOf(' ');
-        status_ = space > 0 ? line.sliced(space + 1).first(std::min<qsizetype>(3, line.size() - space - 1)).toByteArray().toInt() : 0;
+        status_ = line.toByteArray().split(' ').value(1).toInt();
         headed_ = false;
         location_.clear();
         cookies_.clear();
@@ -180,7 +173,7 @@ void CurlTransfer::answered()
     if (!cookies_.isEmpty())
         network_.cookieJar()->setCookiesFromUrl(QNetworkCookie::parseCookies(cookies_), url_);
     long version = 0;
-    curl_easy_getinfo(Easy(easy_), CURLINFO_HTTP_VERSION, &version);
+    curl_easy_getinfo(easy_, CURLINFO_HTTP_VERSION, &version);
     if (version >= CURL_HTTP_VERSION_2_0 && handlers_.http2)
         handlers_.http2();
     const bool redirect = (status_ >= 301 && status_ <= 303) || status_ == 307 || status_ == 308;
@@ -230,7 +223,7 @@ void CurlTransfer::finished(int code)
 void CurlTransfer::end(const TransferResult& result)
 {
     // The handle's buffers go now: a batch of thousands keeps its ended transfers.
-    curl_easy_cleanup(Easy(easy_));
+    curl_easy_cleanup(easy_);
     easy_ = nullptr;
     if (handlers_.done)
         handlers_.done(result);
@@ -239,10 +232,8 @@ void CurlTransfer::end(const TransferResult& result)
 void CurlTransfer::checkStall()
 {
     const qint64 left = network_.transferTimeoutMs() - activity_.elapsed();
-    if (!running_)
-        return;
-    if (left > 0)
+    if (running_ && left > 0)
         stall_.start(int(left));
-    else
+    else if (running_)
         network_.curl().stop(easy_, CURLE_OPERATION_TIMEDOUT);
 }
