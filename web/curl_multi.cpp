@@ -156,13 +156,13 @@ void CurlMulti::drive(qintptr socket, int events)
 // What curl's callbacks asked for, and the requests that ended.
 void CurlMulti::afterCurl()
 {
-    while (!toStop_.isEmpty()) {
-        const auto [easy, code] = toStop_.takeFirst();
-        end(easy, code);
-    }
     while (!toAdd_.isEmpty()) {
         auto [easy, done] = toAdd_.takeFirst();
         add(easy, std::move(done));
+    }
+    while (!toStop_.isEmpty()) {
+        const auto [easy, code] = toStop_.takeFirst();
+        end(easy, code);
     }
     int left = 0;
     while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {

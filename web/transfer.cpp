@@ -49,8 +49,7 @@ public:
     {
         const std::size_t count = std::size_t(addresses.size());
         transfers_.resize(count);
-        urls_.resize(count);
-        hostOf_.resize(count);
+        waiting_.resize(count);
         starting_ = true;
         for (qsizetype i = 0; i < addresses.size(); ++i)
             begin(i, addresses[i]);
@@ -81,10 +80,9 @@ private:
         if (!IsWebUrl(url))
             return tell(index, {Kind::Refused, 0, QStringLiteral("not an http or https address")});
         ++pending_;
-        urls_[std::size_t(index)] = url;
-        hostOf_[std::size_t(index)] = HostQueue::KeyOf(url);
-        hosts_.append(hostOf_[std::size_t(index)], index);
-        pump(hostOf_[std::size_t(index)]);
+        waiting_[std::size_t(index)] = {url, HostQueue::KeyOf(url)};
+        hosts_.append(waiting_[std::size_t(index)].second, index);
+        pump(waiting_[std::size_t(index)].second);
     }
 
     // Starts the host's waiting transfers while it has room for them; while the network is
@@ -104,11 +102,11 @@ private:
             };
             handlers.proxy = [this](const QUrl& url) { return proxyFor(url); };
             handlers.done = [this, index](const TransferResult& result) { ended(index, result); };
+            const QUrl& url = waiting_[std::size_t(index)].first;
             auto& transfer = transfers_[std::size_t(index)];
-            transfer = std::make_unique<CurlTransfer>(network_, options_,
-                                                      options_.referer.policiesFor(urls_[std::size_t(index)].toString()),
+            transfer = std::make_unique<CurlTransfer>(network_, options_, options_.referer.policiesFor(url.toString()),
                                                       bodyLimit_, std::move(handlers));
-            transfer->start(urls_[std::size_t(index)]);
+            transfer->start(url);
         }
     }
 
@@ -117,7 +115,7 @@ private:
     {
         if (silenced_)
             return;
-        const QString host = hostOf_[std::size_t(index)];
+        const QString host = waiting_[std::size_t(index)].second;
         hosts_.ended(host);
         --pending_;
         if (const CurlTransfer* transfer = transfers_[std::size_t(index)].get())
@@ -183,8 +181,7 @@ private:
     bool finishedCalled_ = false;  // the last transfer ended
     bool silenced_ = false;        // going: no handler is called any more
     std::vector<std::unique_ptr<CurlTransfer>> transfers_;
-    std::vector<QUrl> urls_;
-    std::vector<QString> hostOf_;
+    std::vector<std::pair<QUrl, QString>> waiting_;  // each address and its host
     HostQueue hosts_;
     QHash<QString, QNetworkProxy> proxies_;
     int pending_ = 0;
@@ -230,13 +227,12 @@ QList<FetchResult> FetchAll(Network& network, const QStringList& addresses, cons
     };
     handlers.referrerPolicy = [&](qsizetype index, const QByteArray& value) { fetched[index].referrerPolicy = value; };
     handlers.result = [&](qsizetype index, const TransferResult& result) {
-        FetchResult& f = fetched[index];
-        f.result = result;
-        f.status = result.status;
-        f.tooLarge = result.kind == TransferResult::Kind::TooLarge;
-        f.error = result.kind == TransferResult::Kind::Done || result.kind == TransferResult::Kind::HttpStatus
-            ? QString()
-            : result.detail;
+        fetched[index].result = result;
+        fetched[index].tooLarge = result.kind == TransferResult::Kind::TooLarge;
+    };
+    handlers.outcome = [&](qsizetype index, int status, const QString& error) {
+        fetched[index].status = status;
+        fetched[index].error = error;
     };
     handlers.done = [&](qsizetype index, bool ok, const QByteArray& contentType) {
         FetchResult& result = fetched[index];
