@@ -1,5 +1,6 @@
 #include "item_collection_run.h"
 
+#include "cookie_jar.h"
 #include "cookie_mirror.h"
 #include "item_batch.h"
 #include "item_collector.h"
@@ -10,7 +11,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QNetworkAccessManager>
 #include <QQuickWindow>
 #include <QStandardPaths>
 #include <QVBoxLayout>
@@ -54,7 +54,7 @@ int RunItemCollection(int& argc, char* argv[], const QString& folder, const QStr
                                      + QStringLiteral("/browser"));
     Network network(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/http"));
     network.setDownloadUserAgent(profile.httpUserAgent());
-    CookieMirror cookieMirror(profile.cookieStore(), network.manager()->cookieJar(),
+    CookieMirror cookieMirror(profile.cookieStore(), network.cookieJar(),
                               profile.persistentStoragePath() + QStringLiteral("/dudeda-cookies"));
 
     // The browser page, made for the first item that needs it.

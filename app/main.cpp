@@ -3,6 +3,7 @@
 #include "main_window.h"
 #include "app_icon.h"
 #include "command_line.h"
+#include "cookie_jar.h"
 #include "cookie_mirror.h"
 #include "dialogs.h"
 #include "item_collection_run.h"
@@ -13,7 +14,6 @@
 #include "webengine_browser.h"
 
 #include <QApplication>
-#include <QNetworkAccessManager>
 #include <QStandardPaths>
 #include <QWebEngineProfile>
 
@@ -59,7 +59,7 @@ int main(int argc, char* argv[])
     Network network(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/http"));
     network.setDownloadUserAgent(profile.httpUserAgent());
     // The program's requests carry the cookies of the browsing pane, a login included.
-    CookieMirror cookieMirror(profile.cookieStore(), network.manager()->cookieJar(),
+    CookieMirror cookieMirror(profile.cookieStore(), network.cookieJar(),
                               profile.persistentStoragePath() + QStringLiteral("/dudeda-cookies"));
 
     QtDialogs dialogs;

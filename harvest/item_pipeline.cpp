@@ -158,10 +158,7 @@ private:
         item->collected.address = addresses_[index];
         if (observer_.started)
             observer_.started(index);
-        // The page as the server answers it now, to the cookies the network holds now (see
-        // FetchWebPage).
         FetchOptions options{QString::fromUtf16(kPageUserAgent), /*errorStatusFails=*/false, {}};
-        options.cache = CacheUse::Network;
         options.body = BodyKind::Page;
         Fetch(network_, item->page, item->collected.address, options, [this] { later(); });
         items_.push_back(std::move(item));
@@ -235,7 +232,6 @@ private:
         // fetched with the page as Referer.
         if (!item.listing.descriptionAddress.isEmpty() && item.listing.descriptionPictures.isEmpty()) {
             FetchOptions options{QString::fromUtf16(kPageUserAgent), /*errorStatusFails=*/true, collected.address};
-            options.cache = CacheUse::Network;
             item.stage = Stage::Description;
             Fetch(network_, item.description, item.listing.descriptionAddress, options, [this] { later(); });
             return;

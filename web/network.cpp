@@ -1,45 +1,22 @@
 #include "network.h"
 
-#include "cache_writer.h"
 #include "cookie_jar.h"
+#include "curl_multi.h"
 
-#ifdef DUDEDA_HAVE_CURL
-#include "curl_transfers.h"
-#endif
-
-#include <QNetworkAccessManager>
-#include <QNetworkDiskCache>
 #include <QNetworkProxyFactory>
 
-Network::Network(const QString& cacheFolder, QObject* parent)
-    : QObject(parent), manager_(new QNetworkAccessManager(this))
+Network::Network(const QString&, QObject* parent)
+    : QObject(parent), cookieJar_(new CookieJar(this)), curl_(new CurlMulti(this))
 {
-    QNetworkProxyFactory::setUseSystemConfiguration(true);
-    manager_->setCookieJar(new CookieJar(manager_));
-    if (!cacheFolder.isEmpty()) {
-        auto* cache = new QNetworkDiskCache(manager_);
-        cache->setCacheDirectory(cacheFolder);
-        cache->setMaximumCacheSize(kCacheBytes);
-        manager_->setCache(cache);
-    }
-#ifdef DUDEDA_HAVE_CURL
-    // DUDEDA_NO_CURL=1 sends every transfer through Qt Network, as a build without libcurl does.
-    curlUsed_ = qEnvironmentVariableIntValue("DUDEDA_NO_CURL") == 0;
-    curl_ = new CurlTransfers(this);
-    if (!curl_->isValid()) {
-        delete curl_;
-        curl_ = nullptr;
-    } else if (!cacheFolder.isEmpty()) {
-        cacheWriter_ = std::make_unique<CacheWriter>(cacheFolder, kCacheBytes);
-    }
-#endif
+    // Once, so that a factory that a test sets later stays.
+    static const bool systemProxies = [] {
+        QNetworkProxyFactory::setUseSystemConfiguration(true);
+        return true;
+    }();
+    Q_UNUSED(systemProxies);
 }
 
-Network::~Network()
-{
-    // Transfers still running end before the writer their answers go to.
-    delete curl_;
-}
+Network::~Network() = default;
 
 void Network::cancelTransfers()
 {

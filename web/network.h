@@ -6,36 +6,30 @@
 #include "picture_store.h"
 #include "transfer_limits.h"
 
-#include <memory>
+class CookieJar;
+class CurlMulti;
 
-class CacheWriter;
-class CurlTransfers;
-class QNetworkAccessManager;
-
-// The program's one connection to the web: a QNetworkAccessManager with the system's proxy
-// settings, an HTTP cache of bounded size on disk, and a stall time-out for every transfer.
+// The program's one connection to the web: libcurl on this thread (see CurlMulti), the one cookie
+// jar, and the limits every transfer keeps. Each request's proxy comes from Qt's proxy factory:
+// the system's settings unless an application factory is set after the first network was made.
 class Network final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Network)
 
 public:
-    static constexpr qint64 kCacheBytes = 256LL * 1024 * 1024;
     static constexpr int kDefaultTransferTimeoutMs = 30'000;
 
-    // cacheFolder holds the HTTP cache; an empty one means no cache.
-    explicit Network(const QString& cacheFolder, QObject* parent = nullptr);
+    // folder is ignored: answers are kept nowhere by the network itself.
+    explicit Network(const QString& folder = {}, QObject* parent = nullptr);
     ~Network() override;
 
-    QNetworkAccessManager* manager() const { return manager_; }
+    CookieJar* cookieJar() const { return cookieJar_; }
+    CurlMulti& curl() const { return *curl_; }
 
-    // The picture transfers' shorter way: libcurl on this thread, for a transfer that goes to
-    // the network without a proxy and has no copy in the cache (see StreamAll). Null when the
-    // program was built without libcurl, when DUDEDA_NO_CURL=1 was set as the network was made,
-    // or after setCurlTransfersUsed(false).
-    CurlTransfers* curlTransfers() const { return curlUsed_ ? curl_ : nullptr; }
-    void setCurlTransfersUsed(bool used) { curlUsed_ = used; }
-    // Where the curl transfers' answers go into the disk cache; null without a cache.
-    CacheWriter* cacheWriter() const { return cacheWriter_.get(); }
+    // The certificate authorities (a PEM file) that TLS servers are verified against instead of
+    // the system's; for tests and benchmarks only. Empty: the system's.
+    void setCaFileForTesting(const QString& pemPath) { caFile_ = pemPath; }
+    QString caFileForTesting() const { return caFile_; }
 
     // A transfer that moves no byte for this long is given up.
     int transferTimeoutMs() const { return transferTimeoutMs_; }
@@ -70,10 +64,9 @@ signals:
     void transfersCancelled();
 
 private:
-    QNetworkAccessManager* manager_ = nullptr;
-    CurlTransfers* curl_ = nullptr;
-    std::unique_ptr<CacheWriter> cacheWriter_;
-    bool curlUsed_ = true;
+    CookieJar* cookieJar_ = nullptr;
+    CurlMulti* curl_ = nullptr;
+    QString caFile_;
     PictureStore pictureStore_;
     int transferTimeoutMs_ = kDefaultTransferTimeoutMs;
     int overallLimitMs_ = kDefaultOverallLimitMs;

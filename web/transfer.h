@@ -24,14 +24,8 @@ struct FetchResult {
     QByteArray referrerPolicy;  // the answer's Referrer-Policy header, as sent
     bool tooLarge = false;   // failed because the body outgrew its limit; nothing of it is kept
     int status = 0;          // the final answer's HTTP status; 0 when no answer came
-    QString error;           // why no whole answer came, in the transport's words; empty when one did
-};
-
-// Where an answer may come from besides the network.
-enum class CacheUse {
-    Fresh,     // the disk cache when its copy is fresh, else the network
-    Network,   // always the network
-    Only,      // the disk cache's copy, stale or not, and never the network
+    QString error;           // why no whole answer came, in curl's words; empty when one did
+    TransferResult result;   // how the transfer ended, and why
 };
 
 struct FetchOptions {
@@ -42,7 +36,6 @@ struct FetchOptions {
     // element's own allow (see StrictestReferer), and carries the cookies that the page's site
     // may send to the request's host (see SameSiteCookies).
     PictureSource referer;
-    CacheUse cache = CacheUse::Fresh;
     // Which of the network's body limits the answers are held to.
     BodyKind body = BodyKind::Picture;
 };
@@ -73,9 +66,8 @@ struct StreamHandlers {
     // Called just before done() of a transfer that failed because an answer's body, decoded,
     // outgrew the network's limit for the options' kind of body. Optional.
     std::function<void(qsizetype index)> tooLarge;
-    // The final answer's HTTP status (0 when no answer came) and, when no whole answer came, the
-    // transport's words for why (a refused connection, a time-out, a cancel); just before done.
-    // Optional.
+    // The final answer's HTTP status (0 when no answer came) and, when no whole answer came, curl's
+    // words for why (a refused connection, a time-out, a cancel); just before done. Optional.
     std::function<void(qsizetype index, int status, const QString& error)> outcome;
     // How the transfer ended, and why when it failed; just before done. Optional.
     std::function<void(qsizetype index, const TransferResult& result)> result;
@@ -96,10 +88,8 @@ class Batch;
 
 // StreamAll without the wait: the transfers start at once and go on in the event loop that runs,
 // each handed over as StreamAll hands it, and finished is called once after the last done() (before
-// the constructor returns when no transfer had to wait). Unlike StreamAll it does not wait for the
-// disk cache's copies of what came by curl: those are written on the cache writer's thread and stand
-// in the cache by the next StreamAll's end, or the network's. The handlers may not destroy the
-// stream; destroying it later gives up what still runs, without a handler being called.
+// the constructor returns when no transfer had to wait). The handlers may not destroy the stream;
+// destroying it later gives up what still runs, without a handler being called.
 class TransferStream final {
 public:
     TransferStream(Network& network, const QStringList& addresses, const FetchOptions& options,

@@ -22,3 +22,11 @@ struct TransferResult {
 
     bool ok() const { return kind == Kind::Done; }
 };
+
+// Why we ended a transfer ourselves, if we did.
+enum class TransferStop { None, TooLarge, Cancelled };
+
+// How a transfer ended, from curl's code for its last request (a CURLcode), what we ended it for,
+// and the final answer's status; an error status is a failure only where errorStatusFails.
+TransferResult ResultOfTransfer(int curlCode, TransferStop stop, int status, bool errorStatusFails,
+                                const QString& detail = {});

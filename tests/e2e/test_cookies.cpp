@@ -2,6 +2,7 @@
 // its own sets and removes cookies on a page served on 127.0.0.1, and the server sees what a
 // download through the program's network carries.
 
+#include "cookie_jar.h"
 #include "cookie_mirror.h"
 #include "download.h"
 #include "e2e_support.h"
@@ -10,7 +11,6 @@
 #include "webengine_browser.h"
 
 #include <QFile>
-#include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QTemporaryDir>
@@ -114,7 +114,7 @@ void CookieTest::downloadsCarryTheBrowsersCookies()
     QTemporaryDir folder;
     const QString target = folder.filePath(QStringLiteral("pic.png"));
     Network network{QString()};
-    QNetworkCookieJar* jar = network.manager()->cookieJar();
+    QNetworkCookieJar* jar = network.cookieJar();
     const QUrl site(server.url(QStringLiteral("/")));
     const auto jarCookies = [&] {
         QStringList cookies;

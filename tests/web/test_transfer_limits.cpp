@@ -11,7 +11,6 @@
 #include "test_server.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -93,17 +92,6 @@ QByteArray Letters(qint64 size, quint32 seed)
 QByteArray Picture(qint64 size, bool zeros)
 {
     return kJpegHead + (zeros ? QByteArray(size - kJpegHead.size(), '\0') : Letters(size - kJpegHead.size(), 7));
-}
-
-qint64 FolderBytes(const QString& folder)
-{
-    qint64 total = 0;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        total += it.fileInfo().size();
-    }
-    return total;
 }
 
 QStringList FilesIn(const QString& folder)
@@ -276,14 +264,10 @@ void TestTransferLimits::compressedPastLimit()
     const Outcome outcome = transfer(network, kind, server_->url(path), dir.path());
     QCOMPARE(outcome.ok, ok);
     if (!ok) {
-        // Qt Network stops a bomb itself, long before the limit, when the decoded bytes run far
-        // ahead of the compressed ones: that transfer fails too, for Qt's reason.
-        const bool qtStopsFirst = path == u"/gzip/bomb.jpg" && !network.curlTransfers();
-        if (kind != u"file" && !qtStopsFirst)
+        if (kind != u"file")
             QVERIFY(outcome.tooLarge);
-        // Neither the target nor a part file stays; the disk cache keeps nothing of it either.
+        // Neither the target nor a part file stays.
         QCOMPARE(FilesIn(dir.path()), QStringList());
-        QVERIFY(FolderBytes(cache.path()) < network.bodyLimit(BodyKind::Picture));
         return;
     }
     QVERIFY(!outcome.tooLarge);
@@ -379,25 +363,6 @@ void TestTransferLimits::dataAddressLimit()
     QCOMPARE(outcome.tooLarge, !ok);
 }
 
-// Every test runs twice: with the picture transfers that may go by libcurl going by it, and with
-// every transfer through Qt Network.
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    int failures = 0;
-    {
-        TestTransferLimits test;
-        failures += QTest::qExec(&test, argc, argv);
-    }
-#ifdef DUDEDA_HAVE_CURL
-    qputenv("DUDEDA_NO_CURL", "1");
-    {
-        TestTransferLimits test;
-        failures += QTest::qExec(&test, argc, argv);
-    }
-    qunsetenv("DUDEDA_NO_CURL");
-#endif
-    return failures;
-}
+QTEST_GUILESS_MAIN(TestTransferLimits)
 
 #include "test_transfer_limits.moc"

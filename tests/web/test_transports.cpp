@@ -1,31 +1,40 @@
-// The picture transfers that go by libcurl against the same transfers through Qt Network: the
-// same bytes, the same cookies in the jar, the same entries in the disk cache, and a proxy that
-// is never gone around. Against a local HTTP server only.
+// The transfer engine against real servers on 127.0.0.1: answers of every shape, proxies, TLS,
+// redirects to other schemes, how many transfers run at once over HTTP/1.1 and HTTP/2, and the
+// reason each failure ends with.
 
-#include "download.h"
+#include "cookie_jar.h"
+#include "host_queue.h"
 #include "network.h"
 #include "transfer.h"
+#include "transfer_result.h"
+#include "web_page.h"
 
 #include "test_server.h"
 
-#include <QCryptographicHash>
-#include <QNetworkAccessManager>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkCookie>
-#include <QNetworkCookieJar>
-#include <QNetworkDiskCache>
 #include <QNetworkProxy>
 #include <QNetworkProxyFactory>
-#include <QNetworkRequest>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <atomic>
+#include <curl/curl.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
+
+using Kind = TransferResult::Kind;
+Q_DECLARE_METATYPE(Kind)
 
 namespace {
 
@@ -51,77 +60,48 @@ struct Shape {
     int status;
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
+    QByteArray arrives;  // what a fetch that takes error statuses gives; null: it fails
+    int cookies = 0;     // how many cookies the jar holds for the address afterwards
 };
 
 const std::vector<Shape>& Shapes()
 {
-    static const std::vector<Shape> shapes = {
-        {"fresh for an hour", "/a/max-age", 200, {{"Cache-Control", "max-age=3600"}}, Body(1, 70'000)},
-        {"Expires and Last-Modified", "/a/expires", 200,
-         {{"Expires", "Thu, 01 Dec 2044 16:00:00 GMT"}, {"Last-Modified", "Tue, 15 Nov 1994 12:45:26 GMT"}},
-         Body(2, 3000)},
-        {"no directives at all", "/a/plain", 200, {}, Body(3, 100)},
-        {"no-store", "/a/no-store", 200, {{"Cache-Control", "no-store"}}, Body(4, 2000)},
-        {"no-cache among others", "/a/no-cache", 200, {{"Cache-Control", "public, no-cache, max-age=60"}},
-         Body(5, 2000)},
-        {"Pragma: no-cache", "/a/pragma", 200, {{"Pragma", "no-cache"}}, Body(6, 2000)},
-        {"cookies set", "/a/cookies", 200,
-         {{"Set-Cookie", "first=1; Path=/"}, {"Set-Cookie", "second=2; Max-Age=600"}, {"Cache-Control", "max-age=60"}},
-         Body(7, 1500)},
-        {"repeated headers and warnings", "/a/repeated", 200,
-         {{"X-Tag", "one"}, {"X-Tag", "two"}, {"Warning", "110"}, {"Warning", "299 - \"kept\""},
-          {"Cache-Control", "max-age=60"}},
-         Body(8, 1500)},
-        {"a quoted directive", "/a/quoted", 200, {{"Cache-Control", "private=\"Set-Cookie\", max-age=\"30\""}},
-         Body(9, 900)},
-        {"a redirect without a body", "/a/redirect", 301,
-         {{"Location", "/a/max-age"}, {"Cache-Control", "max-age=3600"}}, ""},
-        {"a redirect with a body", "/a/redirect-body", 302,
-         {{"Location", "http://127.0.0.1:1/elsewhere.jpg"}, {"Cache-Control", "max-age=3600"}}, "moved"},
-        {"a redirect to a file address", "/a/redirect-file", 307, {{"Location", "file:///etc/passwd"}}, "moved"},
-        {"an empty body", "/a/empty", 200, {{"Cache-Control", "max-age=3600"}}, ""},
-        {"a refusal that says keep me", "/a/refused", 403, {{"Cache-Control", "max-age=3600"}}, "no"},
-        {"a server error", "/a/error", 500, {}, "broken"},
-        {"an encoded body", "/a/deflate", 200, {{"Content-Encoding", "deflate"}, {"Cache-Control", "max-age=60"}},
-         Deflated().toStdString()},
-    };
+    static const std::vector<Shape> shapes = [] {
+        std::vector<Shape> list = {
+            {"fresh for an hour", "/a/max-age", 200, {{"Cache-Control", "max-age=3600"}}, Body(1, 70'000), {}},
+            {"Expires and Last-Modified", "/a/expires", 200,
+             {{"Expires", "Thu, 01 Dec 2044 16:00:00 GMT"}, {"Last-Modified", "Tue, 15 Nov 1994 12:45:26 GMT"}},
+             Body(2, 3000), {}},
+            {"no directives at all", "/a/plain", 200, {}, Body(3, 100), {}},
+            {"no-store", "/a/no-store", 200, {{"Cache-Control", "no-store"}}, Body(4, 2000), {}},
+            {"cookies set", "/a/cookies", 200,
+             {{"Set-Cookie", "first=1; Path=/"}, {"Set-Cookie", "second=2; Max-Age=600"}}, Body(7, 1500), {}, 2},
+            {"repeated headers and warnings", "/a/repeated", 200,
+             {{"X-Tag", "one"}, {"X-Tag", "two"}, {"Warning", "110"}}, Body(8, 1500), {}},
+            {"a redirect without a body", "/a/redirect", 301, {{"Location", "/a/max-age"}}, "", {}},
+            {"a redirect that sets a cookie", "/a/redirect-cookie", 302,
+             {{"Location", "/a/plain"}, {"Set-Cookie", "hop=1; Path=/"}}, "moved", {}, 1},
+            {"a redirect with a body to a closed port", "/a/redirect-body", 302,
+             {{"Location", "http://127.0.0.1:1/elsewhere.jpg"}}, "moved", {}},
+            {"a redirect to a file address", "/a/redirect-file", 307, {{"Location", "file:///etc/passwd"}}, "moved", {}},
+            {"a redirect to ftp", "/a/redirect-ftp", 302, {{"Location", "ftp://127.0.0.1/a.jpg"}}, "moved", {}},
+            {"an empty body", "/a/empty", 200, {}, "", ""},
+            {"a refusal", "/a/refused", 403, {}, "no", "no"},
+            {"a server error", "/a/error", 500, {}, "broken", "broken"},
+            {"an encoded body", "/a/deflate", 200, {{"Content-Encoding", "deflate"}}, Deflated().toStdString(), kPlain},
+        };
+        for (Shape& shape : list) {
+            if (shape.arrives.isNull() && shape.status == 200)
+                shape.arrives = QByteArray::fromStdString(shape.body);
+        }
+        list[6].arrives = QByteArray::fromStdString(list[0].body);  // the redirect's target
+        list[7].arrives = QByteArray::fromStdString(list[2].body);
+        return list;
+    }();
     return shapes;
 }
 
-// What a network learnt of an address: the probe, the cookies in the jar, and the cache's entry.
-struct Seen {
-    std::int64_t size = -1;
-    QByteArray digest;
-    QStringList cookies;
-    bool cached = false;
-    QNetworkCacheMetaData metaData;
-    QByteArray cachedBytes;
-};
-
-Seen Probe(Network& network, const QString& cacheFolder, const QString& address, const QString& probeFile)
-{
-    Seen seen;
-    const PictureProbe probe = ProbePictures(network, {address}, {probeFile, {}, true}).front();
-    seen.size = probe.size;
-    seen.digest = probe.digest;
-    for (const QNetworkCookie& cookie : network.manager()->cookieJar()->cookiesForUrl(QUrl(address)))
-        seen.cookies.append(QString::fromLatin1(cookie.toRawForm()));
-    QNetworkDiskCache cache;
-    cache.setCacheDirectory(cacheFolder);
-    seen.metaData = cache.metaData(QUrl(address));
-    seen.cached = seen.metaData.isValid();
-    if (std::unique_ptr<QIODevice> device{cache.data(QUrl(address))})
-        seen.cachedBytes = device->readAll();
-    return seen;
-}
-
-QNetworkCacheMetaData::RawHeaderList WithoutDate(QNetworkCacheMetaData::RawHeaderList headers)
-{
-    headers.removeIf([](const auto& header) { return header.first.compare("date", Qt::CaseInsensitive) == 0; });
-    return headers;
-}
-
-// Hands every query a proxy.
+// Hands every query one proxy.
 class FixedProxyFactory final : public QNetworkProxyFactory {
 public:
     explicit FixedProxyFactory(QNetworkProxy proxy) : proxy_(std::move(proxy)) {}
@@ -129,6 +109,94 @@ public:
 
 private:
     QNetworkProxy proxy_;
+};
+
+// Sets the application's proxy for the scope; the system's settings come back after it.
+class ProxyScope {
+public:
+    explicit ProxyScope(const QNetworkProxy& proxy)
+    {
+        QNetworkProxyFactory::setApplicationProxyFactory(new FixedProxyFactory(proxy));
+    }
+    ~ProxyScope() { QNetworkProxyFactory::setUseSystemConfiguration(true); }
+    ProxyScope(const ProxyScope&) = delete;
+    ProxyScope& operator=(const ProxyScope&) = delete;
+};
+
+FetchOptions Options(bool errorStatusFails = true)
+{
+    FetchOptions options;
+    options.userAgent = QStringLiteral("Mozilla/5.0");
+    options.errorStatusFails = errorStatusFails;
+    return options;
+}
+
+// Every address streamed at once: how each ended, and the bytes each handed over.
+struct Streamed {
+    QList<TransferResult> results;
+    QList<QByteArray> bodies;
+    QList<int> doneCount;
+};
+
+Streamed Stream(Network& network, const QStringList& addresses, const FetchOptions& options = Options(),
+                const std::function<bool(qsizetype)>& take = {})
+{
+    Streamed streamed;
+    streamed.results.resize(addresses.size());
+    streamed.bodies.resize(addresses.size());
+    streamed.doneCount.resize(addresses.size());
+    StreamHandlers handlers;
+    handlers.data = [&](qsizetype index, QByteArrayView bytes) {
+        streamed.bodies[index] += bytes;
+        return !take || take(index);
+    };
+    handlers.result = [&](qsizetype index, const TransferResult& result) { streamed.results[index] = result; };
+    handlers.done = [&](qsizetype index, bool ok, const QByteArray&) {
+        ++streamed.doneCount[index];
+        QCOMPARE(ok, streamed.results[index].ok());
+    };
+    StreamAll(network, addresses, options, handlers);
+    return streamed;
+}
+
+// A program on this machine, run for the test's scope; the tests skip where it is missing.
+QString Tool(const char* name)
+{
+    return QStandardPaths::findExecutable(QString::fromLatin1(name));
+}
+
+// tests/support/h2_server.js: a TLS server that speaks HTTP/2, serving a folder after a delay.
+class H2Server {
+public:
+    H2Server(const QString& root, const QString& keys, int delayMs)
+    {
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(Tool("node"), {QStringLiteral(DUDEDA_TEST_SUPPORT_DIR "/h2_server.js"),
+                                      QStringLiteral("--root"), root,
+                                      QStringLiteral("--key"), keys + QStringLiteral("/server.key"),
+                                      QStringLiteral("--cert"), keys + QStringLiteral("/server.pem"),
+                                      QStringLiteral("--delay-ms"), QString::number(delayMs)});
+        while (port_ == 0 && process_.waitForReadyRead(30000)) {
+            const QByteArray line = process_.readLine().trimmed();
+            if (line.startsWith("PORT "))
+                port_ = line.mid(5).toInt();
+        }
+    }
+    ~H2Server()
+    {
+        process_.closeWriteChannel();  // it ends when its input closes
+        if (!process_.waitForFinished(10000))
+            process_.kill();
+    }
+    H2Server(const H2Server&) = delete;
+    H2Server& operator=(const H2Server&) = delete;
+
+    int port() const { return port_; }
+    QString url(const QString& path) const { return QStringLiteral("https://127.0.0.1:%1%2").arg(port_).arg(path); }
+
+private:
+    QProcess process_;
+    int port_ = 0;
 };
 
 } // namespace
@@ -139,40 +207,52 @@ class TestTransports : public QObject {
 private slots:
     void initTestCase();
 
-    void sameAsQtNetwork_data();
-    void sameAsQtNetwork();
+    void resultOfTransfer_data();
+    void resultOfTransfer();
 
-    void proxyNeverBypassed_data();
-    void proxyNeverBypassed();
+    void hostQueue();
 
-    void cachedAnswerNotFetchedAgain();
+    void answerShapes_data();
+    void answerShapes();
+
+    void proxyHonoured();
+    void refusingProxyNeverBypassed();
 
     void handlerEndsTransfers_data();
     void handlerEndsTransfers();
 
-    void untrustedCertificateFails();
+    void trustedAndUntrusted_data();
+    void trustedAndUntrusted();
 
-    void statusAndErrorAlike_data();
-    void statusAndErrorAlike();
+    void failureReasons_data();
+    void failureReasons();
+
+    void statusAndError_data();
+    void statusAndError();
+
+    void http1ConnectionsPerHost();
+    void http2StreamsOnOneConnection();
 
     void idleConnectionsLetOthersIn();
 
 private:
     std::unique_ptr<TestServer> server_;
     QTemporaryDir dir_;
+    QString keys_;  // make_test_ca.sh's output; empty without openssl
+    std::atomic<int> inFlight_{0};
+    std::atomic<int> mostInFlight_{0};
+    std::mutex portsMutex_;
+    std::set<int> ports_;  // the client ports that /slow/ requests came from
 };
 
 void TestTransports::initTestCase()
 {
     QVERIFY(dir_.isValid());
-    {
-        Network probe(QString{});
-        if (!probe.curlTransfers())
-            QSKIP("built without libcurl, or DUDEDA_NO_CURL set: every transfer goes through Qt Network");
-    }
-    server_ = std::make_unique<TestServer>();
+    server_ = std::make_unique<TestServer>(16);
+    // A connection serves every request of a batch: the connections counted are the ones opened.
+    server_->http().set_keep_alive_max_count(1000);
     for (int i = 0; i < 3; ++i)
-        server_->serveBytes("/big/" + std::to_string(i), Body(40 + i, 2'000'000), "image/jpeg", "max-age=3600");
+        server_->serveBytes("/big/" + std::to_string(i), Body(40 + i, 2'000'000), "image/jpeg");
     for (const Shape& shape : Shapes()) {
         server_->http().Get(shape.path, [&shape](const httplib::Request&, httplib::Response& response) {
             response.status = shape.status;
@@ -181,115 +261,191 @@ void TestTransports::initTestCase()
             response.set_content(shape.body, "image/jpeg");
         });
     }
-}
+    server_->http().Get("/stall", [](const httplib::Request&, httplib::Response& response) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        response.set_content(Body(9, 100), "image/jpeg");
+    });
+    server_->http().Get(R"(/slow/(\d+))", [this](const httplib::Request& request, httplib::Response& response) {
+        const int now = ++inFlight_;
+        for (int most = mostInFlight_; now > most && !mostInFlight_.compare_exchange_weak(most, now);) {
+        }
+        {
+            std::lock_guard lock(portsMutex_);
+            ports_.insert(request.remote_port);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        --inFlight_;
+        response.set_content(Body(std::stoi(request.matches[1]), 500), "image/jpeg");
+    });
 
-void TestTransports::sameAsQtNetwork_data()
-{
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<bool>("curlCaches");  // whether the curl way keeps the answer as Qt does
-
-    for (const Shape& shape : Shapes())
-        QTest::newRow(shape.name) << QString::fromLatin1(shape.path) << (QByteArrayView(shape.path) != "/a/deflate");
-}
-
-// Each answer probed by a network that uses curl and by one that does not.
-void TestTransports::sameAsQtNetwork()
-{
-    QFETCH(QString, path);
-    QFETCH(bool, curlCaches);
-
-    QTemporaryDir qtCache;
-    QTemporaryDir curlCache;
-    QVERIFY(qtCache.isValid() && curlCache.isValid());
-    Network qtNetwork(qtCache.path());
-    qtNetwork.setCurlTransfersUsed(false);
-    Network curlNetwork(curlCache.path());
-    QVERIFY(curlNetwork.curlTransfers());
-
-    const QString address = server_->url(path);
-    const int hitsBefore = server_->hits(path.toStdString());
-    const Seen qt = Probe(qtNetwork, qtCache.path(), address, dir_.filePath(QStringLiteral("qt.jpg")));
-    const Seen curl = Probe(curlNetwork, curlCache.path(), address, dir_.filePath(QStringLiteral("curl.jpg")));
-    QCOMPARE(server_->hits(path.toStdString()) - hitsBefore, 2);
-
-    QCOMPARE(curl.size, qt.size);
-    QCOMPARE(curl.digest, qt.digest);
-    QCOMPARE(curl.cookies, qt.cookies);
-
-    if (!curlCaches) {
-        // Qt keeps such a body as it was sent; the curl way receives it decoded and keeps nothing.
-        QVERIFY(!curl.cached);
-        return;
+    if (!Tool("openssl").isEmpty()) {
+        keys_ = dir_.filePath(QStringLiteral("keys"));
+        QProcess make;
+        make.start(QStringLiteral("sh"), {QStringLiteral(DUDEDA_TEST_SUPPORT_DIR "/make_test_ca.sh"), keys_});
+        QVERIFY(make.waitForFinished(120000));
+        QCOMPARE(make.exitCode(), 0);
     }
-    QCOMPARE(curl.cached, qt.cached);
-    if (!qt.cached)
-        return;
-    QCOMPARE(curl.cachedBytes, qt.cachedBytes);
-    QCOMPARE(WithoutDate(curl.metaData.rawHeaders()), WithoutDate(qt.metaData.rawHeaders()));
-    QCOMPARE(curl.metaData.attributes(), qt.metaData.attributes());
-    QCOMPARE(curl.metaData.saveToDisk(), qt.metaData.saveToDisk());
-    QCOMPARE(curl.metaData.lastModified(), qt.metaData.lastModified());
-    QCOMPARE(curl.metaData.expirationDate().isValid(), qt.metaData.expirationDate().isValid());
-    if (qt.metaData.expirationDate().isValid())
-        QVERIFY(qAbs(curl.metaData.expirationDate().secsTo(qt.metaData.expirationDate())) <= 5);
-
-    // What the curl way kept reads back through Qt Network, without the network.
-    FetchOptions onlyCache;
-    onlyCache.userAgent = QStringLiteral("Mozilla/5.0");
-    onlyCache.cache = CacheUse::Only;
-    onlyCache.errorStatusFails = false;
-    const FetchResult fromCurl = FetchAll(curlNetwork, {address}, onlyCache).front();
-    const FetchResult fromQt = FetchAll(qtNetwork, {address}, onlyCache).front();
-    QCOMPARE(fromCurl.ok, fromQt.ok);
-    QCOMPARE(fromCurl.body, fromQt.body);
-    QCOMPARE(fromCurl.contentType, fromQt.contentType);
-    QCOMPARE(server_->hits(path.toStdString()) - hitsBefore, 2);
 }
 
-void TestTransports::proxyNeverBypassed_data()
+void TestTransports::resultOfTransfer_data()
 {
-    QTest::addColumn<QString>("how");
-    QTest::newRow("the manager's proxy") << "manager";
-    QTest::newRow("the manager's proxy factory") << "factory";
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("stop");  // TransferStop
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("errorStatusFails");
+    QTest::addColumn<Kind>("kind");
+
+    const int none = int(TransferStop::None);
+    QTest::newRow("a whole answer") << int(CURLE_OK) << none << 200 << true << Kind::Done;
+    QTest::newRow("403 where error statuses fail") << int(CURLE_OK) << none << 403 << true << Kind::HttpStatus;
+    QTest::newRow("403 where they are taken") << int(CURLE_OK) << none << 403 << false << Kind::Done;
+    QTest::newRow("a 3xx without a place to go is an answer") << int(CURLE_OK) << none << 302 << true << Kind::Done;
+    QTest::newRow("a name that does not resolve") << int(CURLE_COULDNT_RESOLVE_HOST) << none << 0 << true << Kind::Dns;
+    QTest::newRow("a proxy that does not resolve") << int(CURLE_COULDNT_RESOLVE_PROXY) << none << 0 << true << Kind::Dns;
+    QTest::newRow("a refused connection") << int(CURLE_COULDNT_CONNECT) << none << 0 << true << Kind::Connection;
+    QTest::newRow("a send that failed") << int(CURLE_SEND_ERROR) << none << 0 << true << Kind::Connection;
+    QTest::newRow("a receive that failed") << int(CURLE_RECV_ERROR) << none << 200 << true << Kind::Connection;
+    QTest::newRow("nothing came back") << int(CURLE_GOT_NOTHING) << none << 0 << true << Kind::Connection;
+    QTest::newRow("an answer cut short") << int(CURLE_PARTIAL_FILE) << none << 200 << true << Kind::Connection;
+    QTest::newRow("an HTTP/2 error") << int(CURLE_HTTP2) << none << 0 << true << Kind::Connection;
+    QTest::newRow("an HTTP/2 stream error") << int(CURLE_HTTP2_STREAM) << none << 0 << true << Kind::Connection;
+    QTest::newRow("a TLS handshake that failed") << int(CURLE_SSL_CONNECT_ERROR) << none << 0 << true << Kind::Tls;
+    QTest::newRow("a certificate nobody vouches for") << int(CURLE_PEER_FAILED_VERIFICATION) << none << 0 << true
+                                                      << Kind::Tls;
+    QTest::newRow("a bad CA file") << int(CURLE_SSL_CACERT_BADFILE) << none << 0 << true << Kind::Tls;
+    QTest::newRow("a time-out") << int(CURLE_OPERATION_TIMEDOUT) << none << 0 << true << Kind::TimedOut;
+    QTest::newRow("another scheme") << int(CURLE_UNSUPPORTED_PROTOCOL) << none << 0 << true << Kind::Refused;
+    QTest::newRow("too many redirects") << int(CURLE_TOO_MANY_REDIRECTS) << none << 301 << true << Kind::Refused;
+    QTest::newRow("our size cap") << int(CURLE_WRITE_ERROR) << int(TransferStop::TooLarge) << 200 << true
+                                  << Kind::TooLarge;
+    QTest::newRow("a cancel") << int(CURLE_ABORTED_BY_CALLBACK) << int(TransferStop::Cancelled) << 200 << true
+                              << Kind::Cancelled;
+    QTest::newRow("a cancel after a whole answer still counts") << int(CURLE_OK) << int(TransferStop::Cancelled) << 200
+                                                                << true << Kind::Cancelled;
+    QTest::newRow("a receiver that gave up") << int(CURLE_WRITE_ERROR) << none << 200 << true << Kind::Cancelled;
 }
 
-// A transfer that must go through a proxy never goes by curl: with a proxy that refuses, it
-// fails as it does through Qt Network.
-void TestTransports::proxyNeverBypassed()
+void TestTransports::resultOfTransfer()
 {
-    QFETCH(QString, how);
+    QFETCH(int, code);
+    QFETCH(int, stop);
+    QFETCH(int, status);
+    QFETCH(bool, errorStatusFails);
+    QFETCH(Kind, kind);
 
-    QTemporaryDir cache;
-    QVERIFY(cache.isValid());
-    Network network(cache.path());
-    const QNetworkProxy refusing(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), quint16(RefusingPort()));
-    if (how == u"manager")
-        network.manager()->setProxy(refusing);
-    else
-        network.manager()->setProxyFactory(new FixedProxyFactory(refusing));
+    const QString words = QStringLiteral("curl's words");
+    const TransferResult result = ResultOfTransfer(code, TransferStop(stop), status, errorStatusFails, words);
+    QCOMPARE(result.kind, kind);
+    QCOMPARE(result.status, status);
+    // A failure keeps curl's words; an answer, whole or an error status, needs none.
+    QCOMPARE(result.detail.isEmpty(), kind == Kind::Done || kind == Kind::HttpStatus);
+}
 
-    const QString address = server_->url(QStringLiteral("/a/plain"));
+// Six at a time to a host until it shows HTTP/2, then a hundred; hosts do not share their room.
+void TestTransports::hostQueue()
+{
+    HostQueue queue;
+    const QString a = HostQueue::KeyOf(QUrl(QStringLiteral("https://a.example/x.jpg")));
+    const QString b = HostQueue::KeyOf(QUrl(QStringLiteral("https://a.example:8443/x.jpg")));
+    QVERIFY(a != b);
+    QCOMPARE(a, HostQueue::KeyOf(QUrl(QStringLiteral("HTTPS://a.example/y.jpg"))));
+    for (qsizetype i = 0; i < 200; ++i)
+        queue.append(a, i);
+    queue.append(b, 500);
+    QList<qsizetype> started;
+    for (qsizetype index = queue.take(a); index >= 0; index = queue.take(a))
+        started.append(index);
+    QCOMPARE(started, (QList<qsizetype>{0, 1, 2, 3, 4, 5}));
+    QCOMPARE(queue.take(b), 500);
+    queue.ended(a);
+    QCOMPARE(queue.take(a), 6);
+    QCOMPARE(queue.take(a), -1);
+    queue.sawHttp2(a);
+    int more = 0;
+    while (queue.take(a) >= 0)
+        ++more;
+    QCOMPARE(6 + more, HostQueue::kHttp2Transfers);
+}
+
+void TestTransports::answerShapes_data()
+{
+    QTest::addColumn<int>("shape");
+    for (std::size_t i = 0; i < Shapes().size(); ++i)
+        QTest::newRow(Shapes()[i].name) << int(i);
+}
+
+// Each answer, fetched with error statuses taken: the bytes it gives and the cookies it leaves.
+void TestTransports::answerShapes()
+{
+    QFETCH(int, shape);
+    const Shape& s = Shapes()[std::size_t(shape)];
+    Network network;
+    const QString address = server_->url(QString::fromLatin1(s.path));
+    const FetchResult result = FetchAll(network, {address}, Options(false)).front();
+    QCOMPARE(result.ok, !s.arrives.isNull());
+    QCOMPARE(result.body, result.ok ? s.arrives : QByteArray());
+    QCOMPARE(network.cookieJar()->cookiesForUrl(QUrl(address)).size(), s.cookies);
+}
+
+// A proxy on 127.0.0.1 that answers absolute-form requests itself, for hosts that do not exist:
+// pictures and pages both go through it, with the credentials it was given.
+void TestTransports::proxyHonoured()
+{
+    httplib::Server proxy;
+    std::mutex mutex;
+    QStringList targets;
+    QStringList authorizations;
+    proxy.Get(R"(.*)", [&](const httplib::Request& request, httplib::Response& response) {
+        {
+            std::lock_guard lock(mutex);
+            targets.append(QString::fromStdString(request.target));
+            authorizations.append(QString::fromStdString(request.get_header_value("Proxy-Authorization")));
+        }
+        if (request.target.find("/page.htm") != std::string::npos)
+            response.set_content("<html><title>through the proxy</title></html>", "text/html; charset=utf-8");
+        else
+            response.set_content(Body(70, 1234), "image/jpeg");
+    });
+    ServerThread running(proxy);
+    QNetworkProxy through(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), quint16(running.port()));
+    through.setUser(QStringLiteral("user"));
+    through.setPassword(QStringLiteral("secret"));
+    const QStringList pictures{QStringLiteral("http://pictures.example.invalid/a.jpg"),
+                               QStringLiteral("http://pictures.example.invalid/b.jpg")};
+    {
+        Network network;  // the first network of a program turns to the system's proxies: the scope follows it
+        ProxyScope scope(through);
+        const Streamed streamed = Stream(network, pictures);
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(streamed.results[i].kind, Kind::Done);
+            QCOMPARE(streamed.bodies[i], QByteArray::fromStdString(Body(70, 1234)));
+        }
+        const WebPage page = FetchWebPage(network, QStringLiteral("http://pages.example.invalid/page.htm"));
+        QVERIFY2(page.text.contains(QStringLiteral("through the proxy")), qPrintable(page.error));
+    }  // its connections close, so the proxy can stop
+    running.stop();
+
+    targets.sort();
+    QCOMPARE(targets, (QStringList{QStringLiteral("http://pages.example.invalid/page.htm"), pictures[0], pictures[1]}));
+    const QString basic = QStringLiteral("Basic ") + QString::fromLatin1(QByteArray("user:secret").toBase64());
+    QCOMPARE(authorizations, QStringList(3, basic));
+}
+
+// A proxy that refuses: the transfer fails for want of it, and never looks up the host itself.
+// Addresses on this machine go direct, whatever the proxy settings say.
+void TestTransports::refusingProxyNeverBypassed()
+{
+    Network network;
+    ProxyScope scope(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), quint16(RefusingPort())));
+    const QString address = QStringLiteral("http://pictures.example.invalid/a.jpg");
+    const Streamed streamed = Stream(network, {address});
+    QCOMPARE(streamed.results[0].kind, Kind::Connection);
+    const WebPage page = FetchWebPage(network, address);
+    QCOMPARE(page.text, QString());
+    QVERIFY(!page.error.isEmpty());
     const int hitsBefore = server_->hits("/a/plain");
-    const QString target = dir_.filePath(QStringLiteral("proxied.jpg"));
-    QVERIFY(!DownloadFile(network, address, target));
-    QCOMPARE(ProbeSizes(network, {address}, dir_.filePath(QStringLiteral("probe.jpg"))), QList<std::int64_t>{-1});
-    QCOMPARE(server_->hits("/a/plain") - hitsBefore, 0);
-}
-
-// An address the cache holds is read from it through Qt Network: the answer curl brought and
-// kept is not fetched again while it is fresh.
-void TestTransports::cachedAnswerNotFetchedAgain()
-{
-    QTemporaryDir cache;
-    QVERIFY(cache.isValid());
-    Network network(cache.path());
-    const QString address = server_->url(QStringLiteral("/a/max-age"));
-    const int hitsBefore = server_->hits("/a/max-age");
-    for (const char* name : {"first.jpg", "second.jpg"}) {
-        const SavedPicture saved = SavePictures(network, {{address, dir_.filePath(QLatin1String(name))}}, {}).front();
-        QCOMPARE(saved.status, SaveStatus::Saved);
-    }
-    QCOMPARE(server_->hits("/a/max-age") - hitsBefore, 1);
+    QCOMPARE(Stream(network, {server_->url(QStringLiteral("/a/plain"))}).results[0].kind, Kind::Done);
+    QCOMPARE(server_->hits("/a/plain") - hitsBefore, 1);
 }
 
 void TestTransports::handlerEndsTransfers_data()
@@ -300,74 +456,65 @@ void TestTransports::handlerEndsTransfers_data()
 }
 
 // A handler that ends transfers while curl hands it bytes: the transfer ends failed once curl
-// returns, every address is done exactly once, and what was given up is not kept.
+// returns, and every address is done exactly once.
 void TestTransports::handlerEndsTransfers()
 {
     QFETCH(bool, cancel);
 
-    QTemporaryDir cache;
-    QVERIFY(cache.isValid());
-    Network network(cache.path());
+    Network network;
     QStringList addresses;
     for (int i = 0; i < 3; ++i)
         addresses.append(server_->url(QStringLiteral("/big/%1").arg(i)));
-
-    QList<int> doneCount(3, 0);
-    QList<bool> ok(3, false);
-    QList<qint64> bytes(3, 0);
-    StreamHandlers handlers;
-    handlers.data = [&](qsizetype index, QByteArrayView chunk) {
-        bytes[index] += chunk.size();
+    const Streamed streamed = Stream(network, addresses, Options(), [&](qsizetype index) {
         if (cancel) {
             network.cancelTransfers();
             return true;
         }
         return index != 0;
-    };
-    handlers.done = [&](qsizetype index, bool whole, const QByteArray&) {
-        ++doneCount[index];
-        ok[index] = whole;
-    };
-    FetchOptions options;
-    options.userAgent = QStringLiteral("Mozilla/5.0");
-    StreamAll(network, addresses, options, handlers);
+    });
 
-    QCOMPARE(doneCount, (QList<int>{1, 1, 1}));
-    QNetworkDiskCache kept;
-    kept.setCacheDirectory(cache.path());
+    QCOMPARE(streamed.doneCount, (QList<int>{1, 1, 1}));
     if (cancel) {
-        QCOMPARE(ok, (QList<bool>{false, false, false}));
         QVERIFY(network.cancelled());
-        for (const QString& address : addresses)
-            QVERIFY(!kept.metaData(QUrl(address)).isValid());
+        for (const TransferResult& result : streamed.results)
+            QCOMPARE(result.kind, Kind::Cancelled);
+        // Until the cancel is cleared, every transfer fails at once.
+        QCOMPARE(Stream(network, {addresses[0]}).results[0].kind, Kind::Cancelled);
+        network.clearCancel();
+        QCOMPARE(Stream(network, {addresses[0]}).results[0].kind, Kind::Done);
         return;
     }
-    QCOMPARE(ok, (QList<bool>{false, true, true}));
-    QCOMPARE(bytes[1], 2'000'000);
-    QVERIFY(!kept.metaData(QUrl(addresses[0])).isValid());
-    QVERIFY(kept.metaData(QUrl(addresses[1])).isValid());
+    QCOMPARE(streamed.results[0].kind, Kind::Cancelled);
+    QCOMPARE(streamed.results[1].kind, Kind::Done);
+    QCOMPARE(streamed.results[2].kind, Kind::Done);
+    QCOMPARE(streamed.bodies[1].size(), 2'000'000);
 }
 
-// A server whose certificate nobody vouches for: both ways refuse it before any request is made.
-void TestTransports::untrustedCertificateFails()
+void TestTransports::trustedAndUntrusted_data()
 {
-    const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
-    if (openssl.isEmpty())
-        QSKIP("openssl is not installed (apt-get install openssl)");
-    QTemporaryDir keys;
-    QVERIFY(keys.isValid());
-    const QString cert = keys.filePath(QStringLiteral("cert.pem"));
-    const QString key = keys.filePath(QStringLiteral("key.pem"));
-    QProcess make;
-    make.start(openssl, {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                         QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
-                         QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-                         QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"),
-                         QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert});
-    QVERIFY(make.waitForFinished(60000));
-    QCOMPARE(make.exitCode(), 0);
+    QTest::addColumn<QString>("certificate");  // of make_test_ca.sh's files
+    QTest::addColumn<bool>("caFile");          // the test's authority is named
+    QTest::addColumn<Kind>("kind");
 
-    httplib::SSLServer server(cert.toLocal8Bit().constData(), key.toLocal8Bit().constData());
+    QTest::newRow("signed by the test authority, which is named") << "server" << true << Kind::Done;
+    QTest::newRow("signed by the test authority, which the system does not know") << "server" << false << Kind::Tls;
+    QTest::newRow("self-signed, with the test authority named") << "untrusted" << true << Kind::Tls;
+    QTest::newRow("self-signed") << "untrusted" << false << Kind::Tls;
+}
+
+// A TLS server is trusted only through the system's authorities or the one named for testing;
+// one that nobody vouches for gets no request at all.
+void TestTransports::trustedAndUntrusted()
+{
+    QFETCH(QString, certificate);
+    QFETCH(bool, caFile);
+    QFETCH(Kind, kind);
+    if (keys_.isEmpty())
+        QSKIP("openssl is not installed");
+
+    const QByteArray cert = (keys_ + u'/' + certificate + QStringLiteral(".pem")).toLocal8Bit();
+    const QByteArray key = (keys_ + u'/' + certificate + QStringLiteral(".key")).toLocal8Bit();
+    httplib::SSLServer server(cert.constData(), key.constData());
     QVERIFY(server.is_valid());
     std::atomic<int> hits = 0;
     server.Get("/a.jpg", [&hits](const httplib::Request&, httplib::Response& response) {
@@ -375,25 +522,99 @@ void TestTransports::untrustedCertificateFails()
         response.set_content(Body(50, 1000), "image/jpeg");
     });
     ServerThread running(server);
-    const int port = running.port();
-    const QString address = QStringLiteral("https://127.0.0.1:%1/a.jpg").arg(port);
+    const QString address = QStringLiteral("https://127.0.0.1:%1/a.jpg").arg(running.port());
 
-    for (bool curl : {true, false}) {
-        QTemporaryDir cache;
-        QVERIFY(cache.isValid());
-        Network network(cache.path());
-        network.setCurlTransfersUsed(curl);
-        QCOMPARE(bool(network.curlTransfers()), curl);
-        QCOMPARE(ProbeSizes(network, {address}, dir_.filePath(QStringLiteral("tls.jpg"))), QList<std::int64_t>{-1});
-        QVERIFY(!DownloadFile(network, address, dir_.filePath(QStringLiteral("tls-file.jpg"))));
-    }
+    Streamed streamed;
+    FetchResult page;
+    {
+        Network network;
+        if (caFile)
+            network.setCaFileForTesting(keys_ + QStringLiteral("/ca.pem"));
+        streamed = Stream(network, {address});
+        page = FetchAll(network, {address}, Options()).front();
+    }  // its connections close, so the server can stop
     running.stop();
-    QCOMPARE(hits.load(), 0);
+    QCOMPARE(streamed.results[0].kind, kind);
+    QCOMPARE(page.result.kind, kind);
+    if (kind == Kind::Done) {
+        QCOMPARE(streamed.bodies[0], QByteArray::fromStdString(Body(50, 1000)));
+        QCOMPARE(hits.load(), 2);
+    } else {
+        QVERIFY(!streamed.results[0].detail.isEmpty());
+        QVERIFY(streamed.bodies[0].isEmpty());
+        QCOMPARE(hits.load(), 0);
+    }
 }
 
-void TestTransports::statusAndErrorAlike_data()
+void TestTransports::failureReasons_data()
 {
-    QTest::addColumn<QString>("path");    // empty: a port where nothing listens
+    QTest::addColumn<QString>("address");  // {server}, {refused} and {tls} stand for their origins
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<int>("status");
+
+    QTest::newRow("403") << "{server}/a/refused" << Kind::HttpStatus << 403;
+    QTest::newRow("500") << "{server}/a/error" << Kind::HttpStatus << 500;
+    QTest::newRow("a stalled answer") << "{server}/stall" << Kind::TimedOut << 0;
+    QTest::newRow("a closed port") << "{refused}/a.jpg" << Kind::Connection << 0;
+    QTest::newRow("too large") << "{server}/big/0" << Kind::TooLarge << 200;
+    QTest::newRow("cancelled") << "{server}/big/1" << Kind::Cancelled << 200;
+    QTest::newRow("a redirect to a file address") << "{server}/a/redirect-file" << Kind::Refused << 307;
+    QTest::newRow("a redirect to ftp") << "{server}/a/redirect-ftp" << Kind::Refused << 302;
+    QTest::newRow("a file address") << "file:///etc/passwd" << Kind::Refused << 0;
+    QTest::newRow("an untrusted server") << "{tls}/a.jpg" << Kind::Tls << 0;
+}
+
+// Each way a transfer can fail ends with its own reason.
+void TestTransports::failureReasons()
+{
+    QFETCH(QString, address);
+    QFETCH(Kind, kind);
+    QFETCH(int, status);
+
+    std::unique_ptr<httplib::SSLServer> tls;
+    std::unique_ptr<ServerThread> tlsRunning;
+    if (address.contains(u"{tls}")) {
+        if (keys_.isEmpty())
+            QSKIP("openssl is not installed");
+        tls = std::make_unique<httplib::SSLServer>((keys_ + QStringLiteral("/untrusted.pem")).toLocal8Bit().constData(),
+                                                   (keys_ + QStringLiteral("/untrusted.key")).toLocal8Bit().constData());
+        tlsRunning = std::make_unique<ServerThread>(*tls);
+        address.replace(QStringLiteral("{tls}"), QStringLiteral("https://127.0.0.1:%1").arg(tlsRunning->port()));
+    }
+    address.replace(QStringLiteral("{server}"), server_->url(QString()));
+    address.replace(QStringLiteral("{refused}"), QStringLiteral("http://127.0.0.1:%1").arg(RefusingPort()));
+
+    Network network;
+    network.setTransferTimeoutMs(300);
+    network.setBodyLimit(BodyKind::Picture, 100'000);
+    const bool cancel = kind == Kind::Cancelled;
+    const Streamed streamed = Stream(network, {address}, Options(), [&](qsizetype) {
+        if (cancel)
+            network.cancelTransfers();
+        return true;
+    });
+    const TransferResult& result = streamed.results[0];
+    QCOMPARE(result.kind, kind);
+    QCOMPARE(result.status, status);
+    QCOMPARE(result.detail.isEmpty(), kind == Kind::HttpStatus);
+    QCOMPARE(streamed.doneCount[0], 1);
+    if (kind != Kind::Cancelled && kind != Kind::TooLarge)
+        QVERIFY(streamed.bodies[0].isEmpty());  // an error answer's body, or a redirect's, is never handed over
+    if (kind == Kind::Cancelled) {
+        network.clearCancel();
+    } else {
+        // FetchAll tells the same.
+        const FetchResult fetched = FetchAll(network, {address}, Options()).front();
+        QCOMPARE(fetched.result.kind, kind);
+        QCOMPARE(fetched.tooLarge, kind == Kind::TooLarge);
+        QVERIFY(!fetched.ok);
+        QVERIFY(!fetched.body.contains("root:"));
+    }
+}
+
+void TestTransports::statusAndError_data()
+{
+    QTest::addColumn<QString>("path");  // empty: a port where nothing listens
     QTest::addColumn<bool>("statusFails");
     QTest::addColumn<int>("status");
     QTest::addColumn<bool>("error");  // whether the result tells why no whole answer came
@@ -407,8 +628,8 @@ void TestTransports::statusAndErrorAlike_data()
     }
 }
 
-// Both ways of carrying a transfer tell the final status and, without a whole answer, why.
-void TestTransports::statusAndErrorAlike()
+// The final status and, without a whole answer, curl's words for why.
+void TestTransports::statusAndError()
 {
     QFETCH(QString, path);
     QFETCH(bool, statusFails);
@@ -416,24 +637,72 @@ void TestTransports::statusAndErrorAlike()
     QFETCH(bool, error);
     const QString address = path.isEmpty() ? QStringLiteral("http://127.0.0.1:%1/a.jpg").arg(RefusingPort())
                                            : server_->url(path);
-    for (const bool curl : {true, false}) {
-        QTemporaryDir cache;
-        QVERIFY(cache.isValid());
-        Network network(cache.path());
-        network.setCurlTransfersUsed(curl);
-        FetchOptions options;
-        options.userAgent = QStringLiteral("Mozilla/5.0");
-        options.errorStatusFails = statusFails;
-        const FetchResult result = FetchAll(network, {address}, options).front();
-        QCOMPARE(result.status, status);
-        QCOMPARE(!result.error.isEmpty(), error);
-        QCOMPARE(result.ok, status == 200 || (status >= 400 && !statusFails));
+    Network network;
+    const FetchResult result = FetchAll(network, {address}, Options(statusFails)).front();
+    QCOMPARE(result.status, status);
+    QCOMPARE(!result.error.isEmpty(), error);
+    QCOMPARE(result.ok, status == 200 || (status >= 400 && !statusFails));
+    QCOMPARE(result.result.ok(), result.ok);
+}
+
+// Over HTTP/1.1 a host gets six connections at most, and a page's pictures go over them together.
+void TestTransports::http1ConnectionsPerHost()
+{
+    QStringList addresses;
+    for (int i = 0; i < 30; ++i)
+        addresses.append(server_->url(QStringLiteral("/slow/%1").arg(i)));
+    mostInFlight_ = 0;
+    {
+        std::lock_guard lock(portsMutex_);
+        ports_.clear();
     }
+    Network network;
+    const Streamed streamed = Stream(network, addresses);
+    for (int i = 0; i < 30; ++i)
+        QCOMPARE(streamed.bodies[i], QByteArray::fromStdString(Body(i, 500)));
+    std::lock_guard lock(portsMutex_);
+    QVERIFY2(ports_.size() <= 6, QByteArray::number(qulonglong(ports_.size())).constData());
+    QVERIFY(mostInFlight_ <= 6);
+    QVERIFY(mostInFlight_ > 1);
+}
+
+// Over HTTP/2 one connection carries far more than the old twelve at once.
+void TestTransports::http2StreamsOnOneConnection()
+{
+    if (keys_.isEmpty() || Tool("node").isEmpty())
+        QSKIP("node or openssl is not installed");
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    QStringList addresses;
+    for (int i = 0; i < 40; ++i) {
+        QFile file(root.filePath(QStringLiteral("%1.jpg").arg(i)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(Body(i, 2000)));
+        addresses.append(QStringLiteral("/%1.jpg").arg(i));
+    }
+    H2Server server(root.path(), keys_, 500);
+    QVERIFY(server.port() > 0);
+    for (QString& address : addresses)
+        address = server.url(address);
+
+    Network network;
+    network.setCaFileForTesting(keys_ + QStringLiteral("/ca.pem"));
+    const Streamed streamed = Stream(network, addresses);
+    for (int i = 0; i < 40; ++i) {
+        QCOMPARE(streamed.results[i].kind, Kind::Done);
+        QCOMPARE(streamed.bodies[i], QByteArray::fromStdString(Body(i, 2000)));
+    }
+    const FetchResult stats = FetchAll(network, {server.url(QStringLiteral("/stats"))}, Options()).front();
+    QVERIFY2(stats.ok, qPrintable(stats.error));
+    const QJsonObject json = QJsonDocument::fromJson(stats.body).object();
+    QVERIFY2(json.value(QLatin1String("mostInFlightOnOneConnection")).toInt() > 12, stats.body.constData());
+    QCOMPARE(json.value(QLatin1String("http2Sessions")).toInt(), json.value(QLatin1String("connections")).toInt());
+    QVERIFY2(json.value(QLatin1String("connections")).toInt() <= 2, stats.body.constData());  // the batch's, and the stats'
 }
 
 // A server with one worker, which keeps each connection for the next request for a long time:
-// once curl has nothing to carry it closes its connections, so Qt Network's request (here from
-// another network that does not use curl) is answered rather than left waiting for the worker.
+// once a network has nothing to carry it closes its connections, so another network's request is
+// answered rather than left waiting for the worker.
 void TestTransports::idleConnectionsLetOthersIn()
 {
     httplib::Server server;
@@ -443,26 +712,19 @@ void TestTransports::idleConnectionsLetOthersIn()
         response.set_content(Body(60, 5000), "image/jpeg");
     });
     ServerThread running(server);
-    const int port = running.port();
-    const QString address = QStringLiteral("http://127.0.0.1:%1/one.jpg").arg(port);
+    const QString address = QStringLiteral("http://127.0.0.1:%1/one.jpg").arg(running.port());
 
-    QList<std::int64_t> byCurl;
-    QList<std::int64_t> byQt;
+    QList<TransferResult> results;
     {
-        QTemporaryDir curlCache;
-        QTemporaryDir qtCache;
-        QVERIFY(curlCache.isValid() && qtCache.isValid());
-        Network curlNetwork(curlCache.path());
-        QVERIFY(curlNetwork.curlTransfers());
-        Network qtNetwork(qtCache.path());
-        qtNetwork.setCurlTransfersUsed(false);
-        qtNetwork.setTransferTimeoutMs(3000);  // far below the server's hold on an idle connection
-        byCurl = ProbeSizes(curlNetwork, {address}, dir_.filePath(QStringLiteral("idle1.jpg")));
-        byQt = ProbeSizes(qtNetwork, {address}, dir_.filePath(QStringLiteral("idle2.jpg")));
+        Network first;
+        Network second;
+        second.setTransferTimeoutMs(3000);  // far below the server's hold on an idle connection
+        results.append(Stream(first, {address}).results[0]);
+        results.append(Stream(second, {address}).results[0]);
     }  // both networks close their connections, so the server can stop
     running.stop();
-    QCOMPARE(byCurl, QList<std::int64_t>{5000});
-    QCOMPARE(byQt, QList<std::int64_t>{5000});
+    QCOMPARE(results[0].kind, Kind::Done);
+    QCOMPARE(results[1].kind, Kind::Done);
 }
 
 QTEST_GUILESS_MAIN(TestTransports)

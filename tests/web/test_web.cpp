@@ -2,6 +2,7 @@
 // local HTTP server only.
 
 #include "ansi_codepage.h"
+#include "cookie_jar.h"
 #include "data_url.h"
 #include "download.h"
 #include "network.h"
@@ -20,7 +21,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QSet>
@@ -149,9 +149,6 @@ private slots:
 
     void downloadFile_data();
     void downloadFile();
-
-    void downloadCache_data();
-    void downloadCache();
 
     void probeSizes_data() { addBatchRows(); }
     void probeSizes();
@@ -282,8 +279,6 @@ void TestWeb::initTestCase()
         std::this_thread::sleep_for(400ms);
         response.set_content(ToStd(kPictureSlow), "image/jpeg");
     });
-    server_->serveBytes("/cache/fresh.jpg", ToStd(kPictureA), "image/jpeg", "max-age=3600");
-    server_->serveBytes("/cache/no-store.jpg", ToStd(kPictureB), "image/jpeg", "no-store");
 
     server_->serveBytes("/gbk/taobao", ToStd("<html><head><title>Item - " + kTaobaoGbk + "</title></head></html>"),
                         "text/html");
@@ -1096,7 +1091,7 @@ void TestWeb::requestHeaders()
     QVERIFY(cache.isValid() && dir.isValid());
     Network network(cache.path());
     // As the browsing pane's cookies are mirrored into the network's jar.
-    network.manager()->cookieJar()->insertCookie([this] {
+    network.cookieJar()->insertCookie([this] {
         QNetworkCookie cookie("session", "abc");
         cookie.setDomain(QStringLiteral("127.0.0.1"));
         cookie.setPath(QStringLiteral("/"));
@@ -1496,7 +1491,7 @@ void TestWeb::cookiesAtEveryHop()
         cookie.setDomain(QStringLiteral("localhost"));
         cookie.setPath(QStringLiteral("/"));
         cookie.setSameSitePolicy(policy);
-        QVERIFY(network.manager()->cookieJar()->insertCookie(cookie));
+        QVERIFY(network.cookieJar()->insertCookie(cookie));
     }
     QVERIFY(DownloadFile(network, hosts(address), dir.filePath(QStringLiteral("a.jpg")), hosts(page)));
     QStringList sent = QString::fromStdString(seen(seenAt.toStdString()).second).split(QStringLiteral("; "));
@@ -1511,7 +1506,7 @@ void TestWeb::secureCookieFromHttpRefused()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     Network network(QString{});
-    QNetworkCookieJar* jar = network.manager()->cookieJar();
+    QNetworkCookieJar* jar = network.cookieJar();
     QNetworkCookie mirrored("mirrored", "1");
     mirrored.setDomain(QStringLiteral("127.0.0.1"));
     mirrored.setPath(QStringLiteral("/"));
@@ -1562,7 +1557,7 @@ void TestWeb::refusalNotCached()
 
     QString referer;
     if (byCookie)
-        network.manager()->cookieJar()->setCookiesFromUrl({QNetworkCookie("session", "abc")}, QUrl(address));
+        network.cookieJar()->setCookiesFromUrl({QNetworkCookie("session", "abc")}, QUrl(address));
     else
         referer = QStringLiteral("http://item.test/page.htm");
     QCOMPARE(ProbeSizes(network, {address}, probe, {}, referer), QList<std::int64_t>{kJpeg.size()});
@@ -2010,25 +2005,6 @@ void TestWeb::saveAfterHarvestTransfersNothing()
     QCOMPARE(QDir(dir.filePath(QStringLiteral("save"))).entryList(QDir::Files | QDir::Hidden).size(), 6);
 }
 
-// Every test runs twice: with the picture transfers that may go by libcurl going by it, and with
-// every transfer through Qt Network. Both must give the same results.
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    int failures = 0;
-    {
-        TestWeb test;
-        failures += QTest::qExec(&test, argc, argv);
-    }
-#ifdef DUDEDA_HAVE_CURL
-    qputenv("DUDEDA_NO_CURL", "1");
-    {
-        TestWeb test;
-        failures += QTest::qExec(&test, argc, argv);
-    }
-    qunsetenv("DUDEDA_NO_CURL");
-#endif
-    return failures;
-}
+QTEST_GUILESS_MAIN(TestWeb)
 
 #include "test_web.moc"

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "referrer_policy.h"
+#include "transfer_result.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QNetworkProxy>
+#include <QTimer>
+#include <QUrl>
+
+#include <functional>
+
+class Network;
+struct FetchOptions;
+
+// One address's transfer: a GET on one curl handle, made again on it for every redirect, which
+// are followed here only (to http and https, at most 20). Each request carries the Referer, the
+// cookies and the proxy for the address it goes to; every answer's cookies go to the jar. It keeps
+// the network's stall and overall limits and the body limit, and ends with a TransferResult.
+class CurlTransfer final {
+public:
+    struct Handlers {
+        // The final answer's bytes, decoded; never a redirect's, nor an error answer's where error
+        // statuses fail. False gives the transfer up.
+        std::function<bool(QByteArrayView)> data;
+        // An answer came over HTTP/2. Optional.
+        std::function<void()> http2;
+        // The proxy for a request to the address.
+        std::function<QNetworkProxy(const QUrl&)> proxy;
+        // Once, when the transfer is over; never inside start().
+        std::function<void(const TransferResult&)> done;
+    };
+
+    CurlTransfer(Network& network, const FetchOptions& options, ReferrerPolicies policies, qint64 bodyLimit,
+                 Handlers handlers);
+    ~CurlTransfer();
+    CurlTransfer(const CurlTransfer&) = delete;
+    CurlTransfer& operator=(const CurlTransfer&) = delete;
+
+    void start(const QUrl& url);
+    // Ends the transfer, now or as soon as curl returns, with the result that says why.
+    void stop(TransferStop why);
+
+    // Of the final answer.
+    const QByteArray& contentType() const { return contentType_; }
+    const QByteArray& referrerPolicy() const { return referrerPolicy_; }
+
+private:
+    friend struct CurlTransferCallbacks;
+
+    void request(const QUrl& url);
+    bool header(QByteArrayView line);
+    void answered();
+    bool data(QByteArrayView bytes);
+    void finished(int code);
+    void end(const TransferResult& result);
+    void checkStall();
+
+    Network& network_;
+    const FetchOptions& options_;
+    const ReferrerPolicies policies_;
+    const qint64 bodyLimit_;
+    Handlers handlers_;
+    void* easy_ = nullptr;
+    char error_[256] = {};  // curl's words for the last failure
+    QDeadlineTimer deadline_;
+    QElapsedTimer activity_;  // since a byte last moved
+    QTimer stall_;
+    QUrl url_;             // where the request running now goes
+    int redirects_ = 0;
+    bool running_ = false;
+    TransferStop stop_ = TransferStop::None;
+    // The answer coming now.
+    int status_ = 0;
+    bool headed_ = false;   // its headers are all in
+    bool passing_ = false;  // its bytes are handed over
+    qint64 received_ = 0;   // its decoded bytes so far
+    QByteArray location_, cookies_, contentType_, referrerPolicy_;
+};
