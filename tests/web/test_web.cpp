@@ -149,6 +149,8 @@ private slots:
 
     void downloadFile_data();
     void downloadFile();
+    void downloadCache_data();
+    void downloadCache();
 
     void probeSizes_data() { addBatchRows(); }
     void probeSizes();

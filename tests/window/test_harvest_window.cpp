@@ -472,7 +472,7 @@ void HarvestWindowTest::eachFailureReasonReachesTheMessages()
     Fixture f;
     f.network.setTransferTimeoutMs(300);
     f.network.setBodyLimit(BodyKind::Picture, 4096);
-    f.wb1()->document = FakeBrowser::Document::Of(
+    f.browsingPane()->document = FakeBrowser::Document::Of(
         {{QString(), server.url(QStringLiteral("/a.jpg"))},
          {QString(), server.url(QStringLiteral("/forbidden.jpg"))},
          {QString(), server.url(QStringLiteral("/missing.jpg"))},
