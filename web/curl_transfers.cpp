@@ -302,6 +302,8 @@ CurlTransfers::Id CurlTransfers::start(const Request& request, Handlers handlers
         curl_easy_setopt(easy, CURLOPT_PROXY, "");
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kBufferBytes);
+        if (!caFile_.isEmpty())
+            curl_easy_setopt(easy, CURLOPT_CAINFO, caFile_.constData());
         if (!request.userAgent.isEmpty())
             curl_easy_setopt(easy, CURLOPT_USERAGENT, request.userAgent.constData());
         if (!request.referer.isEmpty())

@@ -73,6 +73,10 @@ public:
     // How many transfers run now.
     int running() const { return int(transfers_.size()); }
 
+    // Later transfers verify servers against the authorities of that PEM file instead of the
+    // system's (tests only; see Network::setCaFileForTesting).
+    void setCaFile(const QByteArray& pemPath) { caFile_ = pemPath; }
+
 private:
     struct Transfer;
     struct Watch;
@@ -98,4 +102,5 @@ private:
     QTimer idleTimer_;      // no transfer runs: close the connections
     QElapsedTimer clock_;   // milliseconds since construction, for stall checks
     qint64 now_ = 0;        // clock_ at the last drive
+    QByteArray caFile_;     // empty: the system's authorities
 };

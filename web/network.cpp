@@ -7,6 +7,7 @@
 #include "curl_transfers.h"
 #endif
 
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QNetworkProxyFactory>
@@ -45,4 +46,13 @@ void Network::cancelTransfers()
 {
     cancelled_ = true;
     emit transfersCancelled();
+}
+
+void Network::setCaFileForTesting(const QString& pemPath)
+{
+    caFile_ = pemPath;
+#ifdef DUDEDA_HAVE_CURL
+    if (curl_)
+        curl_->setCaFile(QFile::encodeName(pemPath));
+#endif
 }

@@ -67,6 +67,11 @@ public:
     ProbeReuse* probeReuse() const { return probeReuse_; }
     void setProbeReuse(ProbeReuse* reuse) { probeReuse_ = reuse; }
 
+    // For tests and benchmarks only: every later transfer trusts the certificate authorities of
+    // that PEM file instead of the system's. Verification stays on; the program never calls this.
+    void setCaFileForTesting(const QString& pemPath);
+    QString caFileForTesting() const { return caFile_; }
+
 signals:
     // Running transfers end on this, each counting as failed.
     void transfersCancelled();
@@ -83,4 +88,5 @@ private:
     qint64 pictureLimit_ = DefaultBodyLimit(BodyKind::Picture);
     qint64 pageLimit_ = DefaultBodyLimit(BodyKind::Page);
     QString downloadUserAgent_ = QStringLiteral("Mozilla/5.0");
+    QString caFile_;
 };

@@ -25,6 +25,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QTimer>
 #include <QUrl>
 
@@ -251,6 +253,13 @@ private:
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, CacheLoad(options_.cache));
         request.setTransferTimeout(network_.transferTimeoutMs());
+#if QT_CONFIG(ssl)
+        if (!network_.caFileForTesting().isEmpty()) {
+            QSslConfiguration tls = request.sslConfiguration();
+            tls.setCaCertificates(QSslCertificate::fromPath(network_.caFileForTesting()));
+            request.setSslConfiguration(tls);
+        }
+#endif
 
         QNetworkReply* reply = network_.manager()->get(request);
         // Qt's network thread reads no further ahead of us than this: without a bound it queues
