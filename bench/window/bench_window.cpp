@@ -68,10 +68,12 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
     return true;
 }
 
-BenchWindow::BenchWindow(QWebEngineProfile* profile, const QList<pid_t>& notOurs)
+BenchWindow::BenchWindow(QWebEngineProfile* profile, const QList<pid_t>& notOurs, const QString& caFile)
     : cacheFolder_(std::make_unique<QTemporaryDir>()), notOurs_(notOurs)
 {
     network_ = std::make_unique<Network>(cacheFolder_->path());
+    if (!caFile.isEmpty())
+        network_->setCaFileForTesting(caFile);
     network_->setDownloadUserAgent(profile->httpUserAgent());
     WindowServices services;
     services.dialogs = &dialogs_;
