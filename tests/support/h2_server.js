@@ -30,12 +30,14 @@ function answer(request, response) {
     response.end(JSON.stringify(stats));
     return;
   }
-  const socket = request.socket;
-  socket.inFlight = (socket.inFlight || 0) + 1;
-  stats.mostInFlightOnOneConnection = Math.max(stats.mostInFlightOnOneConnection, socket.inFlight);
+  // The streams of one HTTP/2 session share it; an HTTP/1.1 request has its socket. (An HTTP/2
+  // request's socket is a proxy that no longer reaches the session once the stream has closed.)
+  const connection = request.stream ? request.stream.session : request.socket;
+  connection.inFlight = (connection.inFlight || 0) + 1;
+  stats.mostInFlightOnOneConnection = Math.max(stats.mostInFlightOnOneConnection, connection.inFlight);
   stats.requests += 1;
   let done = false;
-  const end = () => { if (!done) { done = true; socket.inFlight -= 1; } };
+  const end = () => { if (!done) { done = true; connection.inFlight -= 1; } };
   response.on('close', end);
   setTimeout(() => {
     const file = path.join(root, path.normalize(decodeURIComponent(url.pathname)));
@@ -61,8 +63,6 @@ const server = http2.createSecureServer({
   key: fs.readFileSync(args.key), cert: fs.readFileSync(args.cert), allowHTTP1: true,
   settings: { maxConcurrentStreams: maxStreams },
 }, answer);
-// Every stream of one HTTP/2 session shares its socket object, so in-flight counts are per
-// connection for both protocols.
 server.on('session', () => { stats.http2Sessions += 1; });
 server.on('secureConnection', () => { stats.connections += 1; });
 server.listen(0, '127.0.0.1', () => console.log(`PORT ${server.address().port}`));
