@@ -221,9 +221,11 @@ SaveFigures BenchWindow::save(const QString& folder)
     SaveFigures figures;
     dialogs_.folder = folder;
     bool done = false;
-    dialogs_.onMessage = [&done](const MessageBoxRequest& request) {
-        if (request.text.startsWith(QStringLiteral("图片下载完成")))
+    dialogs_.onMessage = [&done, &figures](const MessageBoxRequest& request) {
+        if (request.text.startsWith(QStringLiteral("图片下载完成"))) {
             done = true;
+            figures.message = request.text.split(u'\n', Qt::SkipEmptyParts).join(QStringLiteral(" / "));
+        }
     };
     QElapsedTimer clock;
     clock.start();

@@ -65,6 +65,7 @@ struct SaveFigures {
     QString problem;
     double seconds = 0;
     int files = 0;
+    QString message;  // the closing box's text, its lines joined by " / "
 };
 
 // The real window with the real WebEngine browsers and a fresh Network (its own disk cache), in

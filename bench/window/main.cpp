@@ -218,9 +218,9 @@ int Memory(QWebEngineProfile& profile, const PictureServer& server, int pictures
               .arg(MB(h.peakToGallery), MB(h.peakToGallery - idle)));
     Print(QStringLiteral("| after the harvest (VmRSS) | %1 | %2 | |").arg(MB(afterHarvest), MB(afterHarvest - idle)));
     Print(QStringLiteral("| peak during the save | %1 | %2 | ≤ 150 %3 |").arg(MB(savePeak), MB(savePeak - idle), verdict(savePeak)));
-    Print(QStringLiteral("harvest: %1 (click→box %2 s, box→gallery %3 s, %4 rows); save: %5 (%6 s, %7 files)")
+    Print(QStringLiteral("harvest: %1 (click→box %2 s, box→gallery %3 s, %4 rows); save: %5 (%6 s, %7 files: %8)")
               .arg(h.ok ? QStringLiteral("ok") : h.problem, S(h.clickToBox), S(h.boxToGallery)).arg(h.rows)
-              .arg(s.ok ? QStringLiteral("ok") : s.problem, S(s.seconds)).arg(s.files));
+              .arg(s.ok ? QStringLiteral("ok") : s.problem, S(s.seconds)).arg(s.files).arg(s.message));
     return h.ok && s.ok ? 0 : 1;
 }
 
