@@ -68,10 +68,12 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
     return true;
 }
 
-BenchWindow::BenchWindow(QWebEngineProfile* profile, const QList<pid_t>& notOurs)
+BenchWindow::BenchWindow(QWebEngineProfile* profile, const QList<pid_t>& notOurs, const QString& caFile)
     : cacheFolder_(std::make_unique<QTemporaryDir>()), notOurs_(notOurs)
 {
     network_ = std::make_unique<Network>(cacheFolder_->path());
+    if (!caFile.isEmpty())
+        network_->setCaFileForTesting(caFile);
     network_->setDownloadUserAgent(profile->httpUserAgent());
     WindowServices services;
     services.dialogs = &dialogs_;
@@ -219,9 +221,11 @@ SaveFigures BenchWindow::save(const QString& folder)
     SaveFigures figures;
     dialogs_.folder = folder;
     bool done = false;
-    dialogs_.onMessage = [&done](const MessageBoxRequest& request) {
-        if (request.text.startsWith(QStringLiteral("图片下载完成")))
+    dialogs_.onMessage = [&done, &figures](const MessageBoxRequest& request) {
+        if (request.text.startsWith(QStringLiteral("图片下载完成"))) {
             done = true;
+            figures.message = request.text.split(u'\n', Qt::SkipEmptyParts).join(QStringLiteral(" / "));
+        }
     };
     QElapsedTimer clock;
     clock.start();

@@ -65,13 +65,16 @@ struct SaveFigures {
     QString problem;
     double seconds = 0;
     int files = 0;
+    QString message;  // the closing box's text, its lines joined by " / "
 };
 
 // The real window with the real WebEngine browsers and a fresh Network (its own disk cache), in
-// the working folder of the process, shown and with its home page loaded.
+// the working folder of the process, shown and with its home page loaded. With a caFile, the
+// Network trusts the authorities of that PEM file instead of the system's (the HTTPS case's test
+// authority); WebEngine's panes are not told.
 class BenchWindow final {
 public:
-    BenchWindow(QWebEngineProfile* profile, const QList<pid_t>& notOurs);
+    BenchWindow(QWebEngineProfile* profile, const QList<pid_t>& notOurs, const QString& caFile = {});
     ~BenchWindow();
     BenchWindow(const BenchWindow&) = delete;
     BenchWindow& operator=(const BenchWindow&) = delete;

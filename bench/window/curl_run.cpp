@@ -12,7 +12,8 @@
 
 extern char** environ;
 
-CurlResult RunCurl(const QString& curl, const QStringList& addresses, const QString& folder)
+CurlResult RunCurl(const QString& curl, const QStringList& addresses, const QString& folder, int parallelMax,
+                   const QStringList& extraArguments)
 {
     CurlResult result;
     const QString configPath = folder + QStringLiteral("/pictures.curlrc");
@@ -32,7 +33,11 @@ CurlResult RunCurl(const QString& curl, const QStringList& addresses, const QStr
     const QByteArray program = curl.toLocal8Bit();
     const QByteArray config = configPath.toLocal8Bit();
     std::vector<QByteArray> arguments = {program, "--silent", "--show-error", "--no-progress-meter", "--fail", "--noproxy", "*",
-                                         "--parallel", "--parallel-max", "6", "--config", config};
+                                         "--parallel", "--parallel-max", QByteArray::number(parallelMax)};
+    for (const QString& argument : extraArguments)
+        arguments.push_back(argument.toLocal8Bit());
+    arguments.push_back("--config");
+    arguments.push_back(config);
     std::vector<char*> argv;
     for (QByteArray& argument : arguments)
         argv.push_back(argument.data());

@@ -1,6 +1,7 @@
 // Times what the user waits for in the real window: the page harvest of ② 解析图片 from the click
-// to the count box and on to the gallery, beside curl fetching the same pictures; the window's
-// memory during a harvest and a save of large pictures; the program's start-up; and the whole-item
+// to the count box and on to the gallery, beside curl fetching the same pictures, over HTTP/1.1
+// and over HTTPS + HTTP/2; the window's memory during a harvest and a save of large pictures and
+// of many pictures whose header no reader knows; the program's start-up; and the whole-item
 // collection of `dudeda --collect-items` beside curl fetching the same pictures.
 //
 // Runs under a display (xvfb-run); scripts/bench builds it and runs every part.
@@ -8,6 +9,7 @@
 #include "bench_window.h"
 #include "curl_run.h"
 #include "figures.h"
+#include "https_run.h"
 #include "item_run.h"
 #include "picture_server.h"
 #include "process_stats.h"
@@ -171,12 +173,18 @@ int Timing(QWebEngineProfile& profile, const PictureServer& server, const QList<
     return allOk ? 0 : 1;
 }
 
-// Peak resident memory of the program's process during a harvest and a save of large pictures.
-int Memory(QWebEngineProfile& profile, const PictureServer& server, int pictures)
+// The pictures of a memory run: the server's set and what its pictures are, for the table.
+struct MemorySet {
+    QString name;
+    QString description;
+};
+
+// Peak resident memory of the program's process during a harvest and a save of the set's pictures.
+int Memory(QWebEngineProfile& profile, const PictureServer& server, int pictures, const MemorySet& set)
 {
     const QString base = QStringLiteral("/r%1/d0/").arg(NextRun());
     BenchWindow bench(&profile, {server.pid()});
-    if (!bench.ready() || !bench.loadPage(server.url(base + QStringLiteral("page/large/%1.html").arg(pictures)), 3000)) {
+    if (!bench.ready() || !bench.loadPage(server.url(base + QStringLiteral("page/%1/%2.html").arg(set.name).arg(pictures)), 3000)) {
         Print(QStringLiteral("the page did not load"));
         return 1;
     }
@@ -198,8 +206,8 @@ int Memory(QWebEngineProfile& profile, const PictureServer& server, int pictures
     const auto verdict = [&](std::int64_t peak) {
         return peak - idle <= bound ? QStringLiteral("met") : QStringLiteral("NOT MET");
     };
-    Print(QStringLiteral("\n%1 pictures of about 4 MB, no delay; resident memory of the program's process (VmRSS / VmHWM)").arg(pictures));
-    Print(QStringLiteral("| moment | MB | above idle | bound |"));
+    Print(QStringLiteral("\n%1 %2, no delay; resident memory of the program's process (VmRSS / VmHWM)").arg(pictures).arg(set.description));
+    Print(QStringLiteral("| %1 %2 | MB | above idle | bound |").arg(pictures).arg(set.description));
     Print(QStringLiteral("|---|---:|---:|---|"));
     Print(QStringLiteral("| idle window, page loaded (VmRSS) | %1 | | |").arg(MB(idle)));
     Print(QStringLiteral("| peak since start, before the harvest | %1 | | |").arg(MB(idlePeak)));
@@ -210,9 +218,9 @@ int Memory(QWebEngineProfile& profile, const PictureServer& server, int pictures
               .arg(MB(h.peakToGallery), MB(h.peakToGallery - idle)));
     Print(QStringLiteral("| after the harvest (VmRSS) | %1 | %2 | |").arg(MB(afterHarvest), MB(afterHarvest - idle)));
     Print(QStringLiteral("| peak during the save | %1 | %2 | ≤ 150 %3 |").arg(MB(savePeak), MB(savePeak - idle), verdict(savePeak)));
-    Print(QStringLiteral("harvest: %1 (click→box %2 s, box→gallery %3 s, %4 rows); save: %5 (%6 s, %7 files)")
+    Print(QStringLiteral("harvest: %1 (click→box %2 s, box→gallery %3 s, %4 rows); save: %5 (%6 s, %7 files: %8)")
               .arg(h.ok ? QStringLiteral("ok") : h.problem, S(h.clickToBox), S(h.boxToGallery)).arg(h.rows)
-              .arg(s.ok ? QStringLiteral("ok") : s.problem, S(s.seconds)).arg(s.files));
+              .arg(s.ok ? QStringLiteral("ok") : s.problem, S(s.seconds)).arg(s.files).arg(s.message));
     return h.ok && s.ok ? 0 : 1;
 }
 
@@ -298,6 +306,22 @@ int main(int argc, char* argv[])
     const QCommandLineOption screenshotOption(QStringLiteral("screenshot"),
                                               QStringLiteral("Save the screen after each harvest to that file (to see the panes)."),
                                               QStringLiteral("FILE"));
+    const QCommandLineOption memoryUnknown(
+        QStringLiteral("memory-unknown"),
+        QStringLiteral("Peak memory of a harvest and a save of N pictures of 300 KB whose header no image reader knows."),
+        QStringLiteral("N"));
+    const QCommandLineOption https(QStringLiteral("https"),
+                                   QStringLiteral("Time the harvest over HTTPS + HTTP/2 beside curl --http2 (node and openssl needed)."));
+    const QCommandLineOption httpsPictures(QStringLiteral("https-pictures"), QStringLiteral("Pictures of the HTTPS case (1 to 400)."),
+                                           QStringLiteral("N"), QStringLiteral("400"));
+    const QCommandLineOption httpsDelay(QStringLiteral("https-delay"), QStringLiteral("Delay of every answer of the HTTPS case, ms."),
+                                        QStringLiteral("MS"), QStringLiteral("100"));
+    const QCommandLineOption httpsStreams(QStringLiteral("https-streams"),
+                                          QStringLiteral("The HTTPS server's stream limit a connection."), QStringLiteral("N"),
+                                          QStringLiteral("128"));
+    const QCommandLineOption support(QStringLiteral("support-dir"),
+                                     QStringLiteral("The folder of make_test_ca.sh and h2_server.js (the sources' tests/support)."),
+                                     QStringLiteral("DIR"), QString::fromUtf8(DUDEDA_TEST_SUPPORT_DIR));
     const QCommandLineOption items(QStringLiteral("items"),
                                    QStringLiteral("Time the whole-item collection of that program executable (--collect-items) beside curl."),
                                    QStringLiteral("PROGRAM"));
@@ -306,7 +330,7 @@ int main(int argc, char* argv[])
     const QCommandLineOption itemDelay(QStringLiteral("item-delay"), QStringLiteral("Delay of every answer of the whole-item collection, ms."),
                                        QStringLiteral("MS"), QStringLiteral("50"));
     parser.addOptions({serve, folder, shop, large, timing, cases, runs, memory, startup, launches, marksOption, screenshotOption,
-                       items, itemCount, itemDelay});
+                       items, itemCount, itemDelay, memoryUnknown, https, httpsPictures, httpsDelay, httpsStreams, support});
     parser.process(app);
 
     const QString pictureFolder = QDir(parser.value(folder)).absolutePath();
@@ -327,8 +351,13 @@ int main(int argc, char* argv[])
     const int memoryPictures = parser.isSet(memory) ? parser.value(memory).toInt() : 0;
     const int itemTotal = parser.value(itemCount).toInt();
     const int itemDelayMs = parser.value(itemDelay).toInt();
+    const int unknownPictures = parser.isSet(memoryUnknown) ? parser.value(memoryUnknown).toInt() : 0;
+    const HttpsCase httpsCase{parser.value(httpsPictures).toInt(), parser.value(httpsDelay).toInt(), parser.value(httpsStreams).toInt()};
     if (caseList.isEmpty() || runCount < 1 || runCount > 9 || (parser.isSet(memory) && (memoryPictures < 1 || memoryPictures > 1000))
-        || itemTotal < 1 || itemTotal > 100 || itemDelayMs < 0 || itemDelayMs > 1000) {
+        || itemTotal < 1 || itemTotal > 100 || itemDelayMs < 0 || itemDelayMs > 1000
+        || (parser.isSet(memoryUnknown) && (unknownPictures < 1 || unknownPictures > 5000))
+        || httpsCase.pictures < 1 || httpsCase.pictures > kShopPictures || httpsCase.delayMs < 0 || httpsCase.delayMs > 1000
+        || httpsCase.maxStreams < 1 || httpsCase.maxStreams > 1000) {
         Print(QStringLiteral("bench_window: an option is out of range; see --help"));
         return 2;
     }
@@ -352,8 +381,13 @@ int main(int argc, char* argv[])
     if (parser.isSet(items))
         status = ItemTiming(server, itemProgram, itemTotal, itemDelayMs, runCount, NextRun);
     if (parser.isSet(memory))
-        status = std::max(status, Memory(profile, server, memoryPictures));
-    if (parser.isSet(timing) || (!parser.isSet(memory) && !parser.isSet(items)))
+        status = std::max(status, Memory(profile, server, memoryPictures, {QStringLiteral("large"), QStringLiteral("pictures of about 4 MB")}));
+    if (parser.isSet(memoryUnknown))
+        status = std::max(status, Memory(profile, server, unknownPictures,
+                                         {QStringLiteral("unknown"), QStringLiteral("pictures of 300 KB whose header no reader knows")}));
+    if (parser.isSet(https))
+        status = std::max(status, HttpsTiming(profile, server, parser.value(support), pictureFolder, httpsCase, runCount, NextRun));
+    if (parser.isSet(timing) || (!parser.isSet(memory) && !parser.isSet(memoryUnknown) && !parser.isSet(items) && !parser.isSet(https)))
         status = std::max(status, Timing(profile, server, caseList, runCount, parser.isSet(marksOption), parser.value(screenshotOption)));
     return status;
 }

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +26,25 @@ std::vector<std::string> ToStrings(const QList<QByteArray>& pictures)
     for (const QByteArray& bytes : pictures)
         strings.emplace_back(bytes.constData(), std::size_t(bytes.size()));
     return strings;
+}
+
+// The body of unknown picture index: a text line that no image reader takes for a header, the
+// index in it so that every body differs, then bytes from a fixed generator, kUnknownBytes in all.
+std::string UnknownPicture(const std::string& filler, std::size_t index)
+{
+    std::string body = filler;
+    const std::string head = "not a picture header: " + std::to_string(index) + "\n";
+    body.replace(0, head.size(), head);
+    return body;
+}
+
+std::string UnknownFiller()
+{
+    std::mt19937 random(20170531u);
+    std::string filler(std::size_t(kUnknownBytes), '\0');
+    for (char& byte : filler)
+        byte = char(random() & 0xFF);
+    return filler;
 }
 
 } // namespace
@@ -47,6 +67,7 @@ int ServeMain(const QString& pictureFolder, int shopPictures, int largePictures)
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     const std::vector<std::string> shop = ToStrings(LoadOrMakePictures(ShopPictures(shopPictures), pictureFolder));
     const std::vector<std::string> large = ToStrings(LoadOrMakePictures(LargePictures(largePictures), pictureFolder));
+    const std::string unknownFiller = UnknownFiller();
 
     httplib::Server server;
     server.new_task_queue = [] { return new httplib::ThreadPool(64); };
@@ -55,7 +76,15 @@ int ServeMain(const QString& pictureFolder, int shopPictures, int largePictures)
     const auto wait = [](const httplib::Request& request) {
         std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(request.matches[2].str())));
     };
-    server.Get(R"(/r(\d+)/d(\d+)/page/(shop|large)/(\d+)\.html)", [wait](const httplib::Request& request, httplib::Response& response) {
+    // The shop page of pictures on the HTTPS server of that port, under /r<run>/.
+    server.Get(R"(/r(\d+)/d(\d+)/page/https/(\d+)\.html)", [wait](const httplib::Request& request, httplib::Response& response) {
+        wait(request);
+        const QString prefix = QStringLiteral("https://127.0.0.1:%1/r%2/")
+                                   .arg(QString::fromStdString(request.get_param_value("port")),
+                                        QString::fromStdString(request.matches[1].str()));
+        response.set_content(ShopPageHtml(prefix, std::stoi(request.matches[3].str())).toStdString(), "text/html; charset=utf-8");
+    });
+    server.Get(R"(/r(\d+)/d(\d+)/page/(shop|large|unknown)/(\d+)\.html)", [wait](const httplib::Request& request, httplib::Response& response) {
         wait(request);
         const QString prefix = QStringLiteral("/r%1/d%2/pic/%3/")
                                    .arg(QString::fromStdString(request.matches[1].str()),
@@ -80,8 +109,13 @@ int ServeMain(const QString& pictureFolder, int shopPictures, int largePictures)
         response.set_content(ItemDescriptionScript(itemPrefix(request), std::stoi(request.matches[3].str())).toStdString(),
                              "application/javascript; charset=utf-8");
     });
-    server.Get(R"(/r(\d+)/d(\d+)/pic/(shop|large)/(\d+)\.jpg)", [&, wait](const httplib::Request& request, httplib::Response& response) {
+    server.Get(R"(/r(\d+)/d(\d+)/pic/(shop|large|unknown)/(\d+)\.jpg)", [&, wait](const httplib::Request& request, httplib::Response& response) {
         wait(request);
+        if (request.matches[3].str() == "unknown") {
+            response.set_header("Cache-Control", "max-age=3600");
+            response.set_content(UnknownPicture(unknownFiller, std::stoul(request.matches[4].str())), "image/jpeg");
+            return;
+        }
         const std::vector<std::string>& set = request.matches[3].str() == "shop" ? shop : large;
         const std::size_t index = std::stoul(request.matches[4].str());
         if (set.empty()) {

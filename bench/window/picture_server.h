@@ -12,6 +12,13 @@
 // /r<run>/d<delay>/pic/<set>/<index>.jpg; every answer is held back <delay> ms and may be cached
 // for an hour. A new <run> number gives addresses that no cache has seen. The whole-item pages
 // and their descriptions are served under the same prefix (see item_pages.h).
+//
+// Sets: shop (the 60 to 180 KB photographs), large (4 MB ones) and unknown: bodies of
+// kUnknownBytes sent as image/jpeg whose first bytes no image reader knows, every one different.
+// /r<run>/d<delay>/page/https/<count>.html?port=<p> is a shop page whose pictures are
+// https://127.0.0.1:<p>/r<run>/<index>.jpg, on the TLS server of tls_server.h.
+
+constexpr int kUnknownBytes = 300 * 1024;
 
 // The markup of a shop page of that many pictures, each shown 200 x 200 as in a listing.
 QString ShopPageHtml(const QString& picturePrefix, int count);
