@@ -8,7 +8,6 @@
 #include "scrape.h"
 #include "download.h"
 #include "page_policies.h"
-#include "picture_header.h"
 #include "picture_info.h"
 #include "picture_selection.h"
 #include "pictures.h"
@@ -49,8 +48,8 @@ private slots:
 
     void pictureInfo_data();
     void pictureInfo();
-    void probeHeadKeepsWhatReadersRead_data();
-    void probeHeadKeepsWhatReadersRead();
+    void pixelSizeFromStoredFile_data();
+    void pixelSizeFromStoredFile();
     void pixelSizeText_data();
     void pixelSizeText();
 
@@ -182,12 +181,10 @@ QByteArray ExifOrientationSegment()
 
 } // namespace
 
-// A probe keeps only the header of a JPEG or PNG, whatever pieces the body arrives in; the size
-// and type read from it are those read from the first 256 KiB, which a probe kept before.
-void HarvestTest::probeHeadKeepsWhatReadersRead_data()
+void HarvestTest::pixelSizeFromStoredFile_data()
 {
     QTest::addColumn<QByteArray>("picture");
-    QTest::addColumn<bool>("headerKnown");
+    QTest::addColumn<bool>("sizeKnown");
 
     const QImage pattern = Pattern(1600, 1200);
     const QByteArray jpeg = Encoded(pattern, "jpeg");
@@ -207,7 +204,7 @@ void HarvestTest::probeHeadKeepsWhatReadersRead_data()
     QTest::newRow("jpeg header longer than a probe keeps") << fiveBlocks << true;
     QTest::newRow("jpeg with fill bytes before a marker") << JpegWithSegment(jpeg, "\xFF\xFF") << true;
     QTest::newRow("jpeg with stray bytes between segments")
-        << jpeg.left(2) + ExifOrientationSegment() + QByteArray("ab") + jpeg.mid(2) << false;
+        << jpeg.left(2) + ExifOrientationSegment() + QByteArray("ab") + jpeg.mid(2) << true;
     QTest::newRow("jpeg cut inside its header") << jpeg.left(300) << false;
     QTest::newRow("small jpeg") << pictures::Jpeg(60, 60) << true;
 
@@ -218,36 +215,26 @@ void HarvestTest::probeHeadKeepsWhatReadersRead_data()
         << Encoded(pattern.convertToFormat(QImage::Format_RGBA64), "png") << true;
     QTest::newRow("png cut inside its header") << Encoded(pattern, "png").left(40) << false;
 
-    QTest::newRow("webp") << pictures::Webp(790, 320) << false;
-    QTest::newRow("animated gif") << pictures::Gif(60, 60, 3) << false;
+    QTest::newRow("webp") << pictures::Webp(790, 320) << true;
+    QTest::newRow("animated gif") << pictures::Gif(60, 60, 3) << true;
     QTest::newRow("text behind a picture's name") << QByteArray("<html>not found</html>") << false;
 }
 
-void HarvestTest::probeHeadKeepsWhatReadersRead()
+// The harvest reads each picture's size and type from its file in the run's store: the same as
+// from all its bytes, whatever blocks stand before the pixels.
+void HarvestTest::pixelSizeFromStoredFile()
 {
     QFETCH(QByteArray, picture);
-    QFETCH(bool, headerKnown);
+    QFETCH(bool, sizeKnown);
 
-    const std::optional<qsizetype> known = PictureHeaderLength(picture);
-    QCOMPARE(known.has_value(), headerKnown);
-    const QByteArray firstBytes = picture.left(kProbeHeadBytes);
-    const PictureInfo expected = ReadPictureInfo(firstBytes);
-    const QByteArray expectedHead = known ? picture.left(std::min(*known, kProbeHeadBytes)) : firstBytes;
-    if (known && *known < 200'000)
-        QVERIFY(expected.size.isValid());
-
-    for (const qsizetype piece : {qsizetype(1), qsizetype(7), qsizetype(4096), qsizetype(65536), picture.size()}) {
-        QByteArray head;
-        bool complete = false;
-        for (qsizetype at = 0; at < picture.size() && !complete; at += piece)
-            complete = KeepPictureHead(head, QByteArrayView(picture).sliced(at, std::min(piece, picture.size() - at)),
-                                       kProbeHeadBytes);
-        QCOMPARE(head, expectedHead);
-        QCOMPARE(ReadPictureInfo(head), expected);
-    }
-    // What a harvest keeps of an ordinary picture is a few kilobytes, not the picture.
-    if (QByteArray(QTest::currentDataTag()) == "jpeg" || QByteArray(QTest::currentDataTag()) == "png")
-        QVERIFY2(expectedHead.size() < 4096, QByteArray::number(expectedHead.size()).constData());
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile file(dir.filePath(QStringLiteral("stored")));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(picture) == picture.size());
+    file.close();
+    const PictureInfo info = ReadPictureFileInfo(file.fileName());
+    QCOMPARE(info, ReadPictureInfo(picture));
+    QCOMPARE(info.size.isValid(), sizeKnown);
 }
 
 void HarvestTest::pixelSizeText_data()
@@ -731,7 +718,7 @@ void HarvestTest::pictureInfoMemory()
     QFETCH(QByteArray, head);
     QFETCH(QSize, size);
     PictureInfo info;
-    const std::optional<qint64> growth = PeakGrowth([&] { info = ReadPictureInfo(head.left(kProbeHeadBytes)); });
+    const std::optional<qint64> growth = PeakGrowth([&] { info = ReadPictureInfo(head.left(256 * 1024)); });
     QCOMPARE(info, (PictureInfo{size, "webp"}));
     if (!growth)
         QSKIP("the peak of the process's memory cannot be measured here");

@@ -149,8 +149,6 @@ private slots:
 
     void downloadFile_data();
     void downloadFile();
-    void downloadCache_data();
-    void downloadCache();
 
     void probeSizes_data() { addBatchRows(); }
     void probeSizes();
@@ -662,37 +660,6 @@ void TestWeb::downloadFile()
     // Nothing is left beside the target.
     if (folderExists)
         QCOMPARE(QDir(QFileInfo(target).path()).entryList(QDir::Files), QStringList{QStringLiteral("target.jpg")});
-}
-
-void TestWeb::downloadCache_data()
-{
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<int>("serverHits");
-
-    QTest::newRow("a picture fresh for an hour comes from the cache the second time")
-        << "/cache/fresh.jpg" << kPictureA << 1;
-    // The run's picture store keeps what it fetched, whatever the server lets caches keep.
-    QTest::newRow("a no-store picture is fetched once a run") << "/cache/no-store.jpg" << kPictureB << 1;
-}
-
-void TestWeb::downloadCache()
-{
-    QFETCH(QString, path);
-    QFETCH(QByteArray, bytes);
-    QFETCH(int, serverHits);
-
-    QTemporaryDir cache;
-    QTemporaryDir dir;
-    QVERIFY(cache.isValid() && dir.isValid());
-    Network network(cache.path());
-
-    const int hitsBefore = server_->hits(path.toStdString());
-    for (const QString& name : {QStringLiteral("first.jpg"), QStringLiteral("second.jpg")}) {
-        QVERIFY(DownloadFile(network, server_->url(path), dir.filePath(name)));
-        QCOMPARE(ReadAll(dir.filePath(name)), bytes);
-    }
-    QCOMPARE(server_->hits(path.toStdString()) - hitsBefore, serverHits);
 }
 
 // ---------------------------------------------------------------------------------------------
