@@ -6,11 +6,11 @@
 #include "command_results.h"
 #include "dialogs.h"
 #include "download.h"
-#include "harvest_settings.h"
 #include "gallery_rows.h"
+#include "harvest_settings.h"
 #include "held_shell.h"
-#include "item_picture_command.h"
 #include "item_batch_dialog.h"
+#include "item_picture_command.h"
 #include "list_keeper.h"
 #include "list_rules.h"
 #include "network.h"
@@ -21,7 +21,6 @@
 #include "preview_pages.h"
 #include "preview_referer.h"
 #include "remembered_dialogs.h"
-#include "scrape.h"
 #include "scratch_folder.h"
 #include "settings_dialog.h"
 #include "shell.h"
@@ -30,8 +29,6 @@
 #include "text_file.h"
 #include "throttled_progress.h"
 #include "ui_main_window.h"
-#include "web_page.h"
-#include "web_address.h"
 #include "webp_to_jpeg.h"
 #include "window_look.h"
 #include "window_placement.h"
@@ -536,7 +533,8 @@ void MainWindow::harvestPictures()
         ask({kInfoTitle, text, MessageBoxRequest::Buttons::OkCancel, MessageBoxRequest::Icon::None});
     };
     calls.writeGallery = [this] { return WriteGalleryPage(); };
-    if (runListCommand([&] { return PageHarvestCommand(*services_.network, *browsingPane_, calls).run(); }) == CommandEnd::Done)
+    PageHarvestCommand harvest(*services_.network, *browsingPane_, calls);
+    if (runListCommand([&harvest] { return harvest.run(); }) == CommandEnd::Done)
         previewsFollowList();
 }
 
@@ -578,7 +576,8 @@ void MainWindow::collectItemPictures()
     // Qt has no application title apart from the windows' own: the box keeps its own title.
     calls.tell = [this](const QString& text) { ask(InfoBox(text)); };
     const QString address = ui->addressEdit->text();
-    runListCommand([&] { return ItemPictureCommand(*services_.network, *browsingPane_, itemTexts_, calls).run(address); });
+    ItemPictureCommand command(*services_.network, *browsingPane_, itemTexts_, calls);
+    runListCommand([&command, &address] { return command.run(address); });
 }
 
 // ---- The picture list ----
