@@ -62,3 +62,8 @@ QString FailureReasons(const QList<TransferResult>& failures)
         parts.append(QStringLiteral("%1 张%2%3").arg(count).arg(reason.front().isDigit() ? QStringLiteral(" ") : QString(), reason));
     return parts.join(u'，');
 }
+
+QString FailureReasonsNote(const QList<TransferResult>& failures)
+{
+    return failures.isEmpty() ? QString() : u'（' + FailureReasons(failures) + u'）';
+}

@@ -13,3 +13,7 @@ QString FailureReason(const TransferResult& result);
 // The failures counted by reason, the most frequent first, ties in the order above (statuses by
 // number): "2 张 403，1 张超时". Empty for no failure.
 QString FailureReasons(const QList<TransferResult>& failures);
+
+// The failures counted by reason in brackets, as the closing messages add them to a count:
+// "（2 张 403，1 张超时）". Empty for no failure.
+QString FailureReasonsNote(const QList<TransferResult>& failures);

@@ -1,50 +1,12 @@
 #pragma once
 
-#include "browser.h"
 #include "download.h"
-#include "harvest_settings.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-// What the window's commands compute from plain values: the addresses a harvest probes, the files
-// a save asks for, and the words each command ends with.
-
-// The harvest's address of each picture: its name directly followed by its source, or that
-// address's original when originals are asked for.
-QStringList HarvestAddresses(const QList<ImageElement>& pictures, bool originals);
-
-// The page of a harvest with the referrer policies that its pictures' elements name, each kept
-// for the harvest's address of the picture.
-PictureSource HarvestSource(const QString& page, const QList<ImageElement>& pictures, bool originals);
-
-// The harvest's count box: the threshold as typed, the count, and a line for the failed probes,
-// counted by reason (FailureReasons): "有 3 张图片下载失败（2 张 403，1 张超时）。".
-QString HarvestMessage(const QString& thresholdText, int count, const QList<TransferResult>& failures = {});
-
-// How many of the listed addresses are originals that stand for a thumbnail of the page.
-int OriginalsListed(const QList<ImageElement>& pictures, const QStringList& listed);
-
-// What the harvest settings did to a harvest: thumbnails listed as their originals, duplicates
-// merged, and pictures left out for their width or height.
-struct SettingsEffects {
-    int originals = 0;
-    int duplicates = 0;
-    int tooSmall = 0;
-};
-
-// The count box's line of the harvest settings in force, with what those that count did, e.g.
-// "已启用：取原图、去除重复、最小宽度 700 px（5 张缩略图换成原图，合并 1 张重复，滤掉 2 张）"; empty
-// when none of the harvest's settings is on.
-QString HarvestSettingsLine(const HarvestSettings& settings, const SettingsEffects& effects);
-
-// The count box's line for the pictures of the page that still wait for their lazy-loading
-// picture; empty when none waits.
-QString WaitingPicturesLine(int waiting);
-
-// The message with each of the lines that is not empty, below it.
-QString WithLines(QString message, const QStringList& lines);
+// What the save computes from plain values: the files it asks for and the words it ends with.
 
 // How a save names its files.
 enum class SaveNaming {
@@ -64,20 +26,3 @@ QList<SaveJob> NumberedSaveJobs(const QStringList& addresses, const QString& sav
 // left out for their name count among those that are no picture, and a line tells the WebP pictures
 // that stayed WebP because they are too large to convert.
 QString SaveMessage(const QList<SavedPicture>& saved, qsizetype skippedAddresses = 0, int tooLargeWebps = 0);
-
-// How the item command ended, for its closing message.
-struct ItemOutcome {
-    int found = 0;           // the pictures listed
-    int status = 0;          // the page's HTTP status; 0 when no answer came
-    QString error;           // why no whole page came, in the transport's words
-    bool tooLarge = false;   // the page was larger than the page limit
-    bool loginPage = false;  // a login or verification page came instead of the item's
-    bool itemPage = false;   // a page of Taobao or Tmall, by its title (or address)
-    bool readsPane = false;  // the setting that reads the browsing pane's page of the same item is on
-};
-
-// The item command's closing message: the pictures found, or why there are none: no connection
-// (with the transport's reason), the server's error status, a page cut short or too large, a
-// login or verification page, a page of neither marketplace (with addresses to follow), or an
-// item page without the pictures.
-QString ItemMessage(const ItemOutcome& outcome);

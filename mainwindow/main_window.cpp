@@ -2,25 +2,25 @@
 
 #include "app_error.h"
 #include "browser.h"
-#include "command_results.h"
 #include "command_gate.h"
+#include "command_results.h"
 #include "dialogs.h"
 #include "download.h"
+#include "gallery_rows.h"
 #include "harvest_settings.h"
 #include "held_shell.h"
 #include "item_batch_dialog.h"
-#include "item_findings.h"
+#include "item_picture_command.h"
 #include "list_keeper.h"
-#include "list_rows.h"
 #include "list_rules.h"
 #include "network.h"
 #include "outcome_texts.h"
+#include "page_harvest_command.h"
 #include "picture_list.h"
 #include "picture_menu.h"
 #include "preview_pages.h"
 #include "preview_referer.h"
 #include "remembered_dialogs.h"
-#include "scrape.h"
 #include "scratch_folder.h"
 #include "settings_dialog.h"
 #include "shell.h"
@@ -29,8 +29,6 @@
 #include "text_file.h"
 #include "throttled_progress.h"
 #include "ui_main_window.h"
-#include "web_page.h"
-#include "web_address.h"
 #include "webp_to_jpeg.h"
 #include "window_look.h"
 #include "window_placement.h"
@@ -509,63 +507,47 @@ void MainWindow::browsingPageLoaded()
 
 void MainWindow::harvestPictures()
 {
-    // The list's tab comes to the front whatever the page answers. The page is asked first, while
-    // its own tab is still shown: the engine puts a page whose pane is hidden in the background,
-    // where it answers later.
-    const auto showList = [this] { ui->paneTabs->setCurrentWidget(ui->galleryTab); };
-    auto showListWhenLeaving = qScopeGuard(showList);
-    if (!RequireHtmlDocument(*browsingPane_))
-        return;  // nothing loaded yet: nothing to harvest
-    ui->probeProgress->setValue(0);
-    // The gauge starts from 0 %, whatever range the last command left it with.
-    ui->harvestGauge->setRange(0, 100);
-    ui->harvestGauge->setValue(0);
-    const HarvestSettings settings = LoadHarvestSettings();
-    if (browsingPane_->imageCount() == 0 && !settings.backgrounds)
-        return;
-
-    // The pictures as the page holds them now; a page that loses some meanwhile gives fewer.
-    const QString page = browsingPane_->currentAddress();
-    const QList<ImageElement> pictures = browsingPane_->images(ImageQuery{settings.lazyAddresses, settings.backgrounds});
-    // Pictures still waiting for their lazy-loading address are missed unless the setting reads it.
-    const int waiting = settings.lazyAddresses ? 0 : browsingPane_->waitingLazyPictures();
-    const QStringList addresses = HarvestAddresses(pictures, settings.originals);
-    // The page's and each element's referrer policies go with the addresses.
-    const PictureSource source = HarvestSource(page, pictures, settings.originals);
-    showListWhenLeaving.dismiss();
-    showList();
-    if (addresses.isEmpty() && settings.backgrounds)
-        return;
-    const auto showProbes = [this](int done, int total) {
+    PageHarvestCalls calls;
+    calls.showList = [this] { ui->paneTabs->setCurrentWidget(ui->galleryTab); };
+    calls.resetGauges = [this] {
+        ui->probeProgress->setValue(0);
+        // The gauge starts from 0 %, whatever range the last command left it with.
+        ui->harvestGauge->setRange(0, 100);
+        ui->harvestGauge->setValue(0);
+    };
+    calls.probeProgress = [this](int done, int total) {
         ui->probeProgress->setMaximum(total);
         ui->probeProgress->setValue(done);
         gaugeProgress_->offer(ui->probeProgress->value(), ui->probeProgress->maximum());
     };
-    // A cancelled harvest leaves the list, the previews and the count as they were; a finished
+    calls.downloadProgress = [this](int done, int total) { showDownloadProgress(done, total); };
+    calls.cancelled = [this] { return cancelled_; };
+    calls.probePath = [this] { return probePath(); };
+    calls.minimumSizeText = [this] { return ui->minimumSizeEdit->text(); };
+    calls.fillList = [this](const ListRows& rows, const PictureSource& source) {
+        ui->pictureList->fill(rows);
+        list_->setSource(source);
+        ui->pictureCountLabel->setText(QString::number(rows.addresses.size()));
+    };
+    calls.showCount = [this](const QString& text) {
+        ask({kInfoTitle, text, MessageBoxRequest::Buttons::OkCancel, MessageBoxRequest::Icon::None});
+    };
+    calls.writeGallery = [this] { return WriteGalleryPage(); };
+    PageHarvestCommand harvest(*services_.network, *browsingPane_, calls);
+    if (runListCommand([&harvest] { return harvest.run(); }) == CommandEnd::Done)
+        previewsFollowList();
+}
+
+CommandEnd MainWindow::runListCommand(const std::function<CommandEnd()>& command)
+{
+    // A cancelled command leaves the list, the previews and the count as they were; a finished
     // one can be undone.
     const ListState before = list_->state();
     const auto recordChange = qScopeGuard([this, before] { list_->record(before); });
-    const QList<PictureProbe> probes =
-        ProbePictures(*services_.network, addresses, {probePath(), source, settings.dedupe}, showProbes);
-    if (cancelled_)
-        return keepListOnCancel(before);
-    const HarvestChoice choice = ChooseHarvestedPictures(addresses, probes, ui->minimumSizeEdit->text(), settings);
-
-    const QList<PictureProbe> rows = ProbePictures(*services_.network, choice.retained, {probePath(), source},
-                                                   [this](int done, int total) { showDownloadProgress(done, total); });
-    if (cancelled_)
-        return keepListOnCancel(before);
-    ui->pictureList->fill(HarvestRows(choice, rows));
-    list_->setSource(source);
-    ui->pictureCountLabel->setText(QString::number(choice.retained.size()));
-
-    const SettingsEffects effects{OriginalsListed(pictures, choice.retained), choice.duplicates, choice.tooSmall};
-    const QString count = HarvestMessage(ui->minimumSizeEdit->text(), int(choice.retained.size()), choice.failures);
-    ask({kInfoTitle, WithLines(count, {HarvestSettingsLine(settings, effects), WaitingPicturesLine(waiting)}),
-         MessageBoxRequest::Buttons::OkCancel, MessageBoxRequest::Icon::None});
-    if (!WriteGalleryPage())
-        return keepListOnCancel(before);
-    previewsFollowList();
+    const CommandEnd end = command();
+    if (end == CommandEnd::Cancelled)
+        keepListOnCancel(before);
+    return end;
 }
 
 void MainWindow::keepListOnCancel(const ListState& before)
@@ -579,36 +561,23 @@ void MainWindow::keepListOnCancel(const ListState& before)
 
 void MainWindow::collectItemPictures()
 {
-    const QString address = ui->addressEdit->text();
-    if (!IsWebAddress(address.trimmed())) {
-        ask(InfoBox(NotWebAddressMessage()));  // nothing fetched: the list stays
-        return;
-    }
-    const ListState before = list_->state();
-    const auto recordChange = qScopeGuard([this, before] { list_->record(before); });
-    const bool realStructure = LoadHarvestSettings().tolerantItemPages;
-    const WebPage page = FetchWebPage(*services_.network, address);
-    if (cancelled_)
-        return keepListOnCancel(before);
-    itemPageText_ = page.text;
-    const ItemFindings found = FindItemPictures(page, address, realStructure, *browsingPane_);
-    setHint(found.hint);
-    itemBlockText_ = found.blocks.cleanedBlock;
-    itemLineText_ = found.blocks.lineText;
-
-    const ListRows rows = ItemRows(found.pictures);
-    ui->pictureList->fill(rows);
-    list_->setSource(found.source);
-
-    if (!WriteGalleryPage())
-        return keepListOnCancel(before);
-    ui->paneTabs->setCurrentWidget(ui->galleryTab);
-    previewsFollowList();
-
+    ItemPictureCalls calls;
+    calls.cancelled = [this] { return cancelled_; };
+    calls.showHint = [this](const QString& hint) { setHint(hint); };
+    calls.fillList = [this](const ListRows& rows, const PictureSource& source) {
+        ui->pictureList->fill(rows);
+        list_->setSource(source);
+    };
+    calls.writeGallery = [this] { return WriteGalleryPage(); };
+    calls.showList = [this] {
+        ui->paneTabs->setCurrentWidget(ui->galleryTab);
+        previewsFollowList();
+    };
     // Qt has no application title apart from the windows' own: the box keeps its own title.
-    ItemOutcome outcome = found.outcome;
-    outcome.found = int(rows.addresses.size());
-    ask(InfoBox(ItemMessage(outcome)));
+    calls.tell = [this](const QString& text) { ask(InfoBox(text)); };
+    const QString address = ui->addressEdit->text();
+    ItemPictureCommand command(*services_.network, *browsingPane_, itemTexts_, calls);
+    runListCommand([&command, &address] { return command.run(address); });
 }
 
 // ---- The picture list ----

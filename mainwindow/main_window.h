@@ -1,5 +1,8 @@
 #pragma once
 
+#include "command_end.h"
+#include "item_picture_command.h"
+
 #include <QList>
 #include <QMainWindow>
 #include <QSize>
@@ -76,9 +79,9 @@ public:
 
     // What the last item command read: the item page's text, the block of its picture addresses
     // and that block cut into lines. Empty before the first item command.
-    const QString& itemPageText() const { return itemPageText_; }
-    const QString& itemBlockText() const { return itemBlockText_; }
-    const QString& itemLineText() const { return itemLineText_; }
+    const QString& itemPageText() const { return itemTexts_.page; }
+    const QString& itemBlockText() const { return itemTexts_.block; }
+    const QString& itemLineText() const { return itemTexts_.lines; }
 
     // The page the listed pictures came from: the Referer of their previews and of the save.
     QString listSourcePage() const;
@@ -117,6 +120,9 @@ private:
     // The page harvest and the item command.
     void harvestPictures();
     void collectItemPictures();
+    // Runs a command that fills the list: a finished one can be undone, a cancelled one leaves the
+    // list as it was.
+    CommandEnd runListCommand(const std::function<CommandEnd()>& command);
     void keepListOnCancel(const ListState& before);
 
     // The picture list.
@@ -175,9 +181,7 @@ private:
     StatusPanels* status_ = nullptr;
     CommandGate* gate_ = nullptr;
     ThrottledProgress* gaugeProgress_ = nullptr;  // shows probeProgress on harvestGauge
-    QString itemPageText_;
-    QString itemBlockText_;
-    QString itemLineText_;
+    ItemPageTexts itemTexts_;
     ListKeeper* list_ = nullptr;  // the list's rows, their page and its referrer policies, 撤销 and 重做
     QString shownPicture_;  // the picture of the single-picture pane; empty: none
     PreviewReferer* previewReferer_ = nullptr;

@@ -34,11 +34,6 @@ QString FinishedSaveMessage(const QString& saveMessage, int saved, int rows, con
     return saveMessage + QStringLiteral("\n已保存 %1 张到 %2").arg(saved).arg(QDir::toNativeSeparators(folder));
 }
 
-QString NotWebAddressMessage()
-{
-    return QStringLiteral("请输入 http:// 或 https:// 开头的宝贝地址");
-}
-
 QString SaveClosingMessage(const QList<SavedPicture>& saved, int listRows, const QString& summary,
                            const QString& folder, bool cancelled)
 {

@@ -21,9 +21,6 @@ QString CancelledSaveMessage(int saved, int rows);
 // for an empty list, that there was nothing to save.
 QString FinishedSaveMessage(const QString& saveMessage, int saved, int rows, const QString& folder);
 
-// The item command with an address that is no web address: what to type instead.
-QString NotWebAddressMessage();
-
 // The save's closing message: what a cancelled save wrote and left (CancelledSaveMessage), or the
 // finished save's message (FinishedSaveMessage) with the count of pictures written.
 QString SaveClosingMessage(const QList<SavedPicture>& saved, int listRows, const QString& summary,

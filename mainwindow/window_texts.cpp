@@ -10,16 +10,6 @@ QString ClockText(const QDateTime& now, const QLocale& locale)
     return date + u' ' + now.time().toString(QStringLiteral("HH:mm:ss"));
 }
 
-QString HarvestCaption(int number)
-{
-    return QStringLiteral("第 %1 张").arg(number, 2, 10, QChar(u'0'));
-}
-
-QString ItemCaption(int number)
-{
-    return QStringLiteral("第 %1 张").arg(number);
-}
-
 std::optional<QString> PictureExtension(const QString& address)
 {
     for (const char16_t* type : {u"jpg", u"gif", u"png"}) {

@@ -12,10 +12,6 @@
 // exactly midnight the date alone.
 QString ClockText(const QDateTime& now, const QLocale& locale);
 
-// Row captions: the harvest writes at least two digits (第 01 张), the item command plain (第 1 张).
-QString HarvestCaption(int number);
-QString ItemCaption(int number);
-
 // The extension that a saved picture takes from its address: the first of "jpg", "gif" and "png"
 // found anywhere in it, case-sensitively; nothing when it names none of them.
 std::optional<QString> PictureExtension(const QString& address);

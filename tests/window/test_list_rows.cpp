@@ -1,6 +1,7 @@
 // The rows the commands put into the picture list, and the list's own handling of them.
 
 #include "app_error.h"
+#include "gallery_rows.h"
 #include "list_rows.h"
 #include "picture_list.h"
 #include "pictures.h"

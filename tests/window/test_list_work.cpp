@@ -5,6 +5,7 @@
 #include "main_window.h"
 #include "ansi_codepage.h"
 #include "list_history.h"
+#include "command_texts.h"
 #include "outcome_texts.h"
 #include "row_moves.h"
 #include "fake_browser.h"

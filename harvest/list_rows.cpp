@@ -4,7 +4,6 @@
 #include "picture_selection.h"
 #include "size_text.h"
 #include "str_to_int.h"
-#include "window_texts.h"
 
 HarvestChoice ChooseHarvestedPictures(const QStringList& addresses, const QList<PictureProbe>& probes,
                                       const QString& thresholdText, const HarvestSettings& settings)
@@ -54,10 +53,12 @@ ListRows ItemRows(const ItemPictures& pictures)
     return rows;
 }
 
-QList<preview::GalleryRow> GalleryRows(const QStringList& addresses, const QList<std::int64_t>& sizes)
+QString HarvestCaption(int number)
 {
-    QList<preview::GalleryRow> rows;
-    for (qsizetype i = 0; i < addresses.size(); ++i)
-        rows.append({addresses[i], FormatSizeText(sizes[i])});
-    return rows;
+    return QStringLiteral("第 %1 张").arg(number, 2, 10, QChar(u'0'));
+}
+
+QString ItemCaption(int number)
+{
+    return QStringLiteral("第 %1 张").arg(number);
 }

@@ -3,14 +3,11 @@
 #include "download.h"
 #include "harvest_settings.h"
 #include "item_pictures.h"
-#include "preview_pages.h"
 
 #include <QList>
 #include <QSize>
 #include <QString>
 #include <QStringList>
-
-#include <cstdint>
 
 // The rows that a command puts into the picture list, one text a column.
 struct ListRows {
@@ -42,5 +39,6 @@ ListRows HarvestRows(const HarvestChoice& choice, const QList<PictureProbe>& pro
 // The item command's rows: the main pictures, then the colour pictures, numbered, each "主图".
 ListRows ItemRows(const ItemPictures& pictures);
 
-// The gallery's boxes: each listed address with the size text of its probed size.
-QList<preview::GalleryRow> GalleryRows(const QStringList& addresses, const QList<std::int64_t>& sizes);
+// Row captions: the harvest writes at least two digits (第 01 张), the item command plain (第 1 张).
+QString HarvestCaption(int number);
+QString ItemCaption(int number);

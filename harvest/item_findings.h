@@ -1,6 +1,6 @@
 #pragma once
 
-#include "command_results.h"
+#include "command_texts.h"
 #include "item_pictures.h"
 #include "picture_source.h"
 #include "scrape.h"
