@@ -21,5 +21,5 @@ bool SameSiteHosts(const QString& a, const QString& b);
 QList<QNetworkCookie> SameSiteCookies(const QList<QNetworkCookie>& cookies, const QString& page, const QUrl& requestUrl);
 
 // The Cookie header for a request for the address on behalf of the page: the jar's cookies for
-// it (as Qt Network would send them) that SameSiteCookies lets through. Empty: none.
+// it (as QNetworkCookieJar::cookiesForUrl picks them) that SameSiteCookies lets through. Empty: none.
 QByteArray CookieHeaderFor(const QNetworkCookieJar* jar, const QString& page, const QUrl& requestUrl);

@@ -2,9 +2,12 @@
 //
 // The harvest probes every picture of the page, probes the retained ones again for their size
 // texts, and probes them once more for the gallery. Our code does each of those three passes with
-// one ProbeSizes call: all transfers at once through the one QNetworkAccessManager, with the HTTP
-// disk cache answering the second and third pass. This program measures that against
-//   - the same three passes made one address at a time, without a cache, and
+// one ProbeSizes call on the one Network: its libcurl engine fetches every picture the first pass
+// asks for (6 transfers at a time to an HTTP/1.1 host), each once, into the run's picture store,
+// which then answers the second and third pass without a request. This program measures that
+// against
+//   - the same three passes made one address at a time, each pass on a Network of its own (so
+//     nothing is kept from one pass to the next), and
 //   - curl fetching every picture once with 6 transfers in parallel,
 // and prints the wall times and their ratios.
 
@@ -46,7 +49,7 @@ namespace {
 constexpr std::int64_t kSmallestPicture = 20 * 1024;
 constexpr std::int64_t kLargestPicture = 300 * 1024;
 constexpr std::int64_t kThresholdBytes = 50 * 1024;  // the harvest's default threshold, 50 KB
-constexpr int kCurlParallel = 6;                     // as many as Qt Network opens to one host
+constexpr int kCurlParallel = 6;                     // as many as the program runs to one HTTP/1.1 host
 constexpr int kCurlTimeoutMs = 300'000;
 
 // Serves /pic/<n>.jpg for n below the picture count: fixed bytes of a size between 20 and
@@ -119,8 +122,8 @@ private:
 void Print(const QString& line);
 QString Seconds(qint64 ms);
 
-// CPU seconds of the whole process so far (the program's code, Qt's network thread and the
-// benchmark's own server alike).
+// CPU seconds of the whole process so far (the program's code and transfers and the benchmark's
+// own server alike).
 double CpuSeconds()
 {
     rusage usage{};
@@ -218,9 +221,10 @@ bool MeasureMemory(int pictures, int megabytes)
         return false;
     }
     const QStringList addresses = server.addresses();
-    QTemporaryDir cacheFolder;
+    QTemporaryDir runFolder;
     QTemporaryDir saveFolder;
-    Network network(cacheFolder.path());
+    Network network;
+    network.pictureStore().setFolder(runFolder.filePath(QStringLiteral("pictures")));
     const QString probePath = saveFolder.filePath(QStringLiteral("1.jpg"));
 
     Print(QStringLiteral("memory: %1 pictures of %2 MB, peak resident size (VmHWM) above the idle size")
@@ -338,22 +342,24 @@ Passes RunPasses(const PictureServer& server, const QStringList& addresses, Prob
     return passes;
 }
 
-// The harvest as the program does it: a fresh Network, one ProbeSizes a pass, the second and
-// third pass answered by the network's picture store (with or without reuse alike now).
-Passes Harvest(const PictureServer& server, const QStringList& addresses, const QString& probePath, bool /*reuse*/)
+// The harvest as the program does it: a fresh Network whose picture store keeps its pictures in a
+// run folder, one ProbeSizes a pass, the second and third pass answered by the store.
+Passes Harvest(const PictureServer& server, const QStringList& addresses, const QString& probePath)
 {
-    QTemporaryDir cacheFolder;
-    Network network(cacheFolder.path());
+    QTemporaryDir runFolder;
+    Network network;
+    network.pictureStore().setFolder(runFolder.filePath(QStringLiteral("pictures")));
     return RunPasses(server, addresses, [&](const QStringList& list) {
         return ProbeSizes(network, list, probePath);
     });
 }
 
-// The same passes made one address at a time, with no cache.
+// The same passes made one address at a time, each pass on a fresh Network, so that every pass
+// fetches its pictures again as it would without the store.
 Passes OneAtATime(const PictureServer& server, const QStringList& addresses, const QString& probePath)
 {
-    Network network(QString{});
     return RunPasses(server, addresses, [&](const QStringList& list) {
+        Network network;
         QList<std::int64_t> sizes;
         sizes.reserve(list.size());
         for (const QString& address : list)
@@ -522,14 +528,14 @@ int main(int argc, char* argv[])
                          "Cache-Control: max-age=3600; %4 run(s) of harvest and curl, the median counts")
               .arg(pictures).arg(double(totalBytes) / 1048576.0, 0, 'f', 1).arg(delayMs).arg(runs));
 
-    // The harvest, as the program does it: the passes in one ProbeReuse scope, and without one.
-    Print(QStringLiteral("\nharvest: 3 passes, each one ProbeSizes call, one Network with a disk cache, "
-                         "in one ProbeReuse scope"));
+    // The harvest, as the program does it.
+    Print(QStringLiteral("\nharvest: 3 passes, each one ProbeSizes call, one Network whose picture store "
+                         "answers the second and third"));
     std::vector<qint64> harvestMs;
     std::vector<qint64> harvestCpuMs;
     Passes harvest;
     for (int run = 0; run < runs; ++run) {
-        harvest = Harvest(server, addresses, probePath, /*reuse=*/true);
+        harvest = Harvest(server, addresses, probePath);
         harvestMs.push_back(harvest.totalMs);
         harvestCpuMs.push_back(qint64(harvest.cpuSeconds * 1000));
         Print(QStringLiteral("  run %1: %2").arg(run + 1).arg(Describe(harvest)));
@@ -537,22 +543,12 @@ int main(int argc, char* argv[])
     const qint64 harvestMedian = Median(harvestMs);
     Print(QStringLiteral("  retained (> 50 KB): %1 of %2").arg(harvest.sizeTexts.size()).arg(pictures));
 
-    Print(QStringLiteral("\nharvest without ProbeReuse: the second and third pass from the disk cache"));
-    std::vector<qint64> plainMs;
-    std::vector<qint64> plainCpuMs;
-    Passes plain;
-    for (int run = 0; run < runs; ++run) {
-        plain = Harvest(server, addresses, probePath, /*reuse=*/false);
-        plainMs.push_back(plain.totalMs);
-        plainCpuMs.push_back(qint64(plain.cpuSeconds * 1000));
-        Print(QStringLiteral("  run %1: %2").arg(run + 1).arg(Describe(plain)));
-    }
 
     // The results must be the pictures' own sizes, or the timing means nothing.
     bool resultsRight = harvest.sizes.size() == pictures;
     for (int i = 0; resultsRight && i < pictures; ++i)
         resultsRight = harvest.sizes[i] == server.size(i);
-    resultsRight = resultsRight && harvest.sizeTexts == harvest.gallery && plain.sameResults(harvest);
+    resultsRight = resultsRight && harvest.sizeTexts == harvest.gallery;
 
     // curl, one parallel pass.
     const QString curl = QStandardPaths::findExecutable(QStringLiteral("curl"));
@@ -573,11 +569,11 @@ int main(int argc, char* argv[])
         }
     }
 
-    // The same passes, one address at a time and without a cache.
+    // The same passes, one address at a time and nothing kept between them.
     const bool baseline = !parser.isSet(noBaselineOption);
     Passes single;
     if (baseline) {
-        Print(QStringLiteral("\none at a time: 3 passes, one ProbeSizes call per address, no cache (1 run)"));
+        Print(QStringLiteral("\none at a time: 3 passes, one ProbeSizes call per address, nothing kept between passes (1 run)"));
         single = OneAtATime(server, addresses, probePath);
         Print(QStringLiteral("  run 1: %1").arg(Describe(single)));
     }
@@ -585,8 +581,6 @@ int main(int argc, char* argv[])
 
     Print(QStringLiteral("\nharvest (median) %1, CPU %2 s").arg(Seconds(harvestMedian))
               .arg(double(Median(harvestCpuMs)) / 1000.0, 0, 'f', 2));
-    Print(QStringLiteral("without reuse    %1, CPU %2 s").arg(Seconds(Median(plainMs)))
-              .arg(double(Median(plainCpuMs)) / 1000.0, 0, 'f', 2));
     if (!curlMs.empty())
         Print(QStringLiteral("curl (median)    %1").arg(Seconds(Median(curlMs))));
     if (baseline)

@@ -68,10 +68,10 @@ struct SaveFigures {
     QString message;  // the closing box's text, its lines joined by " / "
 };
 
-// The real window with the real WebEngine browsers and a fresh Network (its own disk cache), in
-// the working folder of the process, shown and with its home page loaded. With a caFile, the
-// Network trusts the authorities of that PEM file instead of the system's (the HTTPS case's test
-// authority); WebEngine's panes are not told.
+// The real window with the real WebEngine browsers and a fresh Network (the window gives its
+// picture store a folder of the run), in the working folder of the process, shown and with its
+// home page loaded. With a caFile, the Network trusts the authorities of that PEM file instead of
+// the system's (the HTTPS case's test authority); WebEngine's panes are not told.
 class BenchWindow final {
 public:
     BenchWindow(QWebEngineProfile* profile, const QList<pid_t>& notOurs, const QString& caFile = {});

@@ -1810,8 +1810,8 @@ void TestWeb::probeCandidateFails_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QByteArray>("bytes");
 
-    QTest::newRow("a picture the disk cache keeps") << "/pic/a.jpg" << kPictureA;
-    QTest::newRow("a picture the disk cache must not keep") << "/nostore/1.jpg" << NoStorePicture(1);
+    QTest::newRow("a cacheable picture, kept by the store") << "/pic/a.jpg" << kPictureA;
+    QTest::newRow("a no-store picture, kept by the store all the same") << "/nostore/1.jpg" << NoStorePicture(1);
 }
 
 // The last address fails only after the one before it has arrived: the probe file still ends
