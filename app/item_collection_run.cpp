@@ -52,7 +52,7 @@ int RunItemCollection(int& argc, char* argv[], const QString& folder, const QStr
     QWebEngineProfile profile(QStringLiteral("dudeda"));
     profile.setPersistentStoragePath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
                                      + QStringLiteral("/browser"));
-    Network network(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/http"));
+    Network network;
     network.setDownloadUserAgent(profile.httpUserAgent());
     CookieMirror cookieMirror(profile.cookieStore(), network.cookieJar(),
                               profile.persistentStoragePath() + QStringLiteral("/dudeda-cookies"));

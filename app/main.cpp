@@ -56,7 +56,7 @@ int main(int argc, char* argv[])
                                      + QStringLiteral("/browser"));
     profile.setHttpAcceptLanguage(ProgramAcceptLanguage());
 
-    Network network(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/http"));
+    Network network;
     network.setDownloadUserAgent(profile.httpUserAgent());
     // The program's requests carry the cookies of the browsing pane, a login included.
     CookieMirror cookieMirror(profile.cookieStore(), network.cookieJar(),
