@@ -37,7 +37,9 @@ void Fetch(Network& network, Answer& answer, const QString& address, const Fetch
         answer.body.append(bytes);
         return true;
     };
-    handlers.tooLarge = [&answer](qsizetype) { answer.tooLarge = true; };
+    handlers.result = [&answer](qsizetype, const TransferResult& result) {
+        answer.tooLarge = result.kind == TransferResult::Kind::TooLarge;
+    };
     handlers.done = [&answer](qsizetype, bool ok, const QByteArray& contentType) {
         answer.ok = ok;
         answer.contentType = contentType;

@@ -133,10 +133,6 @@ private:
         const bool answered = result.kind == Kind::Done || result.kind == Kind::HttpStatus;
         if (answered && handlers_.referrerPolicy && !referrerPolicy.isEmpty())
             handlers_.referrerPolicy(index, referrerPolicy);
-        if (result.kind == Kind::TooLarge && handlers_.tooLarge)
-            handlers_.tooLarge(index);
-        if (handlers_.outcome)
-            handlers_.outcome(index, result.status, answered ? QString() : result.detail);
         if (handlers_.result)
             handlers_.result(index, result);
         handlers_.done(index, result.ok(), contentType);
@@ -227,12 +223,11 @@ QList<FetchResult> FetchAll(Network& network, const QStringList& addresses, cons
     };
     handlers.referrerPolicy = [&](qsizetype index, const QByteArray& value) { fetched[index].referrerPolicy = value; };
     handlers.result = [&](qsizetype index, const TransferResult& result) {
+        const bool answered = result.kind == TransferResult::Kind::Done || result.kind == TransferResult::Kind::HttpStatus;
         fetched[index].result = result;
         fetched[index].tooLarge = result.kind == TransferResult::Kind::TooLarge;
-    };
-    handlers.outcome = [&](qsizetype index, int status, const QString& error) {
-        fetched[index].status = status;
-        fetched[index].error = error;
+        fetched[index].status = result.status;
+        fetched[index].error = answered ? QString() : result.detail;
     };
     handlers.done = [&](qsizetype index, bool ok, const QByteArray& contentType) {
         FetchResult& result = fetched[index];

@@ -63,13 +63,9 @@ struct StreamHandlers {
     std::function<void(qsizetype index, bool ok, const QByteArray& contentType)> done;
     // The Referrer-Policy header of the final answer, when it has one; just before done.
     std::function<void(qsizetype index, const QByteArray& value)> referrerPolicy;
-    // Called just before done() of a transfer that failed because an answer's body, decoded,
-    // outgrew the network's limit for the options' kind of body. Optional.
-    std::function<void(qsizetype index)> tooLarge;
-    // The final answer's HTTP status (0 when no answer came) and, when no whole answer came, curl's
-    // words for why (a refused connection, a time-out, a cancel); just before done. Optional.
-    std::function<void(qsizetype index, int status, const QString& error)> outcome;
-    // How the transfer ended, and why when it failed; just before done. Optional.
+    // How the transfer ended, and why when it failed (its body outgrew the network's limit for the
+    // options' kind of body, an HTTP status, curl's words for a broken connection...); just before
+    // done. Optional.
     std::function<void(qsizetype index, const TransferResult& result)> result;
 };
 
