@@ -20,3 +20,19 @@ inline QString S(double seconds)
 {
     return QString::number(seconds, 'f', 2);
 }
+
+// The ratio of ours to the yardstick with two decimals, and the goal with whether it was met; "–"
+// and the goal alone when there is no yardstick.
+struct Ratio {
+    QString value;
+    QString verdict;
+};
+inline Ratio RatioAgainst(double ours, double yardstick, double goal)
+{
+    Ratio ratio{QStringLiteral("–"), QStringLiteral("≤ %1").arg(goal)};
+    if (yardstick > 0) {
+        ratio.value = QString::number(ours / yardstick, 'f', 2);
+        ratio.verdict += ours / yardstick <= goal ? QStringLiteral(" met") : QStringLiteral(" NOT MET");
+    }
+    return ratio;
+}

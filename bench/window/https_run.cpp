@@ -144,12 +144,7 @@ int HttpsTiming(QWebEngineProfile& profile, const PictureServer& server, const Q
 
     const double harvest = Median(box);
     const double yardstick = Median(curlSeconds);
-    QString ratio = QStringLiteral("–");
-    QString verdict = QStringLiteral("≤ %1").arg(kGoal);
-    if (yardstick > 0) {
-        ratio = QString::number(harvest / yardstick, 'f', 2);
-        verdict += harvest / yardstick <= kGoal ? QStringLiteral(" met") : QStringLiteral(" NOT MET");
-    }
+    const auto [ratio, verdict] = RatioAgainst(harvest, yardstick, kGoal);
     Print(QStringLiteral("\nmedians of %1 run(s); CPU is user + system seconds during click → box").arg(box.size()));
     Print(QStringLiteral("| HTTPS + HTTP/2 | delay | streams | click → box | curl --http2 (%1 at once) | harvest/curl-h2 | goal | program CPU | "
                          "WebEngine CPU | curl CPU | harvest's connections | most in flight on one |")

@@ -156,13 +156,7 @@ int ItemTiming(const PictureServer& server, const QString& program, int items, i
 
     const double mine = Median(collection);
     const double theirs = Median(curlSeconds);
-    QString ratio = QStringLiteral("–");
-    QString verdict = QStringLiteral("≤ %1").arg(kGoal);
-    if (theirs > 0) {
-        const double value = mine / theirs;
-        ratio = QString::number(value, 'f', 2);
-        verdict += value <= kGoal ? QStringLiteral(" met") : QStringLiteral(" NOT MET");
-    }
+    const auto [ratio, verdict] = RatioAgainst(mine, theirs, kGoal);
     Print(QStringLiteral("\nmedians of %1 run(s); the collection is the whole process of `dudeda --collect-items`, start-up included")
               .arg(collection.size()));
     Print(QStringLiteral("| items | pictures | delay | collection | curl | collection/curl | goal | program CPU | curl CPU |"));

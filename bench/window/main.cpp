@@ -157,13 +157,7 @@ int Timing(QWebEngineProfile& profile, const PictureServer& server, const QList<
         const double harvest = Median(row.box);
         const double curlSeconds = Median(row.curl);
         const double goal = row.c.delayMs > 0 ? 1.2 : 1.5;
-        QString ratio = QStringLiteral("–");
-        QString verdict = QStringLiteral("≤ %1").arg(goal);
-        if (curlSeconds > 0) {
-            const double value = harvest / curlSeconds;
-            ratio = QString::number(value, 'f', 2);
-            verdict += value <= goal ? QStringLiteral(" met") : QStringLiteral(" NOT MET");
-        }
+        const auto [ratio, verdict] = RatioAgainst(harvest, curlSeconds, goal);
         Print(QStringLiteral("| %1 | %2 ms | %3 s | %4 s | %5 s | %6 s | %7 | %8 | %9 s | %10 s | %11 s |")
                   .arg(row.c.pictures).arg(row.c.delayMs)
                   .arg(S(harvest), S(Median(row.gallery)), S(Median(row.painted)), curlSeconds > 0 ? S(curlSeconds) : QStringLiteral("–"),
