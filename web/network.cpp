@@ -5,9 +5,11 @@
 
 #include <QNetworkProxyFactory>
 
-Network::Network(const QString&, QObject* parent)
+Network::Network(const QString& pictureFolder, QObject* parent)
     : QObject(parent), cookieJar_(new CookieJar(this)), curl_(new CurlMulti(this))
 {
+    if (!pictureFolder.isEmpty())
+        pictureStore_.setFolder(pictureFolder);
     // Once, so that a factory that a test sets later stays.
     static const bool systemProxies = [] {
         QNetworkProxyFactory::setUseSystemConfiguration(true);

@@ -19,8 +19,9 @@ class Network final : public QObject {
 public:
     static constexpr int kDefaultTransferTimeoutMs = 30'000;
 
-    // folder is ignored: answers are kept nowhere by the network itself.
-    explicit Network(const QString& folder = {}, QObject* parent = nullptr);
+    // pictureFolder is where the picture store keeps this run's pictures; empty: a temporary folder
+    // of the store's own (see PictureStore::setFolder).
+    explicit Network(const QString& pictureFolder = {}, QObject* parent = nullptr);
     ~Network() override;
 
     CookieJar* cookieJar() const { return cookieJar_; }
