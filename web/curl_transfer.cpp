@@ -47,6 +47,12 @@ struct CurlTransferCallbacks {
     {
         return static_cast<CurlTransfer*>(self)->data(QByteArrayView(bytes, qsizetype(size * count))) ? size * count : 0;
     }
+    // curl has a connection for the request and is about to send it.
+    static int prerequest(void* self, char*, char*, int, int)
+    {
+        static_cast<CurlTransfer*>(self)->began();
+        return CURL_PREREQFUNC_OK;
+    }
 };
 
 CurlTransfer::CurlTransfer(Network& network, const FetchOptions& options, ReferrerPolicies policies,
@@ -73,6 +79,12 @@ CurlTransfer::CurlTransfer(Network& network, const FetchOptions& options, Referr
     curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &CurlTransferCallbacks::data);
     curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(easy_, CURLOPT_PREREQFUNCTION, &CurlTransferCallbacks::prerequest);
+    curl_easy_setopt(easy_, CURLOPT_PREREQDATA, this);
+    // Until the request is sent, the stall limit holds as curl's connect time-out (the name, the
+    // connection, TLS): the stall clock itself starts with the request.
+    if (network.transferTimeoutMs() > 0)
+        curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, long(network.transferTimeoutMs()));
 }
 
 CurlTransfer::~CurlTransfer()
@@ -121,10 +133,15 @@ void CurlTransfer::request(const QUrl& url)
         if (!deadline_.isForever())
             curl_easy_setopt(easy_, CURLOPT_TIMEOUT_MS, long(std::max<qint64>(1, deadline_.remainingTime())));
     }
+    stall_.stop();
+    network_.curl().add(easy_, [this](int code) { finished(code); });
+}
+
+void CurlTransfer::began()
+{
     activity_.start();
     if (network_.transferTimeoutMs() > 0)
         stall_.start(network_.transferTimeoutMs());
-    network_.curl().add(easy_, [this](int code) { finished(code); });
 }
 
 bool CurlTransfer::header(QByteArrayView line)

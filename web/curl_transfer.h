@@ -52,6 +52,8 @@ private:
     friend struct CurlTransferCallbacks;
 
     void request(const QUrl& url);
+    // curl is about to send the request: the stall clock starts.
+    void began();
     bool header(QByteArrayView line);
     void answered();
     bool data(QByteArrayView bytes);

@@ -1,45 +1,63 @@
 #pragma once
 
 #include <QHash>
-#include <QList>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 
-// The transfers of a batch that wait for room at their host, so that none waits inside curl
-// while its stall clock runs. A host takes six at once while its protocol is unknown or HTTP/1.1,
-// as many as it gets connections; once one of its answers came over HTTP/2, a hundred, as streams
-// of one connection.
+#include <deque>
+#include <functional>
+
+// Every transfer of a network waits here for room at its host, whichever command or batch asked
+// for it, so that none waits inside curl while its stall clock runs. A host takes six at once
+// while its protocol is unknown or HTTP/1.1, as many as curl gives it connections; once one of its
+// answers came over HTTP/2, a hundred, as streams of one connection.
 class HostQueue final {
 public:
     static constexpr int kHttp1Transfers = 6;
     static constexpr int kHttp2Transfers = 100;
 
+    using Ticket = quint64;
+    using Start = std::function<void()>;
+
     // The host an address's transfer counts against: scheme, name and port.
-    static QString KeyOf(const QUrl& url)
-    {
-        return url.scheme().toLower() + u'/' + url.host() + u':' + QString::number(url.port(-1));
-    }
+    static QString KeyOf(const QUrl& url);
 
-    void append(const QString& host, qsizetype index) { hosts_[host].waiting.append(index); }
+    // Adds a transfer that waits for room at the host. Its start is called, and the transfer then
+    // counts as running until ended(host), as soon as the host has room: before this returns when
+    // it has room now. Transfers of a host start in the order they were added.
+    Ticket enqueue(const QString& host, Start start);
 
-    // The next transfer of the host that may start now, counted as running; -1 when none may.
-    qsizetype take(const QString& host)
-    {
-        Host& h = hosts_[host];
-        if (h.waiting.isEmpty() || h.running >= (h.http2 ? kHttp2Transfers : kHttp1Transfers))
-            return -1;
-        ++h.running;
-        return h.waiting.takeFirst();
-    }
+    // Takes a waiting transfer out of the queue; false when it has started already (or is unknown).
+    bool withdraw(Ticket ticket);
 
-    void ended(const QString& host) { --hosts_[host].running; }
-    void sawHttp2(const QString& host) { hosts_[host].http2 = true; }
+    // A transfer of the host that had started is over: the next waiting one may start.
+    void ended(const QString& host);
+
+    // An answer of the host came over HTTP/2: it takes many streams at once from now on.
+    void sawHttp2(const QString& host);
+
+    int running(const QString& host) const { return hosts_.value(host).running; }
+    qsizetype waiting(const QString& host) const { return qsizetype(hosts_.value(host).waiting.size()); }
 
 private:
+    struct Waiting {
+        Ticket ticket;
+        Start start;
+    };
     struct Host {
         int running = 0;
         bool http2 = false;
-        QList<qsizetype> waiting;
+        std::deque<Waiting> waiting;
     };
+
+    // Starts the waiting transfers of the host while it has room. A start may end its transfer at
+    // once (ended() from within): the host is then looked at again by the outer call.
+    void pump(const QString& host);
+
     QHash<QString, Host> hosts_;
+    QHash<Ticket, QString> hostOfTicket_;  // the waiting transfers
+    Ticket next_ = 1;
+    bool pumping_ = false;
+    QSet<QString> again_;  // hosts to look at again once the start that runs now returns
 };

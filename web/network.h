@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+#include "host_queue.h"
 #include "picture_store.h"
 #include "transfer_limits.h"
 
@@ -60,6 +61,10 @@ public:
     // Where the pictures of this run are kept, each fetched once (see PictureStore).
     PictureStore& pictureStore() { return pictureStore_; }
 
+    // The one queue per host that every transfer of this network waits in for its turn, whichever
+    // command asked for it.
+    HostQueue& hostQueue() { return hostQueue_; }
+
 signals:
     // Running transfers end on this, each counting as failed.
     void transfersCancelled();
@@ -69,6 +74,7 @@ private:
     CurlMulti* curl_ = nullptr;
     QString caFile_;
     PictureStore pictureStore_;
+    HostQueue hostQueue_;
     int transferTimeoutMs_ = kDefaultTransferTimeoutMs;
     int overallLimitMs_ = kDefaultOverallLimitMs;
     bool cancelled_ = false;

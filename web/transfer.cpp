@@ -19,7 +19,8 @@
 namespace transfer_detail {
 
 // One batch of StreamAll or of a TransferStream: every address's transfer, started as its host
-// has room (see HostQueue), and the handlers told how each ended.
+// has room in the network's one queue (see HostQueue), beside the transfers of every other batch,
+// and the handlers told how each ended.
 class Batch final {
 public:
     Batch(Network& network, const FetchOptions& options, const StreamHandlers& handlers, std::function<void()> finished = {})
@@ -29,10 +30,25 @@ public:
         QObject::connect(&network, &Network::transfersCancelled, &guard_, [this] { stopAll(); });
     }
 
-    // Gives up what still runs without a word to the handlers.
+    // Gives up what still runs or waits, without a word to the handlers, and gives its room at
+    // the hosts to the transfers of other batches.
     ~Batch()
     {
         silenced_ = true;
+        HostQueue& queue = network_.hostQueue();
+        for (Slot& slot : slots_) {  // first, so that no room given back below starts one of these
+            if (slot.state == Slot::State::Waiting) {
+                queue.withdraw(slot.ticket);
+                slot.state = Slot::State::Ended;
+            }
+        }
+        for (std::size_t i = 0; i < slots_.size(); ++i) {
+            if (slots_[i].state == Slot::State::Running) {
+                slots_[i].state = Slot::State::Ended;
+                transfers_[i].reset();
+                queue.ended(slots_[i].host);
+            }
+        }
         transfers_.clear();
     }
 
@@ -49,7 +65,7 @@ public:
     {
         const std::size_t count = std::size_t(addresses.size());
         transfers_.resize(count);
-        waiting_.resize(count);
+        slots_.resize(count);
         starting_ = true;
         for (qsizetype i = 0; i < addresses.size(); ++i)
             begin(i, addresses[i]);
@@ -80,49 +96,48 @@ private:
         if (!IsWebUrl(url))
             return tell(index, {Kind::Refused, 0, QStringLiteral("not an http or https address")});
         ++pending_;
-        waiting_[std::size_t(index)] = {url, HostQueue::KeyOf(url)};
-        hosts_.append(waiting_[std::size_t(index)].second, index);
-        pump(waiting_[std::size_t(index)].second);
+        Slot& slot = slots_[std::size_t(index)];
+        slot.url = url;
+        slot.host = HostQueue::KeyOf(url);
+        slot.state = Slot::State::Waiting;
+        slot.ticket = network_.hostQueue().enqueue(slot.host, [this, index] { launch(index); });
     }
 
-    // Starts the host's waiting transfers while it has room for them; while the network is
-    // cancelled they fail instead.
-    void pump(const QString& host)
+    // The host has room for the transfer: it starts, unless the network is cancelled, when it
+    // fails instead.
+    void launch(qsizetype index)
     {
-        for (qsizetype index = hosts_.take(host); index >= 0; index = hosts_.take(host)) {
-            if (network_.cancelled()) {
-                ended(index, {Kind::Cancelled});
-                continue;
-            }
-            CurlTransfer::Handlers handlers;
-            handlers.data = [this, index](QByteArrayView bytes) { return !handlers_.data || handlers_.data(index, bytes); };
-            handlers.http2 = [this, host] {
-                hosts_.sawHttp2(host);
-                pump(host);
-            };
-            handlers.proxy = [this](const QUrl& url) { return proxyFor(url); };
-            handlers.done = [this, index](const TransferResult& result) { ended(index, result); };
-            const QUrl& url = waiting_[std::size_t(index)].first;
-            auto& transfer = transfers_[std::size_t(index)];
-            transfer = std::make_unique<CurlTransfer>(network_, options_, options_.referer.policiesFor(url.toString()),
-                                                      bodyLimit_, std::move(handlers));
-            transfer->start(url);
-        }
+        Slot& slot = slots_[std::size_t(index)];
+        slot.state = Slot::State::Running;
+        if (network_.cancelled())
+            return ended(index, {Kind::Cancelled});
+        CurlTransfer::Handlers handlers;
+        handlers.data = [this, index](QByteArrayView bytes) { return !handlers_.data || handlers_.data(index, bytes); };
+        handlers.http2 = [this, host = slot.host] { network_.hostQueue().sawHttp2(host); };
+        handlers.proxy = [this](const QUrl& url) { return proxyFor(url); };
+        handlers.done = [this, index](const TransferResult& result) { ended(index, result); };
+        auto& transfer = transfers_[std::size_t(index)];
+        transfer = std::make_unique<CurlTransfer>(network_, options_, options_.referer.policiesFor(slot.url.toString()),
+                                                  bodyLimit_, std::move(handlers));
+        transfer->start(slot.url);
     }
 
-    // The transfer is over: its host takes the next one waiting, and the batch ends with the last.
+    // The transfer is over: the handlers are told, its host takes the next one waiting (of this
+    // batch or another), and the batch ends with the last.
     void ended(qsizetype index, const TransferResult& result)
     {
         if (silenced_)
             return;
-        const QString host = waiting_[std::size_t(index)].second;
-        hosts_.ended(host);
+        Slot& slot = slots_[std::size_t(index)];
+        const bool heldRoom = slot.state == Slot::State::Running;  // not when withdrawn while it waited
+        slot.state = Slot::State::Ended;
         --pending_;
         if (const CurlTransfer* transfer = transfers_[std::size_t(index)].get())
             tell(index, result, transfer->contentType(), transfer->referrerPolicy());
         else
             tell(index, result);
-        pump(host);
+        if (heldRoom)
+            network_.hostQueue().ended(slot.host);
         if (pending_ == 0)
             complete();
     }
@@ -160,11 +175,13 @@ private:
         return *it;
     }
 
+    // The transfers that run now fail as cancelled; those that wait fail as they get room, at once
+    // since the network is cancelled.
     void stopAll()
     {
-        for (const auto& transfer : transfers_) {
-            if (transfer)
-                transfer->stop(TransferStop::Cancelled);
+        for (std::size_t i = 0; i < slots_.size(); ++i) {
+            if (slots_[i].state == Slot::State::Running && transfers_[i])
+                transfers_[i]->stop(TransferStop::Cancelled);
         }
     }
 
@@ -176,9 +193,16 @@ private:
     bool starting_ = false;        // start() is still beginning transfers
     bool finishedCalled_ = false;  // the last transfer ended
     bool silenced_ = false;        // going: no handler is called any more
+    // Where the transfer of an address stands.
+    struct Slot {
+        enum class State { None, Waiting, Running, Ended };
+        QUrl url;
+        QString host;  // what it counts against in the network's queue
+        HostQueue::Ticket ticket = 0;
+        State state = State::None;
+    };
     std::vector<std::unique_ptr<CurlTransfer>> transfers_;
-    std::vector<std::pair<QUrl, QString>> waiting_;  // each address and its host
-    HostQueue hosts_;
+    std::vector<Slot> slots_;
     QHash<QString, QNetworkProxy> proxies_;
     int pending_ = 0;
     QObject guard_;  // the context of every connection: none outlives the batch

@@ -211,6 +211,8 @@ private slots:
     void resultOfTransfer();
 
     void hostQueue();
+    void batchesShareTheHostsRoom();
+    void aBatchThatGoesLeavesNoRoomTaken();
 
     void answerShapes_data();
     void answerShapes();
@@ -264,6 +266,18 @@ void TestTransports::initTestCase()
     server_->http().Get("/stall", [](const httplib::Request&, httplib::Response& response) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         response.set_content(Body(9, 100), "image/jpeg");
+    });
+    // Sends 2,000 bytes in steps of 200 every 250 ms: slow, but never still for a second.
+    server_->http().Get(R"(/drip/(\d+))", [](const httplib::Request&, httplib::Response& response) {
+        response.set_chunked_content_provider("image/jpeg", [](std::size_t offset, httplib::DataSink& sink) {
+            if (offset >= 2000) {
+                sink.done();
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            const std::string step = Body(int(offset), 200);
+            return sink.write(step.data(), step.size());
+        });
     });
     server_->http().Get(R"(/slow/(\d+))", [this](const httplib::Request& request, httplib::Response& response) {
         const int now = ++inFlight_;
@@ -341,7 +355,8 @@ void TestTransports::resultOfTransfer()
     QCOMPARE(result.detail.isEmpty(), kind == Kind::Done || kind == Kind::HttpStatus);
 }
 
-// Six at a time to a host until it shows HTTP/2, then a hundred; hosts do not share their room.
+// Six at a time to a host until it shows HTTP/2, then a hundred; hosts do not share their room;
+// a withdrawn transfer never starts, and one that ends at once in its start lets the next in.
 void TestTransports::hostQueue()
 {
     HostQueue queue;
@@ -349,22 +364,79 @@ void TestTransports::hostQueue()
     const QString b = HostQueue::KeyOf(QUrl(QStringLiteral("https://a.example:8443/x.jpg")));
     QVERIFY(a != b);
     QCOMPARE(a, HostQueue::KeyOf(QUrl(QStringLiteral("HTTPS://a.example/y.jpg"))));
-    for (qsizetype i = 0; i < 200; ++i)
-        queue.append(a, i);
-    queue.append(b, 500);
-    QList<qsizetype> started;
-    for (qsizetype index = queue.take(a); index >= 0; index = queue.take(a))
-        started.append(index);
-    QCOMPARE(started, (QList<qsizetype>{0, 1, 2, 3, 4, 5}));
-    QCOMPARE(queue.take(b), 500);
+    QList<int> started;
+    QList<HostQueue::Ticket> tickets;
+    for (int i = 0; i < 200; ++i)
+        tickets.append(queue.enqueue(a, [&started, i] { started.append(i); }));
+    queue.enqueue(b, [&started] { started.append(500); });
+    QCOMPARE(started, (QList<int>{0, 1, 2, 3, 4, 5, 500}));
+    QVERIFY(!queue.withdraw(tickets[0]));  // started already
+    QVERIFY(queue.withdraw(tickets[6]));
     queue.ended(a);
-    QCOMPARE(queue.take(a), 6);
-    QCOMPARE(queue.take(a), -1);
+    QCOMPARE(started.last(), 7);
+    QCOMPARE(queue.running(a), 6);
+    // A start that ends its own transfer at once: the next ones follow, in order, without a stall.
+    QList<int> quick;
+    HostQueue other;
+    for (int i = 0; i < 20; ++i)
+        other.enqueue(a, [&other, &quick, a, i] {
+            quick.append(i);
+            other.ended(a);
+        });
+    QCOMPARE(quick.size(), 20);
+    QCOMPARE(other.running(a), 0);
     queue.sawHttp2(a);
-    int more = 0;
-    while (queue.take(a) >= 0)
-        ++more;
-    QCOMPARE(6 + more, HostQueue::kHttp2Transfers);
+    QCOMPARE(queue.running(a), HostQueue::kHttp2Transfers);
+    QCOMPARE(started.size(), 1 + HostQueue::kHttp2Transfers + 1);  // b's, a's hundred and the withdrawn one left out
+    QVERIFY(!started.contains(6));
+}
+
+// Two batches to one HTTP/1.1 host, more than six transfers in all, the first six answering
+// slowly but steadily for longer than the stall limit: the others wait for room in the network's
+// queue, not inside curl with their stall clocks running, so none of them times out.
+void TestTransports::batchesShareTheHostsRoom()
+{
+    Network network;
+    network.setTransferTimeoutMs(1000);
+    const auto batch = [&](const QString& path, int count, QList<TransferResult>& results, int& ended) {
+        QStringList addresses;
+        for (int i = 0; i < count; ++i)
+            addresses.append(server_->url(path.arg(i)));
+        results = QList<TransferResult>(count);
+        StreamHandlers handlers;
+        handlers.result = [&results](qsizetype index, const TransferResult& result) { results[index] = result; };
+        handlers.done = [](qsizetype, bool, const QByteArray&) {};
+        return std::make_unique<TransferStream>(network, addresses, Options(), handlers, [&ended] { ++ended; });
+    };
+    QList<TransferResult> slow, quick, late;
+    int ended = 0;
+    const auto first = batch(QStringLiteral("/drip/%1"), 6, slow, ended);
+    const auto second = batch(QStringLiteral("/slow/%1"), 4, quick, ended);
+    const auto third = batch(QStringLiteral("/slow/%1"), 3, late, ended);
+    QTRY_COMPARE_WITH_TIMEOUT(ended, 3, 30000);
+    for (const QList<TransferResult>* results : {&slow, &quick, &late}) {
+        for (const TransferResult& result : *results)
+            QVERIFY2(result.kind == Kind::Done, qPrintable(result.detail));
+    }
+}
+
+// A batch that goes while its transfers wait gives its room to the next batch's.
+void TestTransports::aBatchThatGoesLeavesNoRoomTaken()
+{
+    Network network;
+    QStringList addresses;
+    for (int i = 0; i < 10; ++i)
+        addresses.append(server_->url(QStringLiteral("/slow/%1").arg(i)));
+    StreamHandlers handlers;
+    handlers.done = [](qsizetype, bool, const QByteArray&) {};
+    auto going = std::make_unique<TransferStream>(network, addresses, Options(), handlers, [] {});
+    going.reset();
+    const Streamed streamed = Stream(network, addresses.mid(0, 8));
+    for (int i = 0; i < 8; ++i)
+        QCOMPARE(streamed.results[i].kind, Kind::Done);
+    const QString host = HostQueue::KeyOf(QUrl(addresses[0]));
+    QCOMPARE(network.hostQueue().running(host), 0);
+    QCOMPARE(network.hostQueue().waiting(host), 0);
 }
 
 void TestTransports::answerShapes_data()
