@@ -4,7 +4,9 @@
 
 #include "item_site.h"
 
+#include <QDateTime>
 #include <QDirIterator>
+#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -105,6 +107,30 @@ void TestCollectItemsStop::stopSignalEndsTheRunCleanly()
     environment.insert(QStringLiteral("no_proxy"), QStringLiteral("*"));
     environment.insert(QStringLiteral("NO_PROXY"), QStringLiteral("*"));
 
+    // The run folder that a run killed outright left, its lock held by nobody for an hour: it goes
+    // at this start, as the window's stale run folders do.
+    const QString cache = home.filePath(QStringLiteral("cache/Vantiro/dudeda"));
+    const QString stale = cache + QStringLiteral("/run-4000011");
+    QVERIFY(QDir().mkpath(stale + QStringLiteral("/pictures")));
+    {
+        QFile stored(stale + QStringLiteral("/pictures/0123456789abcdef0123456789abcdef01234567"));
+        QVERIFY(stored.open(QIODevice::WriteOnly) && stored.write(pictures::Jpeg(40, 30)) > 0);
+    }
+    {
+        // A QLockFile's own contents, which no process holds any more, an hour old.
+        QTemporaryDir elsewhere;
+        const QString taken = elsewhere.filePath(QStringLiteral("taken.lock"));
+        QByteArray contents;
+        {
+            QLockFile lock(taken);
+            QVERIFY(lock.tryLock(0));
+            contents = ReadAll(taken);
+        }
+        QFile left(stale + QStringLiteral("/run.lock"));
+        QVERIFY(left.open(QIODevice::WriteOnly) && left.write(contents) == contents.size() && left.flush());
+        QVERIFY(left.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(DUDEDA_BINARY),
@@ -118,7 +144,7 @@ void TestCollectItemsStop::stopSignalEndsTheRunCleanly()
     const QString hoodie = QStringLiteral("2019秋冬新款加绒卫衣女宽松连帽外套_598765432101");
     QVERIFY2(QString::fromUtf8(out).startsWith(QStringLiteral("完成\t2019秋冬新款加绒卫衣女宽松连帽外套")),
              out.constData());
-    const QString cache = home.filePath(QStringLiteral("cache/Vantiro/dudeda"));
+    QVERIFY(!QFileInfo::exists(stale));
     QVERIFY2(!LeftIn(cache).filter(QStringLiteral("run-")).isEmpty(), "the run works in a run folder of its cache");
 
     QCOMPARE(::kill(pid_t(process.processId()), signal), 0);
