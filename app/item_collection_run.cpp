@@ -7,6 +7,8 @@
 #include "item_page_browser.h"
 #include "item_pipeline.h"
 #include "network.h"
+#include "scratch_folder.h"
+#include "stop_signals.h"
 #include "webengine_browser.h"
 
 #include <QApplication>
@@ -52,7 +54,10 @@ int RunItemCollection(int& argc, char* argv[], const QString& folder, const QStr
     QWebEngineProfile profile(QStringLiteral("dudeda"));
     profile.setPersistentStoragePath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
                                      + QStringLiteral("/browser"));
-    Network network;
+    // A run folder as the window's: the batch's picture store lives in it and goes with it at the
+    // end, a cancelled end included; one that a killed run left goes at a later start.
+    const ScratchFolder runFolder(QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
+    Network network(QDir::fromNativeSeparators(runFolder.path()) + QStringLiteral("/pictures"));
     network.setDownloadUserAgent(profile.httpUserAgent());
     CookieMirror cookieMirror(profile.cookieStore(), network.cookieJar(),
                               profile.persistentStoragePath() + QStringLiteral("/dudeda-cookies"));
@@ -77,7 +82,12 @@ int RunItemCollection(int& argc, char* argv[], const QString& folder, const QStr
     const ItemCollectorServices services{&network, [&pages](const QString& address) { return pages.render(address); }};
     ItemBatchObserver observer;
     observer.finished = [](int, const CollectedItem& item) { WriteLine(stdout, CollectedItemLine(item)); };
+    // Ctrl-C and SIGTERM cancel the batch: the items that ended keep their files, and the run
+    // folder goes as at any end. The status then tells the signal, as a shell does (128 + its number).
+    const StopSignals stop([&network](int) { network.cancelTransfers(); });
     const QList<CollectedItem> items = CollectItems(services, addresses, folder, observer);
     WriteLine(stdout, BatchSummary(items, int(addresses.size())));
+    if (stop.received() != 0)
+        return 128 + stop.received();
     return BatchExitStatus(items, int(addresses.size()));
 }

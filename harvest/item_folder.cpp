@@ -54,6 +54,12 @@ QString ItemPartFolder(ItemPart part)
     return {};
 }
 
+bool NameStands(const QString& folder, const QString& name)
+{
+    const QFileInfo info(QDir(folder).filePath(name));
+    return info.exists() || info.isSymLink();
+}
+
 ItemFolderPlan PlanItemFolder(const QString& targetFolder, const ItemListing& listing, const QString& pageAddress,
                               const NameTaken& taken)
 {

@@ -38,6 +38,10 @@ struct ItemFolderPlan {
     QList<ItemFile> files;
 };
 
+// Whether anything stands under the name in the folder: a file, a folder, or a symbolic link,
+// even one whose target is gone (its name cannot be made into a folder).
+bool NameStands(const QString& folder, const QString& name);
+
 // Lays out one item inside the target folder: the item's folder named by ItemFolderName (taken
 // tells which names the target folder holds already), and in it 主图/01…, 颜色图/<colour name>
 // (" (2)" for a repeated name, letter case aside, "颜色01"… for a colour without a name),

@@ -262,7 +262,7 @@ private:
             return;
         }
         const ItemFolderPlan plan = PlanItemFolder(targetFolder_, item.listing, collected.address, [this](const QString& name) {
-            return named_.contains(name) || QFileInfo::exists(targetFolder_ + QLatin1Char('/') + name);
+            return named_.contains(name) || NameStands(targetFolder_, name);
         });
         if (plan.folder.isEmpty()) {
             collected.failure = QStringLiteral("没有可用的文件夹名");
@@ -296,7 +296,8 @@ private:
                 item.writing->picturesSaved(saved);
                 item.saved = true;
                 later();
-            });
+            },
+            StoreUse::Drop);
     }
 
     void startVideos(Item& item)
@@ -321,7 +322,8 @@ private:
                 item.writing->videosSaved(saved);
                 item.saved = true;
                 later();
-            });
+            },
+            StoreUse::Drop);
     }
 
     void end(Item& item)

@@ -14,6 +14,7 @@
 #include "list_keeper.h"
 #include "list_rules.h"
 #include "network.h"
+#include "new_folder.h"
 #include "outcome_texts.h"
 #include "page_harvest_command.h"
 #include "picture_list.h"
@@ -717,13 +718,15 @@ void MainWindow::saveListedPictures()
     const std::optional<QString> chosen = services_.dialogs->chooseFolder(this);
     if (!chosen)
         return;
-    const QString saveFolder = SaveFolderPath(*chosen, QDateTime::currentDateTime());
-    if (!QDir().mkpath(saveFolder))
-        throw AppError(QStringLiteral("无法创建文件夹：%1").arg(QDir::toNativeSeparators(saveFolder)));
+    // A folder of this save's own: one made in the same second as another save's takes "-2", "-3"….
+    const QString wantedFolder = SaveFolderPath(*chosen, QDateTime::currentDateTime());
+    const QString saveFolder = MakeNewFolder(wantedFolder);
+    if (saveFolder.isEmpty())
+        throw AppError(QStringLiteral("无法创建文件夹：%1").arg(QDir::toNativeSeparators(wantedFolder)));
 
-    // Each row's file takes the extension that its address names, and a row whose address names
-    // none is skipped; with the setting, every row is tried and takes the type its bytes show.
-    // Bytes that are no picture are never saved.
+    // Each row's file takes the extension that its address names, whatever type of picture it
+    // holds, and a row whose address names none is skipped; with the setting, every row is tried
+    // and takes the type its bytes show. Bytes that are plainly no picture are never saved.
     const HarvestSettings settings = LoadHarvestSettings();
     const QStringList addresses = ui->pictureList->addresses();
     const QList<SaveJob> jobs = NumberedSaveJobs(addresses, saveFolder,

@@ -6,6 +6,9 @@
 namespace {
 
 constexpr qsizetype kMaxNameLength = 60;
+// Of an item's folder's name before " (2)": file systems take 255 bytes a name. (60 units of a
+// name made safe take at most 180.)
+constexpr qsizetype kMaxNameBytes = 200;
 constexpr qsizetype kMaxIdLength = 32;
 constexpr int kMaxTries = 100000;
 
@@ -36,6 +39,25 @@ QString Shortened(const QString& name)
     return Trimmed(name.first(length));
 }
 
+// The text without its format characters (Unicode category Cf: directional marks and overrides,
+// zero-width spaces and joiners, the byte order mark…), which show nothing or turn what follows.
+QString WithoutFormatCharacters(const QString& text)
+{
+    QString kept;
+    kept.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t code = text[i].unicode();
+        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        if (pair)
+            code = QChar::surrogateToUcs4(text[i], text[i + 1]);
+        if (QChar::category(code) != QChar::Other_Format)
+            kept += pair ? text.sliced(i, 2) : QString(text[i]);
+        if (pair)
+            ++i;
+    }
+    return kept;
+}
+
 bool IsForbidden(QChar c)
 {
     const char16_t u = c.unicode();
@@ -56,9 +78,41 @@ bool IsDeviceName(QStringView stem)
 
 } // namespace
 
+qsizetype Utf8Size(QStringView text)
+{
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (u < 0x80)
+            bytes += 1;
+        else if (u < 0x800)
+            bytes += 2;
+        else if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            bytes += 4;
+            ++i;
+        } else
+            bytes += 3;  // an unpaired surrogate as UTF-8 writes its replacement
+    }
+    return bytes;
+}
+
+QString Utf8Prefix(const QString& text, qsizetype maxBytes)
+{
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        const qsizetype width = pair ? 2 : 1;
+        bytes += Utf8Size(QStringView(text).sliced(i, width));
+        if (bytes > maxBytes)
+            return text.first(i);
+        i += width - 1;
+    }
+    return text;
+}
+
 QString SafeFileName(const QString& name, const QString& fallback)
 {
-    QString safe = Trimmed(name);
+    QString safe = Trimmed(WithoutFormatCharacters(name));
     for (qsizetype i = 0; i < safe.size(); ++i) {
         const QChar c = safe[i];
         if (c.isHighSurrogate() && i + 1 < safe.size() && safe[i + 1].isLowSurrogate()) {
@@ -95,8 +149,9 @@ QString ItemFolderName(const QString& title, const QString& pageAddress, const N
     const QUrl url(pageAddress.trimmed());
     const QString id = QUrlQuery(url).queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);
     const QString safeId = SafeFileName(id.left(kMaxIdLength), QString());
+    // The title gives way to the id: the two together stay within the bytes of one name.
     if (!safeId.isEmpty())
-        name += u'_' + safeId;
+        name = Trimmed(Utf8Prefix(name, kMaxNameBytes - 1 - Utf8Size(safeId))) + u'_' + safeId;
     return UniqueName(name, QString(), taken);
 }
 

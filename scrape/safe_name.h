@@ -1,17 +1,27 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 #include <functional>
 
 // Whether a file or folder name is already taken (in the folder where it would be made).
 using NameTaken = std::function<bool(const QString& name)>;
 
-// A name that every file system of ours takes: blanks and dots trimmed at both ends, each of
-// \ / : * ? " < > | and every control character (and an unpaired surrogate) made "_", at most 60
-// UTF-16 units (a surrogate pair is never split; the cut end is trimmed again), and "_" after a
-// device name of Windows (CON, PRN, AUX, NUL, COM1…9, LPT1…9, before any dot, letters folded).
-// The fallback, as given, when nothing is left.
+// How many bytes the text takes in UTF-8 (an unpaired surrogate as the three of its replacement).
+qsizetype Utf8Size(QStringView text);
+
+// The longest start of the text that takes at most maxBytes in UTF-8, never cut inside a
+// character (a surrogate pair stays whole or goes whole).
+QString Utf8Prefix(const QString& text, qsizetype maxBytes);
+
+// A name that every file system of ours takes: format characters (Unicode category Cf, such as
+// U+202E, which turns the text after it around, and U+200B) left out, blanks and dots trimmed at
+// both ends, each of \ / : * ? " < > | and every control character (and an unpaired surrogate)
+// made "_", at most 60 UTF-16 units (so at most 180 bytes in UTF-8; a surrogate pair is never
+// split; the cut end is trimmed again), and "_" after a device name of Windows (CON, PRN, AUX,
+// NUL, COM1…9, LPT1…9, before any dot, letters folded). The fallback, as given, when nothing is
+// left.
 QString SafeFileName(const QString& name, const QString& fallback);
 
 // The name itself when it is free, else name + " (2)" + suffix, " (3)"…: the first that is not
@@ -20,8 +30,8 @@ QString SafeFileName(const QString& name, const QString& fallback);
 QString UniqueName(const QString& name, const QString& suffix, const NameTaken& taken);
 
 // The folder of an item: its title made safe (the fallback for an empty one), "_<id>" added when
-// the page address has an "id" query item (its value made safe, at most 32 units), and " (2)",
-// " (3)"… when that is taken.
+// the page address has an "id" query item (its value made safe, at most 32 units; the title is
+// then cut so that both take at most 200 bytes in UTF-8), and " (2)", " (3)"… when that is taken.
 QString ItemFolderName(const QString& title, const QString& pageAddress, const NameTaken& taken,
                        const QString& fallback = QStringLiteral("宝贝"));
 

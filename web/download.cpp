@@ -16,9 +16,6 @@
 
 namespace {
 
-// Enough of a body to tell a picture's type from its first bytes.
-constexpr qsizetype kTypeBytes = 16;
-
 FetchOptions DownloadOptions(const Network& network, const PictureSource& referer)
 {
     return FetchOptions{network.downloadUserAgent(), /*errorStatusFails=*/true, referer};
@@ -31,7 +28,8 @@ QByteArray FileDigest(const QString& path)
     return file.open(QIODevice::ReadOnly) && hash.addData(&file) ? hash.result() : QByteArray();
 }
 
-// Brings the addresses of a batch into the network's picture store, each distinct one once.
+// Brings the addresses of a batch into the network's picture store, each distinct one once, and
+// holds them there while it lives (PictureStore::hold), to be kept or dropped afterwards.
 // start() tells ended() of those the store holds and hands back the others, to be fetched by one
 // StreamAll or TransferStream with handlers(); ended() hears of each of them as its transfer ends.
 // A picture that stands in the store comes with its file; one without a file failed, and a failure
@@ -40,12 +38,23 @@ class StoreFill final {
 public:
     using Ended = std::function<void(qsizetype index, const TransferResult& result, const QString& path)>;
 
-    StoreFill(Network& network, const QStringList& addresses, const PictureSource& referer)
+    StoreFill(Network& network, const QStringList& addresses, const PictureSource& referer, StoreUse use)
         : store_(network.pictureStore()), distinct_(addresses)
     {
-        for (const QString& address : distinct_.addresses)
+        for (const QString& address : distinct_.addresses) {
             keys_.append(referer.requestKey(address) + u'\n' + address);
+            store_.hold(keys_.back(), use);
+        }
     }
+    ~StoreFill()
+    {
+        // Part files on their way go first; then the pictures this batch alone held, if it drops them.
+        fetches_.clear();
+        for (const QString& key : std::as_const(keys_))
+            store_.release(key);
+    }
+    StoreFill(const StoreFill&) = delete;
+    StoreFill& operator=(const StoreFill&) = delete;
 
     const DistinctAddresses& distinct() const { return distinct_; }
 
@@ -142,11 +151,11 @@ namespace download_detail {
 
 // The save of a batch: each picture placed from the store under each of its jobs' names the
 // moment it stands there. A save by type names a file by its job's extension or its bytes' type,
-// and places no bytes that are no picture.
+// and places no bytes that are plainly no picture.
 class SaveRun final {
 public:
-    SaveRun(Network& network, SaveJobs jobs, const PictureSource& referer, FetchProgress progress)
-        : jobs_(std::move(jobs)), fill_(network, jobs_.addresses, referer), progress_(std::move(progress)),
+    SaveRun(Network& network, SaveJobs jobs, const PictureSource& referer, FetchProgress progress, StoreUse use)
+        : jobs_(std::move(jobs)), fill_(network, jobs_.addresses, referer, use), progress_(std::move(progress)),
           saved_(jobs_.addresses.size())
     {
     }
@@ -165,22 +174,26 @@ private:
     void place(qsizetype index, const TransferResult& result, const QString& stored)
     {
         const QList<int>& jobs = fill_.distinct().positions[index];
-        std::optional<QString> type;
+        QByteArray head;
         if (!stored.isEmpty() && jobs_.byType) {
             QFile file(stored);
             if (file.open(QIODevice::ReadOnly))
-                type = PictureExtensionOfBytes(file.read(kTypeBytes));
+                head = file.read(kPictureHeadBytes);
         }
+        const std::optional<QString> type = jobs_.byType ? PictureExtensionOfBytes(head) : std::nullopt;
+        const bool noPicture = jobs_.byType && PlainlyNoPicture(head);
         for (int job : jobs) {
             SavedPicture& saved = saved_[job];
             saved.result = result;
             if (stored.isEmpty())
                 continue;
-            if (jobs_.byType && !type) {
+            // A job named by its address takes every picture, of whatever type; one named by its
+            // picture's type only a picture of a type known by its bytes.
+            const QString& own = jobs_.byType ? jobs_.extensions[job] : QString();
+            if (jobs_.byType && (noPicture || (own.isEmpty() && !type))) {
                 saved.status = SaveStatus::NotPicture;
                 continue;
             }
-            const QString& own = jobs_.byType ? jobs_.extensions[job] : QString();
             const QString path = jobs_.targets[job] + (own.isEmpty() && type ? *type : own);
             // A file is placed only over an earlier job's (in list order), so a batch ends as the
             // same downloads one after another would; a later job's file may stand there already.
@@ -211,7 +224,7 @@ namespace {
 
 QList<SavedPicture> SaveAll(Network& network, SaveJobs jobs, const PictureSource& referer, const FetchProgress& progress)
 {
-    SaveRun run(network, std::move(jobs), referer, progress);
+    SaveRun run(network, std::move(jobs), referer, progress, StoreUse::Keep);
     const QStringList missing = run.start();
     StreamAll(network, missing, DownloadOptions(network, referer), run.handlers());
     return run.saved();
@@ -264,7 +277,7 @@ QList<PictureProbe> ProbePictures(Network& network, const QStringList& addresses
         return probes;
     }
 
-    StoreFill fill(network, addresses, options.referer);
+    StoreFill fill(network, addresses, options.referer, StoreUse::Keep);
     int done = 0;
     const QStringList missing = fill.start([&](qsizetype index, const TransferResult& result, const QString& stored) {
         const PictureProbe probe = stored.isEmpty() ? PictureProbe{-1, {}, {}, result}
@@ -293,16 +306,16 @@ bool SaveStream::finished() const
 }
 
 std::unique_ptr<SaveStream> SaveStream::Pictures(Network& network, const QList<SaveJob>& jobs, const PictureSource& referer,
-                                                 FetchProgress progress, Done done)
+                                                 FetchProgress progress, Done done, StoreUse use)
 {
-    return Start(network, std::make_unique<SaveRun>(network, JobsOf(jobs), referer, std::move(progress)), referer,
+    return Start(network, std::make_unique<SaveRun>(network, JobsOf(jobs), referer, std::move(progress), use), referer,
                  std::move(done));
 }
 
 std::unique_ptr<SaveStream> SaveStream::Files(Network& network, const QList<DownloadJob>& jobs, const PictureSource& referer,
-                                              FetchProgress progress, Done done)
+                                              FetchProgress progress, Done done, StoreUse use)
 {
-    return Start(network, std::make_unique<SaveRun>(network, JobsOf(jobs), referer, std::move(progress)), referer,
+    return Start(network, std::make_unique<SaveRun>(network, JobsOf(jobs), referer, std::move(progress), use), referer,
                  std::move(done));
 }
 

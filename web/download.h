@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "picture_store.h"
 #include "transfer.h"
 
 class Network;
@@ -73,8 +74,11 @@ struct SavedPicture {
 };
 
 // Saves every job's picture under its base path plus its extension, or, for a job without one,
-// the extension of the type its first bytes show (".jpg", ".png", ".gif", ".webp", ".bmp"),
-// replacing a file of that name. Bytes that are no picture, and failed downloads, leave no file.
+// the extension of the type its first bytes show (PictureExtensionOfBytes), replacing a file of
+// that name. A job with its own extension takes a picture of any type, and refuses only bytes
+// that are plainly no picture (PlainlyNoPicture: nothing, a web page, JSON, text); a job without
+// one refuses also bytes of a type not known by them. Refused bytes, and failed downloads, leave
+// no file. Each file is one of its own (a clone or a copy of the store's, never a link).
 // Transfers are made at once; each picture stands under its name the moment it is whole, and no
 // partial file ever does. A picture larger than the network's picture limit fails as too large.
 QList<SavedPicture> SavePictures(Network& network, const QList<SaveJob>& jobs, const PictureSource& referer,
@@ -87,15 +91,16 @@ class SaveRun;
 // SavePictures or DownloadFiles without the wait (see TransferStream): the transfers go on in the
 // event loop that runs, and done gets what became of each job once the last one ended (before the
 // stream is handed back when none had to wait). A file of Files is Saved or Failed. The callbacks
-// may not destroy the stream; destroying it later gives up what still runs.
+// may not destroy the stream; destroying it later gives up what still runs, and lets the store
+// drop the pictures it used when use says so (StoreUse::Drop).
 class SaveStream final {
 public:
     using Done = std::function<void(const QList<SavedPicture>& saved)>;
 
     static std::unique_ptr<SaveStream> Pictures(Network& network, const QList<SaveJob>& jobs, const PictureSource& referer,
-                                                FetchProgress progress, Done done);
+                                                FetchProgress progress, Done done, StoreUse use = StoreUse::Keep);
     static std::unique_ptr<SaveStream> Files(Network& network, const QList<DownloadJob>& jobs, const PictureSource& referer,
-                                             FetchProgress progress, Done done);
+                                             FetchProgress progress, Done done, StoreUse use = StoreUse::Keep);
     ~SaveStream();
     SaveStream(const SaveStream&) = delete;
     SaveStream& operator=(const SaveStream&) = delete;

@@ -1,5 +1,7 @@
 #include "part_file.h"
 
+#include "file_clone.h"
+
 #include <QFileInfo>
 #include <QRandomGenerator>
 
@@ -7,28 +9,15 @@
 #include <windows.h>
 #else
 #include <cstdio>
-#include <unistd.h>
 #endif
 
 namespace {
 
 constexpr int kNameAttempts = 16;
-constexpr qint64 kCopyChunk = 256 * 1024;
 
 QString PartName(const QString& folder)
 {
     return folder + QStringLiteral("/.dudeda-%1.part").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
-}
-
-bool HardLink(const QString& from, const QString& to)
-{
-#ifdef Q_OS_WIN
-    return CreateHardLinkW(reinterpret_cast<const wchar_t*>(to.utf16()), reinterpret_cast<const wchar_t*>(from.utf16()),
-                           nullptr)
-        != 0;
-#else
-    return ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-#endif
 }
 
 } // namespace
@@ -90,28 +79,18 @@ bool PartFile::place(const QString& target)
     return true;
 }
 
+bool PartFile::fill(const QString& from)
+{
+    if (!file_.isOpen() || failed_ || file_.pos() != 0)
+        return false;
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly) || !CloneFileBytes(source, file_))
+        failed_ = true;
+    return !failed_;
+}
+
 bool PlaceCopy(const QString& from, const QString& target)
 {
-    const QString folder = QFileInfo(target).path();
-    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        const QString link = PartName(folder);
-        if (HardLink(from, link)) {
-            const bool placed = ReplaceFile(link, target);
-            // Where target is a link to the same file already, rename() leaves both names.
-            QFile::remove(link);
-            return placed;
-        }
-        if (!QFileInfo::exists(link))
-            break;  // no link here (another file system, or none allowed): a copy
-    }
-    QFile source(from);
-    PartFile copy(folder);
-    if (!source.open(QIODevice::ReadOnly) || !copy.isOpen())
-        return false;
-    while (!source.atEnd()) {
-        const QByteArray chunk = source.read(kCopyChunk);
-        if (chunk.isEmpty() || !copy.write(chunk))
-            return false;
-    }
-    return copy.place(target);
+    PartFile copy(QFileInfo(target).path());
+    return copy.fill(from) && copy.place(target);
 }

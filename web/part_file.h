@@ -19,6 +19,9 @@ public:
     bool isOpen() const { return file_.isOpen(); }
 
     bool write(QByteArrayView bytes);
+    // Fills the file, still empty, with the bytes of the file at from (CloneFileBytes): a file of
+    // its own, never a link to from.
+    bool fill(const QString& from);
     // Closes the file and puts it in the place of target, replacing a file of that name in one
     // step. A failure leaves target as it was; the part file is then removed with this object.
     bool place(const QString& target);
@@ -32,7 +35,9 @@ private:
 // Moves the file at from to to, replacing a file that stands there, in one step.
 bool ReplaceFile(const QString& from, const QString& to);
 
-// Puts a file of its own with the bytes of from in the place of target, in one step: a hard link
-// to from where the file system allows one, else a copy. from must never be written again (a
-// link shares its bytes). A failure leaves target as it was.
+// Puts a file of its own with the bytes of from in the place of target, in one step: a clone
+// where the file system can, else a copy (CloneFileBytes), made under a part file's name and
+// renamed over target once whole. Never a link: writing either file later leaves the other as
+// it was, and the new file takes the permissions and group that its folder gives a new file. A
+// failure leaves target as it was.
 bool PlaceCopy(const QString& from, const QString& target);

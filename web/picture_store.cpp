@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 QString PictureStore::folder()
@@ -37,8 +38,25 @@ std::unique_ptr<PartFile> PictureStore::newPart()
 QString PictureStore::keep(PartFile& part, const QString& key)
 {
     const QString path = pathOf(key);
-    // A picture that stands is never replaced: links to it keep their bytes.
+    // A picture that stands is never replaced: whoever reads it meanwhile reads whole bytes.
     if (QFileInfo(path).isFile() || part.place(path))
         return path;
     return {};
+}
+
+void PictureStore::hold(const QString& key, StoreUse use)
+{
+    ++holds_[key];
+    if (use == StoreUse::Keep)
+        kept_.insert(key);
+}
+
+void PictureStore::release(const QString& key)
+{
+    const auto held = holds_.find(key);
+    if (held == holds_.end() || --*held > 0)
+        return;
+    holds_.erase(held);
+    if (!kept_.contains(key))
+        QFile::remove(pathOf(key));
 }

@@ -91,6 +91,7 @@ private slots:
     void failingPicturesAreReported();
     void secondItemOfTheSameTitleTakesANewFolder();
     void batchRunsItemsAtOnceAndEndsThemInOrder();
+    void batchPassesLinksAndLetsStoredPicturesGo();
     void fallbackReadsTheRenderedPage();
     void fallbackThatFindsNothingFails();
     void pageBrowserReadsThePaneShowingTheItem();
@@ -418,6 +419,29 @@ void TestItemCollection::batchRunsItemsAtOnceAndEndsThemInOrder()
     QCOMPARE(QFileInfo(items[3].folder).fileName(), QStringLiteral("2020新款真皮小方包女斜挎包_620123456789 (2)"));
     QCOMPARE(FilesUnder(items[0].folder), FilesUnder(items[3].folder));
 
+}
+
+// A symbolic link to nothing under an item's folder name failed the item ("无法创建文件夹"): the
+// name counts as taken, and the link stays as it was. The batch kept every item's pictures in the
+// run's store until the run ended; each item's go when it ends.
+void TestItemCollection::batchPassesLinksAndLetsStoredPicturesGo()
+{
+    ItemSite& site = *site_;
+    QTemporaryDir target;
+    QTemporaryDir store;
+    QVERIFY(target.isValid() && store.isValid());
+    const QString bag = QStringLiteral("2020新款真皮小方包女斜挎包_620123456789");
+    QVERIFY(QFile::link(target.filePath(QStringLiteral("gone")), target.filePath(bag)));
+    Network network(store.path());
+    const QList<CollectedItem> items = CollectItems({&network, {}}, {site.tmall2020(), site.taobao2019()}, target.path());
+
+    QCOMPARE(items.size(), 2);
+    for (const CollectedItem& item : items)
+        QVERIFY2(item.complete(), qPrintable(CollectedItemLine(item)));
+    QCOMPARE(QFileInfo(items[0].folder).fileName(), bag + QStringLiteral(" (2)"));
+    QVERIFY(QFileInfo(target.filePath(bag)).isSymLink());
+    QVERIFY(!FilesUnder(items[0].folder).isEmpty());
+    QCOMPARE(QDir(store.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
 
 void TestItemCollection::fallbackReadsTheRenderedPage()

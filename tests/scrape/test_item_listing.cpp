@@ -77,6 +77,8 @@ private slots:
     void descriptionMarkup();
     void safeFileName_data();
     void safeFileName();
+    void utf8Prefix_data();
+    void utf8Prefix();
     void itemFolderName_data();
     void itemFolderName();
     void colourFileName_data();
@@ -619,6 +621,42 @@ void TestItemListing::safeFileName_data()
     QTest::newRow("a device name left by the cut") << "AUX" + QString(57, u' ') + "x" << "AUX_";
     QTest::newRow("empty gives the fallback") << "" << "fallback";
     QTest::newRow("dots alone give the fallback") << " ... " << "fallback";
+    // Format characters show nothing, or turn the text around: "abc\u202Egpj.exe" shows as "abcexe.jpg".
+    QTest::newRow("a right-to-left override goes") << QStringLiteral("abc\u202Egpj.exe") << "abcgpj.exe";
+    QTest::newRow("zero-width spaces go, and blanks behind them are trimmed")
+        << QStringLiteral("\u200B 连衣裙 \u200B") << QStringLiteral("连衣裙");
+    QTest::newRow("a byte order mark, a soft hyphen and a joiner go")
+        << QStringLiteral("\uFEFFa\u00ADb\u200Dc\u2066d\u2069") << "abcd";
+    QTest::newRow("a format character beyond the basic plane goes")
+        << QStringLiteral("a\U000E0001b\U0001D173c") << "abc";
+    QTest::newRow("other characters beyond the basic plane stay") << QStringLiteral("a\U0001F600b") << QStringLiteral("a\U0001F600b");
+    QTest::newRow("format characters alone give the fallback") << QStringLiteral("\u200E\u200F\u202A") << "fallback";
+}
+
+void TestItemListing::utf8Prefix_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("maxBytes");
+    QTest::addColumn<QString>("prefix");
+
+    QTest::newRow("ASCII within the bytes stays") << "abc" << 3 << "abc";
+    QTest::newRow("ASCII beyond is cut") << "abcd" << 3 << "abc";
+    QTest::newRow("a three-byte character that fits whole") << QStringLiteral("长长") << 6 << QStringLiteral("长长");
+    QTest::newRow("a three-byte character is never cut") << QStringLiteral("长长") << 5 << QStringLiteral("长");
+    QTest::newRow("a two-byte character is never cut") << QStringLiteral("aé") << 2 << "a";
+    QTest::newRow("a surrogate pair goes whole") << QStringLiteral("a\U0001F600") << 4 << "a";
+    QTest::newRow("a surrogate pair stays whole") << QStringLiteral("a\U0001F600") << 5 << QStringLiteral("a\U0001F600");
+    QTest::newRow("no bytes") << QStringLiteral("长") << 0 << "";
+}
+
+void TestItemListing::utf8Prefix()
+{
+    QFETCH(QString, text);
+    QFETCH(int, maxBytes);
+    QFETCH(QString, prefix);
+    QCOMPARE(Utf8Prefix(text, maxBytes), prefix);
+    QVERIFY(Utf8Size(prefix) <= maxBytes);
+    QCOMPARE(Utf8Size(prefix), prefix.toUtf8().size());
 }
 
 void TestItemListing::safeFileName()
@@ -655,6 +693,20 @@ void TestItemListing::itemFolderName_data()
                                                       << QString(60, u'长') + "_123";
     QTest::newRow("an id made safe") << "x" << "https://item.taobao.com/item.htm?id=1%2F2" << QStringList() << "x_1_2";
     QTest::newRow("an empty id") << "x" << "https://item.taobao.com/item.htm?id=" << QStringList() << "x";
+    // 60 characters of three bytes and 32 of an id took 277 bytes, and " (2)" more: beyond the
+    // 255 bytes that a name may take. The title gives way, never inside a character.
+    const QString longId = QString(32, u'号');
+    const QString idAddress = QStringLiteral("https://item.taobao.com/item.htm?id=") + longId;
+    QTest::newRow("a long title and a non-ASCII id stay within 200 bytes")
+        << QString(60, u'长') << idAddress << QStringList() << QString(34, u'长') + u'_' + longId;
+    QTest::newRow("four-byte characters give way whole")
+        << QStringLiteral("\U0001F600").repeated(30) << idAddress << QStringList()
+        << QStringLiteral("\U0001F600").repeated(25) + u'_' + longId;
+    QTest::newRow("the cut end is trimmed")
+        << QString(34, u'长') + QStringLiteral(" 长") << idAddress << QStringList() << QString(34, u'长') + u'_' + longId;
+    QTest::newRow("taken, with its number still far within 255 bytes")
+        << QString(60, u'长') << idAddress << QStringList{QString(34, u'长') + u'_' + longId}
+        << QString(34, u'长') + u'_' + longId + QStringLiteral(" (2)");
 }
 
 void TestItemListing::itemFolderName()
@@ -664,6 +716,7 @@ void TestItemListing::itemFolderName()
     QFETCH(QStringList, taken);
     QFETCH(QString, folder);
     QCOMPARE(ItemFolderName(title, address, TakenOf(taken)), folder);
+    QVERIFY(folder.toUtf8().size() <= 210);
 }
 
 void TestItemListing::colourFileName_data()

@@ -34,6 +34,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -327,6 +328,7 @@ private slots:
     void saveNamesFilesByPosition();
     void saveEmptyListAndCancel();
     void saveIntoUncreatableFolder();
+    void savesInOneSecondTakeFoldersOfTheirOwn();
     void saveCountsFailures();
 
     void itemCommand_data();
@@ -1562,6 +1564,42 @@ void WindowTest::saveIntoUncreatableFolder()
     QVERIFY(f.dialogs.shown.front().text.contains(QDir::toNativeSeparators(blocker + QStringLiteral("/KmImg"))));
     QCOMPARE(server.hits("/a.jpg"), 0);
     QVERIFY(f.shell.opened.isEmpty());
+}
+
+// Two saves in the same second into the same folder took one KmImg folder, and the second
+// replaced the first's files. Every folder of the next seconds stands already here, as an earlier
+// save's: each save takes a new one ("-2", "-3"…), and the earlier ones keep their files.
+void WindowTest::savesInOneSecondTakeFoldersOfTheirOwn()
+{
+    TestServer server;
+    const QByteArray picture = pictures::Jpeg(4, 4, 3);
+    server.serveBytes("/a.jpg", picture.toStdString());
+    Fixture f;
+    QTemporaryDir target;
+    const QDateTime now = QDateTime::currentDateTime();
+    QStringList earlier;
+    for (int second = -1; second < 30; ++second) {
+        const QString folder = SaveFolderPath(target.path(), now.addSecs(second));
+        QVERIFY(QDir().mkpath(folder));
+        WriteFile(folder + QStringLiteral("/1.jpg"), "an earlier save");
+        earlier.append(QFileInfo(folder).fileName());
+    }
+    f.dialogs.folder = target.path();
+    f.setRows({"第 1 张"}, {server.url("/a.jpg")});
+    f.click("saveButton");
+    f.click("saveButton");
+
+    QStringList made = QDir(target.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& name : std::as_const(earlier)) {
+        QCOMPARE(ReadAll(target.filePath(name + QStringLiteral("/1.jpg"))), QByteArray("an earlier save"));
+        made.removeOne(name);
+    }
+    QCOMPARE(made.size(), 2);
+    for (const QString& name : std::as_const(made)) {
+        QVERIFY2(name.contains(QRegularExpression(QStringLiteral("^KmImg\\d{14}-[23]$"))), qPrintable(name));
+        QCOMPARE(ReadAll(target.filePath(name + QStringLiteral("/1.jpg"))), picture);
+    }
+    QCOMPARE(f.dialogs.shown.size(), 2);
 }
 
 void WindowTest::saveCountsFailures()

@@ -10,7 +10,10 @@ class QLockFile;
 
 // The program's own folder for one run's scratch files (the probe picture, the preview page):
 // "run-<process id>" below a parent folder, made when the run starts and removed with everything
-// in it when the run ends. Files of the same names anywhere else are never touched.
+// in it when the run ends. Files of the same names anywhere else are never touched: the removal
+// takes the folder only while it is a real folder of this user's (not a symbolic link put in its
+// place), and never follows a link inside it (RemoveFolderTree). The window and the
+// command line each keep their run's picture store in theirs.
 //
 // The run holds a lock file in its folder for as long as it runs ("run.lock", a QLockFile): that
 // lock, not the process id, tells whether a folder is in use, since a process id means nothing
@@ -27,15 +30,16 @@ public:
 
     // The folder's path, in native separators as the status bar shows it.
     QString path() const { return path_; }
-    // Makes the folder again when something removed it, and takes its lock again; true when the
-    // folder stands.
+    // Makes the folder again when something removed it (or put a symbolic link in its place: the
+    // link goes, never its target), and takes its lock again; true when the folder stands.
     bool ensure() const;
-    // Gives up the lock and removes the folder and its contents; nothing when it is already gone.
-    void remove() const;
+    // Gives up the lock and removes the folder and its contents; nothing when it is already gone
+    // or no real folder of this user's stands in its place.
+    void remove();
 
 private:
     QString path_;
-    std::unique_ptr<QLockFile> lock_;
+    mutable std::unique_ptr<QLockFile> lock_;  // made anew by ensure() with a new folder
 };
 
 // The name of the run folder of a process: "run-<pid>", or "run-<pid>-<n>" from n = 2 when the

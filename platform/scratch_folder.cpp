@@ -1,15 +1,16 @@
 #include "scratch_folder.h"
 
+#include "folder_removal.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QRegularExpression>
 
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
+#include <vector>
 
 namespace {
 
@@ -21,41 +22,29 @@ QString LockPath(const QString& folder)
     return folder + u'/' + RunLockName();
 }
 
-// A real folder of this user's: no symbolic link, Windows junction or shortcut, whose removal
-// would reach into its target.
-bool OwnRealFolder(const QFileInfo& info)
-{
-    if (info.isSymLink() || info.isJunction() || !info.isDir())
-        return false;
-#ifdef Q_OS_UNIX
-    return info.ownerId() == uint(::geteuid());
-#else
-    return true;  // the cache folder is the user's own, and Qt tells no owner's id here
-#endif
-}
-
 // Removes a run folder found stale while holding its lock, so that no run starting meanwhile
 // takes it: a run that has taken it since keeps it.
 void RemoveRunFolder(const QString& path)
 {
-    if (!OwnRealFolder(QFileInfo(path)))
+    const std::optional<FolderIdentity> identity = OwnRealFolder(path);
+    if (!identity)
         return;
     QLockFile lock(LockPath(path));
     if (!lock.tryLock(0))
         return;
     // Everything but the lock goes first; giving the lock up removes its file, and the folder
     // goes last. A link inside goes without its target.
-    const QDir folder(path);
-    for (const QFileInfo& entry : folder.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
-        if (entry.fileName() == RunLockName())
-            continue;
-        if (entry.isDir() && !entry.isSymLink() && !entry.isJunction())
-            QDir(entry.filePath()).removeRecursively();
-        else
-            QFile::remove(entry.filePath());
-    }
+    RemoveFolderContents(path, *identity, RunLockName());
     lock.unlock();
-    QDir().rmdir(path);
+    RemoveFolderTree(path, *identity);
+}
+
+// Keeps a lock held until the process ends without giving it up: giving it up would remove its
+// file by name, through whatever link now stands in the run folder's place.
+void KeepOpenToTheEnd(std::unique_ptr<QLockFile> lock)
+{
+    static auto* const held = new std::vector<std::unique_ptr<QLockFile>>;
+    held->push_back(std::move(lock));
 }
 
 } // namespace
@@ -72,7 +61,7 @@ QString RunLockName()
 
 bool StaleRunFolder(const QString& path)
 {
-    if (!OwnRealFolder(QFileInfo(path)))
+    if (!OwnRealFolder(path))
         return false;
     const QString lockPath = LockPath(path);
     const QFileInfo lockInfo(lockPath);
@@ -120,9 +109,9 @@ ScratchFolder::ScratchFolder(const QString& parent)
     for (int n = 1;; ++n) {
         const QString folder = parentDir.filePath(RunFolderName(pid, n));
         const QFileInfo info(folder);
-        if (info.isSymLink() || info.isJunction() || (info.exists() && !OwnRealFolder(info)))
+        if ((info.exists() || info.isSymLink()) && !OwnRealFolder(folder))
             continue;
-        QDir().mkpath(folder);
+        QDir().mkdir(folder);
         auto lock = std::make_unique<QLockFile>(LockPath(folder));
         if (lock->tryLock(0) || lock->error() != QLockFile::LockFailedError || n >= 100) {
             // A folder whose lock cannot be made at all (a read-only parent) is used as before.
@@ -141,17 +130,38 @@ ScratchFolder::~ScratchFolder()
 
 bool ScratchFolder::ensure() const
 {
-    const bool made = QDir().mkpath(QDir::fromNativeSeparators(path_));
-    if (made && lock_ && !lock_->isLocked())
+    const QString folder = QDir::fromNativeSeparators(path_);
+    if (!OwnRealFolder(folder)) {
+        // A link put in the folder's place goes, never its target; a file or another's folder stays.
+        const QFileInfo info(folder);
+        if (info.isSymLink() || info.isJunction())
+            QFile::remove(folder);
+        if (!QDir().mkpath(folder) || !OwnRealFolder(folder))
+            return false;
+        // The lock's file went with the folder: a new one in the new folder. The old one is not
+        // given up, which would remove the new file of its name.
+        if (lock_) {
+            KeepOpenToTheEnd(std::move(lock_));
+            lock_ = std::make_unique<QLockFile>(LockPath(folder));
+        }
+    }
+    if (lock_ && !lock_->isLocked())
         lock_->tryLock(0);
-    return made;
+    return true;
 }
 
-void ScratchFolder::remove() const
+void ScratchFolder::remove()
 {
-    if (lock_ && lock_->isLocked())
-        lock_->unlock();
-    QDir folder(QDir::fromNativeSeparators(path_));
-    if (folder.exists())
-        folder.removeRecursively();
+    // Only while it is a real folder of ours: a link put in its place, or in the place of anything
+    // inside, leads the removal nowhere.
+    const QString folder = QDir::fromNativeSeparators(path_);
+    const std::optional<FolderIdentity> identity = OwnRealFolder(folder);
+    if (lock_ && lock_->isLocked()) {
+        if (identity)
+            lock_->unlock();
+        else
+            KeepOpenToTheEnd(std::move(lock_));
+    }
+    if (identity)
+        RemoveFolderTree(folder, *identity);
 }
