@@ -193,6 +193,8 @@ private slots:
     void cookiesAtEveryHop();
 
     void secureCookieFromHttpRefused();
+    void secureCookiesKept_data();
+    void secureCookiesKept();
     void pagePolicyHeader();
 
     void refusalNotCached_data();
@@ -1488,6 +1490,79 @@ void TestWeb::secureCookieFromHttpRefused()
         names.append(QString::fromLatin1(cookie.name()));
     names.sort();
     QCOMPARE(names.join(u' '), QStringLiteral("mirrored open"));
+}
+
+void TestWeb::secureCookiesKept_data()
+{
+    QTest::addColumn<QByteArray>("stored");      // a cookie the jar holds first
+    QTest::addColumn<QString>("storedFrom");     // the answer's address that set it
+    QTest::addColumn<QByteArray>("cookie");      // then an answer's cookie
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QStringList>("jar");        // what the jar holds after: "name=value domain path"
+
+    const QString https = QStringLiteral("https://www.example.com/");
+    const QString http = QStringLiteral("http://www.example.com/");
+    const QByteArray secure = "id=s; Secure; Path=/";
+    const QString kept = QStringLiteral("id=s www.example.com /");
+    QTest::newRow("an http answer cannot replace a Secure cookie")
+        << secure << https << QByteArray("id=h; Path=/") << http << QStringList{kept};
+    QTest::newRow("an https answer can") << secure << https << QByteArray("id=h; Path=/") << https
+                                         << QStringList{"id=h www.example.com /"};
+    QTest::newRow("an http answer cannot delete a Secure cookie")
+        << secure << https << QByteArray("id=; Max-Age=0; Path=/") << http << QStringList{kept};
+    QTest::newRow("an https answer can delete it")
+        << secure << https << QByteArray("id=; Max-Age=0; Path=/") << https << QStringList{};
+    QTest::newRow("another name is taken over http") << secure << https << QByteArray("other=h; Path=/") << http
+                                                     << QStringList{kept, "other=h www.example.com /"};
+    QTest::newRow("a domain cookie over the host of a Secure one is refused")
+        << secure << https << QByteArray("id=h; Domain=example.com; Path=/") << http << QStringList{kept};
+    QTest::newRow("a host's cookie under a Secure domain cookie is refused")
+        << QByteArray("id=s; Secure; Domain=example.com; Path=/") << https << QByteArray("id=h; Path=/")
+        << QStringLiteral("http://shop.example.com/") << QStringList{"id=s .example.com /"};
+    QTest::newRow("a sibling host's cookie is taken")
+        << secure << https << QByteArray("id=h; Path=/") << QStringLiteral("http://shop.example.com/")
+        << QStringList{"id=h shop.example.com /", kept};
+    QTest::newRow("a wider path is taken beside it")
+        << QByteArray("id=s; Secure; Path=/shop") << https << QByteArray("id=h; Path=/") << http
+        << QStringList{"id=h www.example.com /", "id=s www.example.com /shop"};
+    QTest::newRow("a path within the Secure cookie's is refused")
+        << secure << https << QByteArray("id=h; Path=/shop") << http << QStringList{kept};
+    QTest::newRow("a path that only starts alike is taken")
+        << QByteArray("id=s; Secure; Path=/shop") << https << QByteArray("id=h; Path=/shopping") << http
+        << QStringList{"id=h www.example.com /shopping", "id=s www.example.com /shop"};
+    QTest::newRow("an open cookie is replaced over http as ever")
+        << QByteArray("id=s; Path=/") << http << QByteArray("id=h; Path=/") << http
+        << QStringList{"id=h www.example.com /"};
+}
+
+// A cookie that a plain http answer sets never overwrites or deletes a Secure cookie of its name
+// for its domain and path: on a shared network, anyone in the middle could otherwise replace the
+// https site's login.
+void TestWeb::secureCookiesKept()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, storedFrom);
+    QFETCH(QByteArray, cookie);
+    QFETCH(QString, from);
+    QFETCH(QStringList, jar);
+
+    Network network(QString{});
+    QNetworkCookieJar* cookies = network.cookieJar();
+    QVERIFY(cookies->setCookiesFromUrl(QNetworkCookie::parseCookies(stored), QUrl(storedFrom)));
+    cookies->setCookiesFromUrl(QNetworkCookie::parseCookies(cookie), QUrl(from));
+    // Every cookie held, read through the addresses that its paths and hosts reach.
+    QStringList held;
+    for (const char* address : {"https://www.example.com/shop/x", "https://www.example.com/shopping/x",
+                                "https://shop.example.com/shop/x"}) {
+        for (const QNetworkCookie& c : cookies->cookiesForUrl(QUrl(QString::fromLatin1(address)))) {
+            const QString text = QStringLiteral("%1=%2 %3 %4").arg(QString::fromLatin1(c.name()), QString::fromLatin1(c.value()),
+                                                                c.domain(), c.path());
+            if (!held.contains(text))
+                held.append(text);
+        }
+    }
+    held.sort();
+    QCOMPARE(held, jar);
 }
 
 void TestWeb::pagePolicyHeader()
