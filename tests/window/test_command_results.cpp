@@ -62,6 +62,34 @@ private slots:
         QTEST(HarvestAddresses(pictures, originals), "addresses");
     }
 
+    void harvestAddress_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("src");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("no name: the source") << "" << "http://h/a.jpg" << "http://h/a.jpg";
+        QTest::newRow("a name before a web source: the source")
+            << "logo" << "http://h/a.jpg" << "http://h/a.jpg";
+        QTest::newRow("a name before an https source: the source")
+            << "banner 1" << "https://h/a.jpg" << "https://h/a.jpg";
+        QTest::newRow("a name that makes a web address with the source: joined")
+            << "http://h/" << "a.jpg" << "http://h/a.jpg";
+        QTest::newRow("a scheme as name and the rest as source: joined") << "http:" << "//h/a.jpg" << "http://h/a.jpg";
+        QTest::newRow("neither a web address: joined") << "a" << "b" << "ab";
+        QTest::newRow("a data source with a name: joined")
+            << "logo" << "data:image/gif;base64,R0lG" << "logodata:image/gif;base64,R0lG";
+        QTest::newRow("a source of another scheme with a name: joined") << "x" << "ftp://h/a.jpg" << "xftp://h/a.jpg";
+        QTest::newRow("a joined text that is a web address of its own: joined")
+            << "http://h/" << "http://g/a.jpg" << "http://h/http://g/a.jpg";
+    }
+    // An element's name joined to its source only where that still makes an address to fetch.
+    void harvestAddress()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, src);
+        QTEST(HarvestAddress(name, src), "address");
+    }
+
     // Each harvested address keeps the policies of every element that names it, original or not.
     void harvestSource()
     {
