@@ -7,6 +7,7 @@
 #include "item_page_browser.h"
 #include "item_pipeline.h"
 #include "network.h"
+#include "terminal_text.h"
 #include "webengine_browser.h"
 
 #include <QApplication>
@@ -22,16 +23,17 @@
 
 namespace {
 
+// Every line the run prints goes through here: made safe for the terminal (see TerminalLine).
 void WriteLine(std::FILE* stream, const QString& line)
 {
-    std::fputs((line + QLatin1Char('\n')).toLocal8Bit().constData(), stream);
-    std::fflush(stream);
+    PrintLine(stream, line);
 }
 
 } // namespace
 
 int RunItemCollection(int& argc, char* argv[], const QString& folder, const QStringList& addresses)
 {
+    PrintQtMessagesSafely();
     // Nothing is shown: the platform draws into memory, so the collection runs without a display,
     // and so does the browser page for items that build their pages with script.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

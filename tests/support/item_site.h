@@ -42,6 +42,8 @@ public:
             const std::string id = request.get_param_value("id");
             if (id == "598765432101")
                 serveFixture(response, "taobao_2019_item.gbk.html", "text/html");
+            else if (id == "598765432102")
+                response.set_content(hostileTitlePage().toStdString(), "text/html");
             else if (id == "765432109876")
                 serveFixture(response, "shell_item.html", "text/html; charset=utf-8");
             else
@@ -117,6 +119,8 @@ public:
     QString shell() const { return url(QStringLiteral("/item.taobao.com/item.htm?id=765432109876")); }
     QString scripted() const { return url(QStringLiteral("/world.taobao.com/item.htm?id=765432109876")); }
     QString login() const { return url(QStringLiteral("/item.taobao.com/item.htm?id=111122223333")); }
+    // The 2019 item under a title that speaks to the terminal (see hostileTitlePage).
+    QString hostileTitle() const { return url(QStringLiteral("/item.taobao.com/item.htm?id=598765432102")); }
 
     // Answers 404 for every picture whose path holds the text.
     void failPicturesWith(const std::string& text)
@@ -174,6 +178,18 @@ public:
         }
         rewritten += QStringView(text).mid(from);
         return rewritten.toLatin1();
+    }
+
+    // The 2019 item page whose title holds terminal controls, raw and as character references:
+    // set the window's title (OSC 0), clear the screen, a line break and a carriage return before
+    // a false "完成" line, and a right-to-left override.
+    QByteArray hostileTitlePage() const
+    {
+        QByteArray page = fixture(QStringLiteral("taobao_2019_item.gbk.html"));
+        const qsizetype start = page.indexOf("<title>") + 7;
+        const qsizetype end = page.indexOf("</title>");
+        return page.replace(start, end - start,
+                            "\x1b]0;pwned\x07&#27;[2J&#x1B;[H&#10;&#13;&#23436;&#25104;&#9;fake&#x202E;gpj.exe");
     }
 
     // The page of today's item as the server sends it: the rendered fixture's body comes in by
