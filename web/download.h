@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "part_file.h"
 #include "transfer.h"
 
 class Network;
@@ -70,6 +71,7 @@ struct SavedPicture {
     SaveStatus status = SaveStatus::Failed;
     QString path;           // the file written, when saved
     TransferResult result{};  // how its transfer ended; Done where the file could not be written
+    WriteFailure unwritten{};  // where the file could not be written: which file, and why
 };
 
 // Saves every job's picture under its base path plus its extension, or, for a job without one,

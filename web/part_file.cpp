@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <cerrno>
+
 #ifdef Q_OS_WIN
 #include <windows.h>
 #else
@@ -33,22 +35,30 @@ bool HardLink(const QString& from, const QString& to)
 
 } // namespace
 
-bool ReplaceFile(const QString& from, const QString& to)
+bool ReplaceFile(const QString& from, const QString& to, QString* error)
 {
 #ifdef Q_OS_WIN
-    return MoveFileExW(reinterpret_cast<const wchar_t*>(from.utf16()), reinterpret_cast<const wchar_t*>(to.utf16()),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)
+    const bool moved = MoveFileExW(reinterpret_cast<const wchar_t*>(from.utf16()),
+                                   reinterpret_cast<const wchar_t*>(to.utf16()),
+                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)
         != 0;
+    if (!moved && error)
+        *error = qt_error_string(int(GetLastError()));
 #else
     // rename() replaces the target in one step: no moment without a whole file under its name.
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+    const bool moved = std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+    if (!moved && error)
+        *error = qt_error_string(errno);
 #endif
+    return moved;
 }
 
 PartFile::PartFile(const QString& folder)
 {
-    if (!QFileInfo(folder).isDir())
+    if (!QFileInfo(folder).isDir()) {
+        failure_ = {folder, qt_error_string(QFileInfo::exists(folder) ? ENOTDIR : ENOENT)};
         return;
+    }
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         file_.setFileName(PartName(folder));
         // NewOnly never opens a file that stands there already; the new file gets the usual
@@ -58,6 +68,7 @@ PartFile::PartFile(const QString& folder)
         if (!file_.exists())
             break;  // not for want of a free name: the folder takes no file
     }
+    failure_ = {folder, file_.errorString()};
     // Never a name that belongs to another file: this object removes its file when it ends.
     file_.setFileName(QString());
 }
@@ -74,8 +85,17 @@ bool PartFile::write(QByteArrayView bytes)
 {
     if (!file_.isOpen() || failed_)
         return false;
-    if (file_.write(bytes.data(), bytes.size()) != bytes.size())
-        failed_ = true;
+    // A write that the file system takes in part is followed by one for the rest: that one fails
+    // with the system's reason (a full disk), which the partial one does not tell.
+    while (!bytes.isEmpty()) {
+        const qint64 written = file_.write(bytes.data(), bytes.size());
+        if (written <= 0) {
+            failed_ = true;
+            failure_ = {file_.fileName(), file_.errorString()};
+            break;
+        }
+        bytes = bytes.sliced(written);
+    }
     return !failed_;
 }
 
@@ -84,34 +104,49 @@ bool PartFile::place(const QString& target)
     if (!file_.isOpen() || failed_ || placed_)
         return false;
     file_.close();
-    if (file_.error() != QFileDevice::NoError || !ReplaceFile(file_.fileName(), target))
+    if (file_.error() != QFileDevice::NoError) {
+        failure_ = {file_.fileName(), file_.errorString()};
         return false;
+    }
+    if (QString error; !ReplaceFile(file_.fileName(), target, &error)) {
+        failure_ = {target, error};
+        return false;
+    }
     placed_ = true;
     return true;
 }
 
-bool PlaceCopy(const QString& from, const QString& target)
+bool PlaceCopy(const QString& from, const QString& target, WriteFailure* failure)
 {
+    const auto failed = [failure](const WriteFailure& why) {
+        if (failure)
+            *failure = why;
+        return false;
+    };
     const QString folder = QFileInfo(target).path();
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         const QString link = PartName(folder);
         if (HardLink(from, link)) {
-            const bool placed = ReplaceFile(link, target);
+            QString error;
+            const bool placed = ReplaceFile(link, target, &error);
             // Where target is a link to the same file already, rename() leaves both names.
             QFile::remove(link);
-            return placed;
+            return placed || failed({target, error});
         }
         if (!QFileInfo::exists(link))
             break;  // no link here (another file system, or none allowed): a copy
     }
     QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        return failed({from, source.errorString()});
     PartFile copy(folder);
-    if (!source.open(QIODevice::ReadOnly) || !copy.isOpen())
-        return false;
-    while (!source.atEnd()) {
+    while (copy.isOpen() && !source.atEnd()) {
         const QByteArray chunk = source.read(kCopyChunk);
-        if (chunk.isEmpty() || !copy.write(chunk))
-            return false;
+        if (chunk.isEmpty())
+            return failed({from, source.errorString()});
+        if (!copy.write(chunk))
+            break;
     }
-    return copy.place(target);
+    // The copy's failure names the target, whose bytes the part file held.
+    return copy.place(target) || failed({copy.failure().path == folder ? folder : target, copy.failure().error});
 }

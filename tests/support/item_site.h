@@ -68,6 +68,8 @@ public:
         http.Get(R"(/(desc\.alicdn\.com|dsc\.taobaocdn\.com|dscnew\.taobao\.com)/.*)",
                  [this](const httplib::Request& request, httplib::Response& response) {
                      record(request);
+                     if (answerBroken(response))
+                         return;
                      if (request.path.find("598765432101") != std::string::npos)
                          serveFixture(response, "taobao_2019_desc.gbk.js", "application/javascript;charset=GBK");
                      else if (request.path.find("570987654321") != std::string::npos)
@@ -138,6 +140,19 @@ public:
     {
         std::lock_guard lock(mutex_);
         cut_.insert(text);
+    }
+
+    // How every description answers in place of its text.
+    enum class DescriptionFault {
+        None,
+        NotFound,        // 404
+        TooLarge,        // a text of 200 KB
+        RedirectToFile,  // a redirect to a file: address
+    };
+    void breakDescriptions(DescriptionFault fault)
+    {
+        std::lock_guard lock(mutex_);
+        descriptionFault_ = fault;
     }
 
     std::vector<Request> requests()
@@ -221,6 +236,26 @@ private:
             std::this_thread::sleep_for(std::chrono::milliseconds(delayMs_));
     }
 
+    // Answers as breakDescriptions asked, if it did.
+    bool answerBroken(httplib::Response& response)
+    {
+        std::lock_guard lock(mutex_);
+        switch (descriptionFault_) {
+        case DescriptionFault::None:
+            return false;
+        case DescriptionFault::NotFound:
+            response.status = 404;
+            break;
+        case DescriptionFault::TooLarge:
+            response.set_content(std::string(200'000, 'x'), "application/javascript;charset=GBK");
+            break;
+        case DescriptionFault::RedirectToFile:
+            response.set_redirect("file:///etc/passwd", 302);
+            break;
+        }
+        return true;
+    }
+
     bool listed(const std::set<std::string>& texts, const std::string& path)
     {
         std::lock_guard lock(mutex_);
@@ -243,6 +278,7 @@ private:
     std::vector<Request> requests_;
     std::set<std::string> failing_;
     std::set<std::string> cut_;
+    DescriptionFault descriptionFault_ = DescriptionFault::None;
     // Last: it stops serving before what its handlers use goes. As many connections at once as
     // the program's page and picture transfers open together, and more, so that a request held
     // back never keeps another from being served.

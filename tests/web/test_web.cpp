@@ -13,6 +13,7 @@
 #include "size_text.h"
 #include "web_page.h"
 
+#include "small_disk.h"
 #include "test_server.h"
 
 #include <QCoreApplication>
@@ -30,6 +31,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -206,6 +208,8 @@ private slots:
     void savePictures_data();
     void savePictures();
 
+    void fullDiskNamesFileAndError_data();
+    void fullDiskNamesFileAndError();
     void interruptedSave_data();
     void interruptedSave();
 
@@ -277,6 +281,7 @@ void TestWeb::initTestCase()
     server_->serveBytes("/pic/a.jpg", ToStd(kPictureA));
     server_->serveBytes("/pic/b.png", ToStd(kPictureB), "image/png");
     server_->serveBytes("/pic/c.gif", ToStd(kPictureC), "image/gif");
+    server_->serveBytes("/pic/large.jpg", ToStd(kJpeg + QByteArray(200'000, 'x')));
     http.Get("/pic/slow.jpg", [](const httplib::Request&, httplib::Response& response) {
         std::this_thread::sleep_for(400ms);
         response.set_content(ToStd(kPictureSlow), "image/jpeg");
@@ -1728,6 +1733,44 @@ void TestWeb::savePictures()
         QCOMPARE(result.front().path, dir.filePath(name));
     // Nothing else is left in the folder, hidden part files included.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+}
+
+void TestWeb::fullDiskNamesFileAndError_data()
+{
+    QTest::addColumn<bool>("storeFull");  // the run's picture folder is on the full disk; else the save folder
+
+    QTest::newRow("the save folder's disk is full") << false;
+    QTest::newRow("the run's picture folder's disk is full") << true;
+}
+
+// A picture that arrived but could not be written tells which file and the system's words for
+// why, and leaves no part file behind.
+void TestWeb::fullDiskNamesFileAndError()
+{
+    QFETCH(bool, storeFull);
+    SmallDisk disk("16k");
+    if (!disk.isMounted())
+        QSKIP("no small file system can be mounted here (not root)");
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    const QString store = storeFull ? disk.path() : elsewhere.filePath(QStringLiteral("store"));
+    const QString folder = storeFull ? elsewhere.path() : disk.path();
+
+    QList<SavedPicture> result;
+    {
+        Network network(store);
+        result = SavePictures(network, {{server_->url(QStringLiteral("/pic/large.jpg")), folder + QStringLiteral("/1")}}, {});
+    }
+    QCOMPARE(result.size(), 1);
+    QCOMPARE(result[0].status, SaveStatus::Failed);
+    QCOMPARE(result[0].result.kind, TransferResult::Kind::Done);
+    QCOMPARE(result[0].unwritten.error, qt_error_string(ENOSPC));
+    if (storeFull)
+        QVERIFY2(result[0].unwritten.path.startsWith(disk.path() + u'/'), qPrintable(result[0].unwritten.path));
+    else
+        QCOMPARE(result[0].unwritten.path, folder + QStringLiteral("/1.jpg"));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{});
+    QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
 }
 
 void TestWeb::interruptedSave_data()

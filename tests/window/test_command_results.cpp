@@ -26,11 +26,11 @@ private slots:
             << QList<TransferResult>{{Kind::HttpStatus, 404}, {Kind::HttpStatus, 403}, {Kind::HttpStatus, 500}}
             << QString("1 张 403，1 张 404，1 张 500");
         QTest::newRow("ties in the order of the kinds")
-            << QList<TransferResult>{{Kind::Done},      {Kind::Refused}, {Kind::Cancelled}, {Kind::Tls},
-                                     {Kind::Connection}, {Kind::Dns},     {Kind::TooLarge},  {Kind::TimedOut},
-                                     {Kind::HttpStatus, 410}}
-            << QString("1 张 410，1 张超时，1 张过大，1 张域名无法解析，1 张无法连接，1 张证书无效，1 张已取消，"
-                       "1 张地址不允许，1 张无法写入");
+            << QList<TransferResult>{{Kind::Done},       {Kind::Refused}, {Kind::Cancelled}, {Kind::Tls},
+                                     {Kind::Interrupted}, {Kind::Connection}, {Kind::Dns},  {Kind::TooLarge},
+                                     {Kind::TimedOut},    {Kind::HttpStatus, 410}}
+            << QString("1 张 410，1 张超时，1 张过大，1 张域名无法解析，1 张无法连接，1 张连接中断，1 张证书无效，"
+                       "1 张已取消，1 张地址不允许，1 张无法写入");
         QTest::newRow("a count outweighs the order")
             << QList<TransferResult>{{Kind::HttpStatus, 403}, {Kind::Connection}, {Kind::Connection, 0, "refused"}}
             << QString("2 张无法连接，1 张 403");
@@ -187,6 +187,12 @@ private slots:
             << QString("图片下载完成！\n有 3 张图片未能保存（2 张过大，1 张 404）。\n有 1 个地址不是图片，已跳过。");
         QTest::newRow("a file that could not be written")
             << SaveMessage({unwritten, saved}) << QString("图片下载完成！\n有 1 张图片未能保存（1 张无法写入）。");
+        const SavedPicture full{SaveStatus::Failed, {}, {Kind::Done}, {"/f/2.jpg", "No space left on device"}};
+        const SavedPicture denied{SaveStatus::Failed, {}, {Kind::Done}, {"/f/3.jpg", "Permission denied"}};
+        QTest::newRow("the first file that could not be written named with why")
+            << SaveMessage({saved, failed, full, denied})
+            << QString("图片下载完成！\n有 3 张图片未能保存（2 张无法写入，1 张 404）。\n"
+                       "无法写入 /f/2.jpg：No space left on device。");
         const auto item = [](int status, bool itemPage) {
             ItemOutcome outcome;
             outcome.status = status;
