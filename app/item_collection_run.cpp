@@ -9,6 +9,7 @@
 #include "network.h"
 #include "scratch_folder.h"
 #include "stop_signals.h"
+#include "terminal_text.h"
 #include "webengine_browser.h"
 
 #include <QApplication>
@@ -24,16 +25,17 @@
 
 namespace {
 
+// Every line the run prints goes through here: made safe for the terminal (see TerminalLine).
 void WriteLine(std::FILE* stream, const QString& line)
 {
-    std::fputs((line + QLatin1Char('\n')).toLocal8Bit().constData(), stream);
-    std::fflush(stream);
+    PrintLine(stream, line);
 }
 
 } // namespace
 
 int RunItemCollection(int& argc, char* argv[], const QString& folder, const QStringList& addresses)
 {
+    PrintQtMessagesSafely();
     // Nothing is shown: the platform draws into memory, so the collection runs without a display,
     // and so does the browser page for items that build their pages with script.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -11,6 +11,7 @@
 #include "program_language.h"
 #include "scene_backend.h"
 #include "shell.h"
+#include "terminal_text.h"
 #include "webengine_browser.h"
 
 #include <QApplication>
@@ -30,8 +31,8 @@ int main(int argc, char* argv[])
     if (command.collectItems)
         return RunItemCollection(argc, argv, command.itemFolder, command.itemAddresses);
     if (!command.startWindow) {
-        std::fputs(command.standardOutput.toLocal8Bit().constData(), stdout);
-        std::fputs(command.standardError.toLocal8Bit().constData(), stderr);
+        PrintText(stdout, command.standardOutput);
+        PrintText(stderr, command.standardError);
         return command.exitCode;
     }
 

@@ -1,5 +1,6 @@
 #include "failure_reasons.h"
 
+#include <QDir>
 #include <QMap>
 
 #include <algorithm>
@@ -13,8 +14,9 @@ using Kind = TransferResult::Kind;
 // The place of a failure's kind among the reasons when their counts are equal.
 int Rank(Kind kind)
 {
-    static constexpr Kind kOrder[] = {Kind::HttpStatus, Kind::TimedOut,  Kind::TooLarge, Kind::Dns, Kind::Connection,
-                                      Kind::Tls,        Kind::Cancelled, Kind::Refused,  Kind::Done};
+    static constexpr Kind kOrder[] = {Kind::HttpStatus, Kind::TimedOut, Kind::TooLarge,  Kind::Dns,
+                                      Kind::Connection, Kind::Interrupted, Kind::Tls, Kind::Cancelled,
+                                      Kind::Refused,    Kind::Done};
     return int(std::find(std::begin(kOrder), std::end(kOrder), kind) - std::begin(kOrder));
 }
 
@@ -33,6 +35,8 @@ QString FailureReason(const TransferResult& result)
         return QStringLiteral("域名无法解析");
     case Kind::Connection:
         return QStringLiteral("无法连接");
+    case Kind::Interrupted:
+        return QStringLiteral("连接中断");
     case Kind::Tls:
         return QStringLiteral("证书无效");
     case Kind::Cancelled:
@@ -66,4 +70,11 @@ QString FailureReasons(const QList<TransferResult>& failures)
 QString FailureReasonsNote(const QList<TransferResult>& failures)
 {
     return failures.isEmpty() ? QString() : u'（' + FailureReasons(failures) + u'）';
+}
+
+QString UnwrittenText(const WriteFailure& failure)
+{
+    if (!failure.failed())
+        return QStringLiteral("无法写入");
+    return QStringLiteral("无法写入 %1：%2").arg(QDir::toNativeSeparators(failure.path), failure.error);
 }

@@ -2,17 +2,26 @@
 
 #include "original_address.h"
 #include "page_policies.h"
+#include "web_address.h"
 
 #include <QSet>
 
 #include <algorithm>
+
+QString HarvestAddress(const QString& name, const QString& src)
+{
+    const QString joined = name + src;
+    if (name.isEmpty() || IsWebUrl(QUrl(joined)) || !IsWebUrl(QUrl(src)))
+        return joined;
+    return src;
+}
 
 QStringList HarvestAddresses(const QList<ImageElement>& pictures, bool originals)
 {
     QStringList addresses;
     addresses.reserve(pictures.size());
     for (const ImageElement& picture : pictures) {
-        const QString address = picture.name + picture.src;
+        const QString address = HarvestAddress(picture.name, picture.src);
         addresses.append(originals ? OriginalPictureAddress(address) : address);
     }
     return addresses;
@@ -31,7 +40,7 @@ int OriginalsListed(const QList<ImageElement>& pictures, const QStringList& list
 {
     QSet<QString> originals;
     for (const ImageElement& picture : pictures) {
-        const QString address = picture.name + picture.src;
+        const QString address = HarvestAddress(picture.name, picture.src);
         if (const QString original = OriginalPictureAddress(address); original != address)
             originals.insert(original);
     }

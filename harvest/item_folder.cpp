@@ -30,10 +30,12 @@ private:
     QSet<QString> names_;
 };
 
-// Why a file that failed is not there: "下载失败（403）", or "无法写入".
-QString FailedWhy(const TransferResult& result)
+// Why a file that failed is not there: "下载失败（403）", or "无法写入 /path/01.jpg：No space left on device".
+QString FailedWhy(const SavedPicture& saved)
 {
-    return result.ok() ? FailureReason(result) : QStringLiteral("下载失败（%1）").arg(FailureReason(result));
+    if (!saved.result.ok())
+        return QStringLiteral("下载失败（%1）").arg(FailureReason(saved.result));
+    return UnwrittenText(saved.unwritten);
 }
 
 QString PartLabel(ItemPart part)
@@ -151,7 +153,7 @@ void ItemFolderWriting::picturesSaved(const QList<SavedPicture>& saved)
             fail(part, pictures_[i].address, QStringLiteral("不是图片"));
             break;
         case SaveStatus::Failed:
-            fail(part, pictures_[i].address, FailedWhy(saved[i].result));
+            fail(part, pictures_[i].address, FailedWhy(saved[i]));
             break;
         }
     }
@@ -163,7 +165,7 @@ void ItemFolderWriting::videosSaved(const QList<SavedPicture>& saved)
         if (saved[i].status == SaveStatus::Saved)
             ++CountOf(written_.counts, ItemPart::Video).saved;
         else
-            fail(ItemPart::Video, videos_[i].address, FailedWhy(saved[i].result));
+            fail(ItemPart::Video, videos_[i].address, FailedWhy(saved[i]));
     }
 }
 

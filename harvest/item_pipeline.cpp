@@ -1,6 +1,7 @@
 #include "item_pipeline.h"
 
 #include "download.h"
+#include "failure_reasons.h"
 #include "item_description.h"
 #include "network.h"
 #include "page_text.h"
@@ -24,6 +25,7 @@ struct Answer {
     std::unique_ptr<TransferStream> stream;
     QByteArray body;
     QByteArray contentType;
+    TransferResult result;  // how its transfer ended
     bool ok = false;
     bool tooLarge = false;
     bool ended = false;
@@ -38,6 +40,7 @@ void Fetch(Network& network, Answer& answer, const QString& address, const Fetch
         return true;
     };
     handlers.result = [&answer](qsizetype, const TransferResult& result) {
+        answer.result = result;
         answer.tooLarge = result.kind == TransferResult::Kind::TooLarge;
     };
     handlers.done = [&answer](qsizetype, bool ok, const QByteArray& contentType) {
@@ -50,6 +53,17 @@ void Fetch(Network& network, Answer& answer, const QString& address, const Fetch
         answer.ended = true;
         ended();
     });
+}
+
+// Why an item without main pictures failed: a page that came (fetched or rendered) lacked them; a
+// page whose server's certificate failed says so; else the page could not be opened.
+QString PageFailure(bool pageCame, const TransferResult& fetch)
+{
+    if (pageCame)
+        return QStringLiteral("页面中没有找到主图（可能需要登录或验证）");
+    if (fetch.kind == TransferResult::Kind::Tls)
+        return FailureReason(fetch);
+    return QStringLiteral("页面未能打开");
 }
 
 // Where an item stands.
@@ -224,9 +238,7 @@ private:
             return;
         }
         if (item.listing.mainPictures.isEmpty()) {
-            collected.failure = fetched.isEmpty() && !collected.rendered
-                                    ? QStringLiteral("页面未能打开")
-                                    : QStringLiteral("页面中没有找到主图（可能需要登录或验证）");
+            collected.failure = PageFailure(!fetched.isEmpty() || collected.rendered, item.page.result);
             item.stage = Stage::Ended;
             return;
         }
@@ -247,7 +259,8 @@ private:
             const QString text = DecodePageText(item.description.body, item.description.contentType);
             item.listing.descriptionPictures = ReadDescriptionPictures(text, item.listing.descriptionAddress);
         } else if (!stopped(item)) {
-            item.collected.problems.append(QStringLiteral("详情未能读取：%1").arg(item.listing.descriptionAddress));
+            item.collected.problems.append(QStringLiteral("详情未能读取（%1）：%2")
+                                               .arg(FailureReason(item.description.result), item.listing.descriptionAddress));
         }
         item.description.body.clear();
         item.stage = stopped(item) ? Stage::Ended : Stage::Naming;

@@ -32,6 +32,12 @@ QString SaveMessage(const QList<SavedPicture>& saved, qsizetype skippedAddresses
     }
     if (!failures.isEmpty())
         message += QStringLiteral("\n有 %1 张图片未能保存%2。").arg(QString::number(failures.size()), FailureReasonsNote(failures));
+    // The first file that could not be written, and why: a full disk, a folder without the right.
+    const auto unwritten = std::find_if(saved.begin(), saved.end(), [](const SavedPicture& p) {
+        return p.status == SaveStatus::Failed && p.unwritten.failed();
+    });
+    if (unwritten != saved.end())
+        message += u'\n' + UnwrittenText(unwritten->unwritten) + u'。';
     if (const auto notPictures = count(SaveStatus::NotPicture) + skippedAddresses)
         message += QStringLiteral("\n有 %1 个地址不是图片，已跳过。").arg(notPictures);
     if (tooLargeWebps > 0)

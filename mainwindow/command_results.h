@@ -22,7 +22,8 @@ enum class SaveNaming {
 QList<SaveJob> NumberedSaveJobs(const QStringList& addresses, const QString& saveFolder, SaveNaming naming);
 
 // The save's closing message, with a line for each kind of problem among the results (the line of
-// the failed pictures counts them by reason, "有 2 张图片未能保存（1 张 404，1 张过大）。"): addresses
+// the failed pictures counts them by reason, "有 2 张图片未能保存（1 张 404，1 张过大）。", and the
+// first file that could not be written is named with the system's words for why): addresses
 // left out for their name count among those that are no picture, and a line tells the WebP pictures
 // that stayed WebP because they are too large to convert.
 QString SaveMessage(const QList<SavedPicture>& saved, qsizetype skippedAddresses = 0, int tooLargeWebps = 0);

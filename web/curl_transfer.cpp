@@ -74,7 +74,10 @@ CurlTransfer::CurlTransfer(Network& network, const FetchOptions& options, Referr
     curl_easy_setopt(easy_, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
     curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, error_);
     SetText(easy_, CURLOPT_USERAGENT, options.userAgent.toUtf8());
-    SetText(easy_, CURLOPT_CAINFO, network.caFileForTesting().toLocal8Bit());
+    // The system's trust store is libcurl's own setting (its bundle file, its folder): it is left as
+    // it is, and replaced only by an authority that a test names.
+    if (!network.caFileForTesting().isEmpty())
+        SetText(easy_, CURLOPT_CAINFO, network.caFileForTesting().toLocal8Bit());
     curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &CurlTransferCallbacks::header);
     curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &CurlTransferCallbacks::data);

@@ -33,10 +33,11 @@ QByteArray FileDigest(const QString& path)
 // start() tells ended() of those the store holds and hands back the others, to be fetched by one
 // StreamAll or TransferStream with handlers(); ended() hears of each of them as its transfer ends.
 // A picture that stands in the store comes with its file; one without a file failed, and a failure
-// whose result is Done arrived but could not be written.
+// whose result is Done arrived but could not be written (unwritten tells where and why).
 class StoreFill final {
 public:
-    using Ended = std::function<void(qsizetype index, const TransferResult& result, const QString& path)>;
+    using Ended = std::function<void(qsizetype index, const TransferResult& result, const QString& path,
+                                     const WriteFailure& unwritten)>;
 
     StoreFill(Network& network, const QStringList& addresses, const PictureSource& referer, StoreUse use)
         : store_(network.pictureStore()), distinct_(addresses)
@@ -64,7 +65,7 @@ public:
         QStringList missing;
         for (qsizetype i = 0; i < keys_.size(); ++i) {
             if (const QString path = store_.find(keys_[i]); !path.isEmpty()) {
-                ended_(i, {TransferResult::Kind::Done}, path);
+                ended_(i, {TransferResult::Kind::Done}, path, {});
             } else {
                 missing.append(distinct_.addresses[i]);
                 fetches_.emplace_back().index = i;
@@ -94,8 +95,9 @@ public:
             }
             if (ok || fetch.unwritten)
                 fetch.result = {TransferResult::Kind::Done, fetch.result.status};
+            const WriteFailure unwritten = path.isEmpty() && fetch.part ? fetch.part->failure() : WriteFailure{};
             fetch.part.reset();
-            ended_(fetch.index, fetch.result, path);
+            ended_(fetch.index, fetch.result, path, unwritten);
         };
         return handlers;
     }
@@ -163,15 +165,14 @@ public:
     // The addresses to fetch with handlers().
     QStringList start()
     {
-        return fill_.start([this](qsizetype index, const TransferResult& result, const QString& stored) {
-            place(index, result, stored);
-        });
+        return fill_.start([this](qsizetype index, const TransferResult& result, const QString& stored,
+                                  const WriteFailure& unwritten) { place(index, result, stored, unwritten); });
     }
     StreamHandlers handlers() { return fill_.handlers(); }
     const QList<SavedPicture>& saved() const { return saved_; }
 
 private:
-    void place(qsizetype index, const TransferResult& result, const QString& stored)
+    void place(qsizetype index, const TransferResult& result, const QString& stored, const WriteFailure& unwritten)
     {
         const QList<int>& jobs = fill_.distinct().positions[index];
         QByteArray head;
@@ -185,6 +186,7 @@ private:
         for (int job : jobs) {
             SavedPicture& saved = saved_[job];
             saved.result = result;
+            saved.unwritten = unwritten;
             if (stored.isEmpty())
                 continue;
             // A job named by its address takes every picture, of whatever type; one named by its
@@ -198,7 +200,7 @@ private:
             // A file is placed only over an earlier job's (in list order), so a batch ends as the
             // same downloads one after another would; a later job's file may stand there already.
             int& after = placed_[QFileInfo(path).absoluteFilePath()];
-            if (after > job + 1 || PlaceCopy(stored, path)) {
+            if (after > job + 1 || PlaceCopy(stored, path, &saved.unwritten)) {
                 after = std::max(after, job + 1);
                 saved = {SaveStatus::Saved, path, result};
             }
@@ -279,7 +281,8 @@ QList<PictureProbe> ProbePictures(Network& network, const QStringList& addresses
 
     StoreFill fill(network, addresses, options.referer, StoreUse::Keep);
     int done = 0;
-    const QStringList missing = fill.start([&](qsizetype index, const TransferResult& result, const QString& stored) {
+    const QStringList missing = fill.start([&](qsizetype index, const TransferResult& result, const QString& stored,
+                                               const WriteFailure&) {
         const PictureProbe probe = stored.isEmpty() ? PictureProbe{-1, {}, {}, result}
             : PictureProbe{QFileInfo(stored).size(), stored, options.digest ? FileDigest(stored) : QByteArray(), result};
         const QList<int>& positions = fill.distinct().positions[index];

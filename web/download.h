@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "picture_store.h"
+#include "part_file.h"
 #include "transfer.h"
 
 class Network;
@@ -71,6 +72,7 @@ struct SavedPicture {
     SaveStatus status = SaveStatus::Failed;
     QString path;           // the file written, when saved
     TransferResult result{};  // how its transfer ended; Done where the file could not be written
+    WriteFailure unwritten{};  // where the file could not be written: which file, and why
 };
 
 // Saves every job's picture under its base path plus its extension, or, for a job without one,

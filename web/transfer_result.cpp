@@ -4,7 +4,8 @@
 
 namespace {
 
-TransferResult::Kind KindOf(CURLcode code)
+// The kind of curl's code for a request whose final answer had the status (0: none came).
+TransferResult::Kind KindOf(CURLcode code, int status)
 {
     using Kind = TransferResult::Kind;
     switch (code) {
@@ -31,7 +32,13 @@ TransferResult::Kind KindOf(CURLcode code)
     case CURLE_SSL_ISSUER_ERROR:
     case CURLE_SSL_INVALIDCERTSTATUS:
         return Kind::Tls;
-    default:  // a connection refused, broken off, or an answer cut short (HTTP/2 stream errors too)
+    case CURLE_HTTP2:         // the server reset the session (GOAWAY) or broke its framing
+    case CURLE_HTTP2_STREAM:  // the server reset the stream (RST_STREAM)
+        return Kind::Interrupted;
+    case CURLE_RECV_ERROR:
+    case CURLE_PARTIAL_FILE:
+        return status > 0 ? Kind::Interrupted : Kind::Connection;
+    default:  // a connection refused, or broken off before an answer
         return Kind::Connection;
     }
 }
@@ -46,7 +53,7 @@ TransferResult ResultOfTransfer(int curlCode, TransferStop stop, int status, boo
         return {Kind::TooLarge, status, detail};
     if (stop == TransferStop::Cancelled)
         return {Kind::Cancelled, status, detail};
-    const Kind kind = KindOf(CURLcode(curlCode));
+    const Kind kind = KindOf(CURLcode(curlCode), status);
     if (kind == Kind::Done && status >= 400 && errorStatusFails)
         return {Kind::HttpStatus, status, {}};
     return {kind, status, kind == Kind::Done ? QString() : detail};

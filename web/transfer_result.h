@@ -8,7 +8,9 @@ struct TransferResult {
         Done,        // the whole answer arrived (with a success status where one was asked for)
         HttpStatus,  // the server answered with an error status (see status)
         Dns,         // the host's name could not be resolved
-        Connection,  // no connection could be made, or it broke off
+        Connection,  // no connection could be made, or it broke off before any answer
+        Interrupted, // the server broke the answer off: an HTTP/2 stream or session reset, or a
+                     // connection lost after the answer had begun
         Tls,         // the TLS handshake or the server's certificate failed
         TooLarge,    // the body outgrew its limit
         TimedOut,    // no byte moved for too long, or the transfer ran past its overall limit

@@ -21,11 +21,14 @@
 
 namespace {
 
-std::string PicturePage(const std::vector<std::pair<std::string, int>>& pictures, int height)
+// The picture at namedPath, if any, carries a name attribute.
+std::string PicturePage(const std::vector<std::pair<std::string, int>>& pictures, int height,
+                        const std::string& namedPath = {})
 {
     std::string page = "<!DOCTYPE html><html><head><title>t</title></head><body>";
     for (const auto& [path, size] : pictures)
-        page += "<img src=\"" + path + "\" width=\"50\" height=\"50\">";
+        page += std::string("<img ") + (path == namedPath ? "name=\"logo\" " : "") + "src=\"" + path
+                + "\" width=\"50\" height=\"50\">";
     page += "<div style=\"height:" + std::to_string(height) + "px\"></div></body></html>";
     return page;
 }
@@ -144,7 +147,9 @@ void EndToEndTest::harvestInTheRealWindow()
         {"/small.gif", 2000}, {"/large1.gif", 60000}, {"/medium.gif", 30000}, {"/large2.gif", 80000}};
     for (const auto& [path, size] : pictures)
         server.serveBytes(path, GifOfSize(size), "image/gif", "max-age=3600");
-    server.serveBytes("/shop.html", PicturePage(pictures, 2000), "text/html");
+    // A picture element with a name is listed by its own address: "logo" before it would make an
+    // address that nothing can fetch.
+    server.serveBytes("/shop.html", PicturePage(pictures, 2000, "/large2.gif"), "text/html");
 
     // The window's run folder and remembered choices go to the tests' own folders, not the user's.
     QStandardPaths::setTestModeEnabled(true);

@@ -10,19 +10,24 @@
 #include "item_pipeline.h"
 #include "item_site.h"
 #include "network.h"
+#include "small_disk.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
 Q_DECLARE_METATYPE(ItemListing)
+Q_DECLARE_METATYPE(ItemSite::DescriptionFault)
 
 namespace {
 
@@ -89,11 +94,15 @@ private slots:
     void collectItem_data();
     void collectItem();
     void failingPicturesAreReported();
+    void fullDiskNamesFileAndError();
     void secondItemOfTheSameTitleTakesANewFolder();
     void batchRunsItemsAtOnceAndEndsThemInOrder();
     void batchPassesLinksAndLetsStoredPicturesGo();
     void fallbackReadsTheRenderedPage();
     void fallbackThatFindsNothingFails();
+    void untrustedPageNamesItsCertificate();
+    void failedDescriptionNamesWhy_data();
+    void failedDescriptionNamesWhy();
     void pageBrowserReadsThePaneShowingTheItem();
     void pageBrowserOpensOtherItemsInItsOwnPage();
     void pageBrowserGivesUpAfterItsWait();
@@ -352,6 +361,27 @@ void TestItemCollection::failingPicturesAreReported()
     QVERIFY(CollectedItemLine(item).contains(QStringLiteral("颜色图 2/3")));
 }
 
+// On a disk that fills up, each file that could not be written is named with the system's words
+// for why, beside its address.
+void TestItemCollection::fullDiskNamesFileAndError()
+{
+    SmallDisk disk("16k");
+    if (!disk.isMounted())
+        QSKIP("no small file system can be mounted here (not root)");
+    ItemSite& site = *site_;
+    const CollectedItem item = CollectItem({network_.get(), {}}, site.taobao2019(), disk.path());
+    QVERIFY(!item.complete());
+    QVERIFY(!item.problems.isEmpty());
+    const QString folder = disk.filePath(QStringLiteral("2019秋冬新款加绒卫衣女宽松连帽外套_598765432101"));
+    for (const QString& problem : item.problems) {
+        const qsizetype at = problem.indexOf(QStringLiteral("：无法写入 "));
+        QVERIFY2(at > 0, qPrintable(problem));
+        const QString unwritten = problem.sliced(at + 6);
+        QVERIFY2(unwritten.startsWith(folder + u'/'), qPrintable(problem));
+        QVERIFY2(unwritten.endsWith(u'：' + qt_error_string(ENOSPC)), qPrintable(problem));
+    }
+}
+
 void TestItemCollection::secondItemOfTheSameTitleTakesANewFolder()
 {
     ItemSite& site = *site_;
@@ -488,6 +518,64 @@ void TestItemCollection::fallbackThatFindsNothingFails()
     QCOMPARE(refused.failure, QStringLiteral("页面未能打开"));
     QCOMPARE(FoldersUnder(target.path()), QStringList{});
     QVERIFY(CollectedItemLine(withBrowser).startsWith(QStringLiteral("失败\t")));
+}
+
+// An item page whose server nobody vouches for fails for its certificate, not as a page that
+// could not be opened for no reason given.
+void TestItemCollection::untrustedPageNamesItsCertificate()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty())
+        QSKIP("openssl is not installed");
+    QTemporaryDir keys;
+    QProcess make;
+    make.start(QStringLiteral("sh"), {QStringLiteral(DUDEDA_TEST_SUPPORT_DIR "/make_test_ca.sh"), keys.path()});
+    QVERIFY(make.waitForFinished(120000));
+    QCOMPARE(make.exitCode(), 0);
+    httplib::SSLServer server(keys.filePath(QStringLiteral("untrusted.pem")).toLocal8Bit().constData(),
+                              keys.filePath(QStringLiteral("untrusted.key")).toLocal8Bit().constData());
+    QVERIFY(server.is_valid());
+    server.Get("/item.htm", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("<html><title>x</title></html>", "text/html");
+    });
+    ServerThread running(server);
+    QTemporaryDir target;
+    const CollectedItem item = CollectItem(
+        {network_.get(), {}}, QStringLiteral("https://127.0.0.1:%1/item.htm?id=1").arg(running.port()), target.path());
+    network_.reset();  // its connections close, so the server can stop
+    running.stop();
+    QCOMPARE(item.failure, QStringLiteral("证书无效"));
+    QCOMPARE(FoldersUnder(target.path()), QStringList{});
+}
+
+void TestItemCollection::failedDescriptionNamesWhy_data()
+{
+    QTest::addColumn<ItemSite::DescriptionFault>("fault");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("404") << ItemSite::DescriptionFault::NotFound << "404";
+    QTest::newRow("too large") << ItemSite::DescriptionFault::TooLarge << "过大";
+    QTest::newRow("a redirect to a file address") << ItemSite::DescriptionFault::RedirectToFile << "地址不允许";
+}
+
+// A description that could not be read says why, beside its address; the rest of the item is
+// saved.
+void TestItemCollection::failedDescriptionNamesWhy()
+{
+    QFETCH(ItemSite::DescriptionFault, fault);
+    QFETCH(QString, why);
+    ItemSite& site = *site_;
+    site.breakDescriptions(fault);
+    network_->setBodyLimit(BodyKind::Picture, 100'000);
+    network_->setBodyLimit(BodyKind::Page, 100'000);
+    QTemporaryDir target;
+    const CollectedItem item = CollectItem({network_.get(), {}}, site.taobao2019(), target.path());
+    QVERIFY(item.failure.isEmpty());
+    QCOMPARE(item.problems.size(), 1);
+    const QString prefix = QStringLiteral("详情未能读取（%1）：").arg(why);
+    QVERIFY2(item.problems.front().startsWith(prefix), qPrintable(item.problems.front()));
+    QVERIFY2(QUrl(item.problems.front().sliced(prefix.size())).path().contains(u"598765432101"),
+             qPrintable(item.problems.front()));
+    QCOMPARE(CountOf(item.counts, ItemPart::Description), (PartCount{0, 0}));
+    QCOMPARE(CountOf(item.counts, ItemPart::Main).saved, 4);
 }
 
 void TestItemCollection::pageBrowserReadsThePaneShowingTheItem()

@@ -1,9 +1,10 @@
 // dudeda --collect-items run as a user runs it, with no display, against the item fixtures served
 // on 127.0.0.1: the folders it writes, its lines, and its exit status for good items, for a login
 // page among them, for a page that builds its item with script (read in the offscreen browser
-// page), and for bad usage.
+// page), and for bad usage; and how every line it prints is made safe for the terminal.
 
 #include "item_site.h"
+#include "terminal_text.h"
 
 #include <QDirIterator>
 #include <QProcess>
@@ -28,6 +29,10 @@ private slots:
     void badUsage_data();
     void badUsage();
     void helpNamesIt();
+    void terminalLine_data();
+    void terminalLine();
+    void terminalText();
+    void hostileTitleReachesNoTerminal();
 
 private:
     Finished run(const QStringList& arguments);
@@ -183,6 +188,60 @@ void TestCollectItems::helpNamesIt()
     const Finished finished = run({QStringLiteral("--help")});
     QCOMPARE(finished.exitCode, 0);
     QVERIFY(finished.lines.join(u'\n').contains(QStringLiteral("--collect-items <folder>")));
+}
+
+void TestCollectItems::terminalLine_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("printed");
+    const QString r = QStringLiteral("\uFFFD");
+    QTest::newRow("plain text as it is") << QStringLiteral("完成\t连衣裙  主图 4") << QStringLiteral("完成\t连衣裙  主图 4");
+    QTest::newRow("an escape sequence") << QStringLiteral("a\x1b[2Jb") << (u'a' + r + QStringLiteral("[2Jb"));
+    QTest::newRow("a window title (OSC ended by BEL)")
+        << QStringLiteral("\x1b]0;pwned\x07x") << (r + QStringLiteral("]0;pwned") + r + u'x');
+    QTest::newRow("a line break and a carriage return keep it one line")
+        << QStringLiteral("a\nb\rc") << (u'a' + r + u'b' + r + u'c');
+    QTest::newRow("NUL, backspace and DEL") << (QStringLiteral("a") + QChar(0) + QStringLiteral("b\bc\x7f")) << (u'a' + r + u'b' + r + u'c' + r);
+    QTest::newRow("C1 controls: CSI and NEL") << QString::fromUtf16(u"\x9b" u"2J\x85") << (r + QStringLiteral("2J") + r);
+    QTest::newRow("the character after C1 stays") << QString::fromUtf16(u"\xa0\xe9") << QString::fromUtf16(u"\xa0\xe9");
+    QTest::newRow("a right-to-left override") << QString::fromUtf16(u"a\u202Egpj.exe")
+                                              << (u'a' + r + QStringLiteral("gpj.exe"));
+    QTest::newRow("every bidirectional control")
+        << QString::fromUtf16(u"\u061C\u200E\u200F\u202A\u202B\u202C\u202D\u202E\u2066\u2067\u2068\u2069")
+        << r.repeated(12);
+    QTest::newRow("neighbours of the bidirectional controls stay")
+        << QString::fromUtf16(u"\u200D\u2029\u202F\u2065\u206A") << QString::fromUtf16(u"\u200D\u2029\u202F\u2065\u206A");
+}
+
+void TestCollectItems::terminalLine()
+{
+    QFETCH(QString, line);
+    QTEST(TerminalLine(line), "printed");
+}
+
+// The program's own text of several lines keeps its line breaks, and only them.
+void TestCollectItems::terminalText()
+{
+    QCOMPARE(TerminalText(QStringLiteral("Usage:\n  a\x1b[1m\r\n")), QStringLiteral("Usage:\n  a\uFFFD[1m\uFFFD\n"));
+}
+
+// A title full of terminal controls, raw and as character references (which the title reader
+// decodes), reaches standard output only as visible characters: no escape, no bell, no line of
+// its own, no right-to-left override.
+void TestCollectItems::hostileTitleReachesNoTerminal()
+{
+    ItemSite site;
+    QTemporaryDir target;
+    const Finished finished = run({QStringLiteral("--collect-items"), target.path(), site.hostileTitle()});
+
+    QCOMPARE(finished.exitCode, 0);
+    const QString out = finished.lines.join(u'\n');
+    QCOMPARE(finished.lines.size(), 2);
+    QVERIFY2(finished.lines[0].startsWith(QStringLiteral("完成\t\uFFFD]0;pwned\uFFFD")), qPrintable(out));
+    QVERIFY2(finished.lines[0].contains(QStringLiteral("\uFFFD[2J\uFFFD[H")), qPrintable(out));
+    QCOMPARE(finished.lines[1], QStringLiteral("共 1 个宝贝，完成 1 个，失败 0 个。"));
+    for (const char16_t c : {u'\x1b', u'\x07', u'\r', u'\u202E'})
+        QVERIFY2(!out.contains(QChar(c)) && !finished.err.contains(QChar(c)), qPrintable(out));
 }
 
 QTEST_MAIN(TestCollectItems)

@@ -6,7 +6,9 @@
 //
 // It listens on 127.0.0.1 on a port of its own and prints "PORT <n>" once it does. GET /stats
 // answers with JSON: requests served, connections seen, HTTP/2 sessions, and the most requests
-// in flight at once on one connection. It ends when its standard input closes.
+// in flight at once on one connection. Over HTTP/2, GET /reset-before/<anything> resets its stream
+// (RST_STREAM, INTERNAL_ERROR) before any answer, and GET /reset-within/<anything> after the
+// headers and part of a body. It ends when its standard input closes.
 'use strict';
 const fs = require('fs');
 const http2 = require('http2');
@@ -28,6 +30,17 @@ function answer(request, response) {
   if (url.pathname === '/stats') {
     response.writeHead(200, { 'content-type': 'application/json' });
     response.end(JSON.stringify(stats));
+    return;
+  }
+  if (request.stream && url.pathname.startsWith('/reset-before/')) {
+    request.stream.close(http2.constants.NGHTTP2_INTERNAL_ERROR);
+    return;
+  }
+  if (request.stream && url.pathname.startsWith('/reset-within/')) {
+    response.writeHead(200, { 'content-type': 'image/jpeg', 'content-length': 100000 });
+    response.write(Buffer.alloc(20000, 0xff), () => {
+      setTimeout(() => request.stream.close(http2.constants.NGHTTP2_INTERNAL_ERROR), 50);
+    });
     return;
   }
   // The streams of one HTTP/2 session share it; an HTTP/1.1 request has its socket. (An HTTP/2

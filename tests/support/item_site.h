@@ -42,6 +42,8 @@ public:
             const std::string id = request.get_param_value("id");
             if (id == "598765432101")
                 serveFixture(response, "taobao_2019_item.gbk.html", "text/html");
+            else if (id == "598765432102")
+                response.set_content(hostileTitlePage().toStdString(), "text/html");
             else if (id == "765432109876")
                 serveFixture(response, "shell_item.html", "text/html; charset=utf-8");
             else
@@ -66,6 +68,8 @@ public:
         http.Get(R"(/(desc\.alicdn\.com|dsc\.taobaocdn\.com|dscnew\.taobao\.com)/.*)",
                  [this](const httplib::Request& request, httplib::Response& response) {
                      record(request);
+                     if (answerBroken(response))
+                         return;
                      if (request.path.find("598765432101") != std::string::npos)
                          serveFixture(response, "taobao_2019_desc.gbk.js", "application/javascript;charset=GBK");
                      else if (request.path.find("570987654321") != std::string::npos)
@@ -117,6 +121,8 @@ public:
     QString shell() const { return url(QStringLiteral("/item.taobao.com/item.htm?id=765432109876")); }
     QString scripted() const { return url(QStringLiteral("/world.taobao.com/item.htm?id=765432109876")); }
     QString login() const { return url(QStringLiteral("/item.taobao.com/item.htm?id=111122223333")); }
+    // The 2019 item under a title that speaks to the terminal (see hostileTitlePage).
+    QString hostileTitle() const { return url(QStringLiteral("/item.taobao.com/item.htm?id=598765432102")); }
 
     // Answers 404 for every picture whose path holds the text.
     void failPicturesWith(const std::string& text)
@@ -134,6 +140,19 @@ public:
     {
         std::lock_guard lock(mutex_);
         cut_.insert(text);
+    }
+
+    // How every description answers in place of its text.
+    enum class DescriptionFault {
+        None,
+        NotFound,        // 404
+        TooLarge,        // a text of 200 KB
+        RedirectToFile,  // a redirect to a file: address
+    };
+    void breakDescriptions(DescriptionFault fault)
+    {
+        std::lock_guard lock(mutex_);
+        descriptionFault_ = fault;
     }
 
     std::vector<Request> requests()
@@ -176,6 +195,18 @@ public:
         return rewritten.toLatin1();
     }
 
+    // The 2019 item page whose title holds terminal controls, raw and as character references:
+    // set the window's title (OSC 0), clear the screen, a line break and a carriage return before
+    // a false "完成" line, and a right-to-left override.
+    QByteArray hostileTitlePage() const
+    {
+        QByteArray page = fixture(QStringLiteral("taobao_2019_item.gbk.html"));
+        const qsizetype start = page.indexOf("<title>") + 7;
+        const qsizetype end = page.indexOf("</title>");
+        return page.replace(start, end - start,
+                            "\x1b]0;pwned\x07&#27;[2J&#x1B;[H&#10;&#13;&#23436;&#25104;&#9;fake&#x202E;gpj.exe");
+    }
+
     // The page of today's item as the server sends it: the rendered fixture's body comes in by
     // script, packed so that the answer names none of its pictures.
     QByteArray scriptedPage() const
@@ -205,6 +236,26 @@ private:
             std::this_thread::sleep_for(std::chrono::milliseconds(delayMs_));
     }
 
+    // Answers as breakDescriptions asked, if it did.
+    bool answerBroken(httplib::Response& response)
+    {
+        std::lock_guard lock(mutex_);
+        switch (descriptionFault_) {
+        case DescriptionFault::None:
+            return false;
+        case DescriptionFault::NotFound:
+            response.status = 404;
+            break;
+        case DescriptionFault::TooLarge:
+            response.set_content(std::string(200'000, 'x'), "application/javascript;charset=GBK");
+            break;
+        case DescriptionFault::RedirectToFile:
+            response.set_redirect("file:///etc/passwd", 302);
+            break;
+        }
+        return true;
+    }
+
     bool listed(const std::set<std::string>& texts, const std::string& path)
     {
         std::lock_guard lock(mutex_);
@@ -227,6 +278,7 @@ private:
     std::vector<Request> requests_;
     std::set<std::string> failing_;
     std::set<std::string> cut_;
+    DescriptionFault descriptionFault_ = DescriptionFault::None;
     // Last: it stops serving before what its handlers use goes. As many connections at once as
     // the program's page and picture transfers open together, and more, so that a request held
     // back never keeps another from being served.

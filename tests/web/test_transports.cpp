@@ -234,6 +234,7 @@ private slots:
 
     void http1ConnectionsPerHost();
     void http2StreamsOnOneConnection();
+    void http2StreamReset();
 
     void idleConnectionsLetOthersIn();
 
@@ -318,11 +319,17 @@ void TestTransports::resultOfTransfer_data()
     QTest::newRow("a proxy that does not resolve") << int(CURLE_COULDNT_RESOLVE_PROXY) << none << 0 << true << Kind::Dns;
     QTest::newRow("a refused connection") << int(CURLE_COULDNT_CONNECT) << none << 0 << true << Kind::Connection;
     QTest::newRow("a send that failed") << int(CURLE_SEND_ERROR) << none << 0 << true << Kind::Connection;
-    QTest::newRow("a receive that failed") << int(CURLE_RECV_ERROR) << none << 200 << true << Kind::Connection;
+    QTest::newRow("a receive that failed before an answer") << int(CURLE_RECV_ERROR) << none << 0 << true
+                                                            << Kind::Connection;
+    QTest::newRow("a receive that failed within an answer") << int(CURLE_RECV_ERROR) << none << 200 << true
+                                                            << Kind::Interrupted;
     QTest::newRow("nothing came back") << int(CURLE_GOT_NOTHING) << none << 0 << true << Kind::Connection;
-    QTest::newRow("an answer cut short") << int(CURLE_PARTIAL_FILE) << none << 200 << true << Kind::Connection;
-    QTest::newRow("an HTTP/2 error") << int(CURLE_HTTP2) << none << 0 << true << Kind::Connection;
-    QTest::newRow("an HTTP/2 stream error") << int(CURLE_HTTP2_STREAM) << none << 0 << true << Kind::Connection;
+    QTest::newRow("an answer cut short") << int(CURLE_PARTIAL_FILE) << none << 200 << true << Kind::Interrupted;
+    QTest::newRow("an HTTP/2 session reset") << int(CURLE_HTTP2) << none << 0 << true << Kind::Interrupted;
+    QTest::newRow("an HTTP/2 stream reset before the answer") << int(CURLE_HTTP2_STREAM) << none << 0 << true
+                                                              << Kind::Interrupted;
+    QTest::newRow("an HTTP/2 stream reset within the answer") << int(CURLE_HTTP2_STREAM) << none << 200 << true
+                                                              << Kind::Interrupted;
     QTest::newRow("a TLS handshake that failed") << int(CURLE_SSL_CONNECT_ERROR) << none << 0 << true << Kind::Tls;
     QTest::newRow("a certificate nobody vouches for") << int(CURLE_PEER_FAILED_VERIFICATION) << none << 0 << true
                                                       << Kind::Tls;
@@ -770,6 +777,34 @@ void TestTransports::http2StreamsOnOneConnection()
     QVERIFY2(json.value(QLatin1String("mostInFlightOnOneConnection")).toInt() > 12, stats.body.constData());
     QCOMPARE(json.value(QLatin1String("http2Sessions")).toInt(), json.value(QLatin1String("connections")).toInt());
     QVERIFY2(json.value(QLatin1String("connections")).toInt() <= 2, stats.body.constData());  // the batch's, and the stats'
+}
+
+// A stream that the server resets ends as broken off, never as a connection that could not be
+// made; the other streams of the connection arrive whole.
+void TestTransports::http2StreamReset()
+{
+    if (keys_.isEmpty() || Tool("node").isEmpty())
+        QSKIP("node or openssl is not installed");
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    QFile file(root.filePath(QStringLiteral("a.jpg")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::fromStdString(Body(70, 3000)));
+    file.close();
+    H2Server server(root.path(), keys_, 0);
+    QVERIFY(server.port() > 0);
+
+    Network network;
+    network.setCaFileForTesting(keys_ + QStringLiteral("/ca.pem"));
+    const Streamed streamed = Stream(network, {server.url(QStringLiteral("/reset-before/a.jpg")),
+                                               server.url(QStringLiteral("/reset-within/a.jpg")),
+                                               server.url(QStringLiteral("/a.jpg"))});
+    QCOMPARE(streamed.results[0].kind, Kind::Interrupted);
+    QCOMPARE(streamed.results[0].status, 0);
+    QCOMPARE(streamed.results[1].kind, Kind::Interrupted);
+    QCOMPARE(streamed.results[1].status, 200);
+    QCOMPARE(streamed.results[2].kind, Kind::Done);
+    QCOMPARE(streamed.bodies[2], QByteArray::fromStdString(Body(70, 3000)));
 }
 
 // A server with one worker, which keeps each connection for the next request for a long time:

@@ -13,6 +13,7 @@
 #include "size_text.h"
 #include "web_page.h"
 
+#include "small_disk.h"
 #include "test_server.h"
 
 #include <QCoreApplication>
@@ -30,6 +31,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -193,6 +195,8 @@ private slots:
     void cookiesAtEveryHop();
 
     void secureCookieFromHttpRefused();
+    void secureCookiesKept_data();
+    void secureCookiesKept();
     void pagePolicyHeader();
 
     void refusalNotCached_data();
@@ -204,6 +208,8 @@ private slots:
     void savePictures_data();
     void savePictures();
 
+    void fullDiskNamesFileAndError_data();
+    void fullDiskNamesFileAndError();
     void interruptedSave_data();
     void interruptedSave();
 
@@ -275,6 +281,7 @@ void TestWeb::initTestCase()
     server_->serveBytes("/pic/a.jpg", ToStd(kPictureA));
     server_->serveBytes("/pic/b.png", ToStd(kPictureB), "image/png");
     server_->serveBytes("/pic/c.gif", ToStd(kPictureC), "image/gif");
+    server_->serveBytes("/pic/large.jpg", ToStd(kJpeg + QByteArray(200'000, 'x')));
     http.Get("/pic/slow.jpg", [](const httplib::Request&, httplib::Response& response) {
         std::this_thread::sleep_for(400ms);
         response.set_content(ToStd(kPictureSlow), "image/jpeg");
@@ -1490,6 +1497,79 @@ void TestWeb::secureCookieFromHttpRefused()
     QCOMPARE(names.join(u' '), QStringLiteral("mirrored open"));
 }
 
+void TestWeb::secureCookiesKept_data()
+{
+    QTest::addColumn<QByteArray>("stored");      // a cookie the jar holds first
+    QTest::addColumn<QString>("storedFrom");     // the answer's address that set it
+    QTest::addColumn<QByteArray>("cookie");      // then an answer's cookie
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QStringList>("jar");        // what the jar holds after: "name=value domain path"
+
+    const QString https = QStringLiteral("https://www.example.com/");
+    const QString http = QStringLiteral("http://www.example.com/");
+    const QByteArray secure = "id=s; Secure; Path=/";
+    const QString kept = QStringLiteral("id=s www.example.com /");
+    QTest::newRow("an http answer cannot replace a Secure cookie")
+        << secure << https << QByteArray("id=h; Path=/") << http << QStringList{kept};
+    QTest::newRow("an https answer can") << secure << https << QByteArray("id=h; Path=/") << https
+                                         << QStringList{"id=h www.example.com /"};
+    QTest::newRow("an http answer cannot delete a Secure cookie")
+        << secure << https << QByteArray("id=; Max-Age=0; Path=/") << http << QStringList{kept};
+    QTest::newRow("an https answer can delete it")
+        << secure << https << QByteArray("id=; Max-Age=0; Path=/") << https << QStringList{};
+    QTest::newRow("another name is taken over http") << secure << https << QByteArray("other=h; Path=/") << http
+                                                     << QStringList{kept, "other=h www.example.com /"};
+    QTest::newRow("a domain cookie over the host of a Secure one is refused")
+        << secure << https << QByteArray("id=h; Domain=example.com; Path=/") << http << QStringList{kept};
+    QTest::newRow("a host's cookie under a Secure domain cookie is refused")
+        << QByteArray("id=s; Secure; Domain=example.com; Path=/") << https << QByteArray("id=h; Path=/")
+        << QStringLiteral("http://shop.example.com/") << QStringList{"id=s .example.com /"};
+    QTest::newRow("a sibling host's cookie is taken")
+        << secure << https << QByteArray("id=h; Path=/") << QStringLiteral("http://shop.example.com/")
+        << QStringList{"id=h shop.example.com /", kept};
+    QTest::newRow("a wider path is taken beside it")
+        << QByteArray("id=s; Secure; Path=/shop") << https << QByteArray("id=h; Path=/") << http
+        << QStringList{"id=h www.example.com /", "id=s www.example.com /shop"};
+    QTest::newRow("a path within the Secure cookie's is refused")
+        << secure << https << QByteArray("id=h; Path=/shop") << http << QStringList{kept};
+    QTest::newRow("a path that only starts alike is taken")
+        << QByteArray("id=s; Secure; Path=/shop") << https << QByteArray("id=h; Path=/shopping") << http
+        << QStringList{"id=h www.example.com /shopping", "id=s www.example.com /shop"};
+    QTest::newRow("an open cookie is replaced over http as ever")
+        << QByteArray("id=s; Path=/") << http << QByteArray("id=h; Path=/") << http
+        << QStringList{"id=h www.example.com /"};
+}
+
+// A cookie that a plain http answer sets never overwrites or deletes a Secure cookie of its name
+// for its domain and path: on a shared network, anyone in the middle could otherwise replace the
+// https site's login.
+void TestWeb::secureCookiesKept()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, storedFrom);
+    QFETCH(QByteArray, cookie);
+    QFETCH(QString, from);
+    QFETCH(QStringList, jar);
+
+    Network network(QString{});
+    QNetworkCookieJar* cookies = network.cookieJar();
+    QVERIFY(cookies->setCookiesFromUrl(QNetworkCookie::parseCookies(stored), QUrl(storedFrom)));
+    cookies->setCookiesFromUrl(QNetworkCookie::parseCookies(cookie), QUrl(from));
+    // Every cookie held, read through the addresses that its paths and hosts reach.
+    QStringList held;
+    for (const char* address : {"https://www.example.com/shop/x", "https://www.example.com/shopping/x",
+                                "https://shop.example.com/shop/x"}) {
+        for (const QNetworkCookie& c : cookies->cookiesForUrl(QUrl(QString::fromLatin1(address)))) {
+            const QString text = QStringLiteral("%1=%2 %3 %4").arg(QString::fromLatin1(c.name()), QString::fromLatin1(c.value()),
+                                                                c.domain(), c.path());
+            if (!held.contains(text))
+                held.append(text);
+        }
+    }
+    held.sort();
+    QCOMPARE(held, jar);
+}
+
 void TestWeb::pagePolicyHeader()
 {
     Network network(QString{});
@@ -1653,6 +1733,44 @@ void TestWeb::savePictures()
         QCOMPARE(result.front().path, dir.filePath(name));
     // Nothing else is left in the folder, hidden part files included.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+}
+
+void TestWeb::fullDiskNamesFileAndError_data()
+{
+    QTest::addColumn<bool>("storeFull");  // the run's picture folder is on the full disk; else the save folder
+
+    QTest::newRow("the save folder's disk is full") << false;
+    QTest::newRow("the run's picture folder's disk is full") << true;
+}
+
+// A picture that arrived but could not be written tells which file and the system's words for
+// why, and leaves no part file behind.
+void TestWeb::fullDiskNamesFileAndError()
+{
+    QFETCH(bool, storeFull);
+    SmallDisk disk("16k");
+    if (!disk.isMounted())
+        QSKIP("no small file system can be mounted here (not root)");
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    const QString store = storeFull ? disk.path() : elsewhere.filePath(QStringLiteral("store"));
+    const QString folder = storeFull ? elsewhere.path() : disk.path();
+
+    QList<SavedPicture> result;
+    {
+        Network network(store);
+        result = SavePictures(network, {{server_->url(QStringLiteral("/pic/large.jpg")), folder + QStringLiteral("/1")}}, {});
+    }
+    QCOMPARE(result.size(), 1);
+    QCOMPARE(result[0].status, SaveStatus::Failed);
+    QCOMPARE(result[0].result.kind, TransferResult::Kind::Done);
+    QCOMPARE(result[0].unwritten.error, qt_error_string(ENOSPC));
+    if (storeFull)
+        QVERIFY2(result[0].unwritten.path.startsWith(disk.path() + u'/'), qPrintable(result[0].unwritten.path));
+    else
+        QCOMPARE(result[0].unwritten.path, folder + QStringLiteral("/1.jpg"));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{});
+    QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
 }
 
 void TestWeb::interruptedSave_data()

@@ -26,11 +26,11 @@ private slots:
             << QList<TransferResult>{{Kind::HttpStatus, 404}, {Kind::HttpStatus, 403}, {Kind::HttpStatus, 500}}
             << QString("1 张 403，1 张 404，1 张 500");
         QTest::newRow("ties in the order of the kinds")
-            << QList<TransferResult>{{Kind::Done},      {Kind::Refused}, {Kind::Cancelled}, {Kind::Tls},
-                                     {Kind::Connection}, {Kind::Dns},     {Kind::TooLarge},  {Kind::TimedOut},
-                                     {Kind::HttpStatus, 410}}
-            << QString("1 张 410，1 张超时，1 张过大，1 张域名无法解析，1 张无法连接，1 张证书无效，1 张已取消，"
-                       "1 张地址不允许，1 张无法写入");
+            << QList<TransferResult>{{Kind::Done},       {Kind::Refused}, {Kind::Cancelled}, {Kind::Tls},
+                                     {Kind::Interrupted}, {Kind::Connection}, {Kind::Dns},  {Kind::TooLarge},
+                                     {Kind::TimedOut},    {Kind::HttpStatus, 410}}
+            << QString("1 张 410，1 张超时，1 张过大，1 张域名无法解析，1 张无法连接，1 张连接中断，1 张证书无效，"
+                       "1 张已取消，1 张地址不允许，1 张无法写入");
         QTest::newRow("a count outweighs the order")
             << QList<TransferResult>{{Kind::HttpStatus, 403}, {Kind::Connection}, {Kind::Connection, 0, "refused"}}
             << QString("2 张无法连接，1 张 403");
@@ -60,6 +60,34 @@ private slots:
         QFETCH(QList<ImageElement>, pictures);
         QFETCH(bool, originals);
         QTEST(HarvestAddresses(pictures, originals), "addresses");
+    }
+
+    void harvestAddress_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("src");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("no name: the source") << "" << "http://h/a.jpg" << "http://h/a.jpg";
+        QTest::newRow("a name before a web source: the source")
+            << "logo" << "http://h/a.jpg" << "http://h/a.jpg";
+        QTest::newRow("a name before an https source: the source")
+            << "banner 1" << "https://h/a.jpg" << "https://h/a.jpg";
+        QTest::newRow("a name that makes a web address with the source: joined")
+            << "http://h/" << "a.jpg" << "http://h/a.jpg";
+        QTest::newRow("a scheme as name and the rest as source: joined") << "http:" << "//h/a.jpg" << "http://h/a.jpg";
+        QTest::newRow("neither a web address: joined") << "a" << "b" << "ab";
+        QTest::newRow("a data source with a name: joined")
+            << "logo" << "data:image/gif;base64,R0lG" << "logodata:image/gif;base64,R0lG";
+        QTest::newRow("a source of another scheme with a name: joined") << "x" << "ftp://h/a.jpg" << "xftp://h/a.jpg";
+        QTest::newRow("a joined text that is a web address of its own: joined")
+            << "http://h/" << "http://g/a.jpg" << "http://h/http://g/a.jpg";
+    }
+    // An element's name joined to its source only where that still makes an address to fetch.
+    void harvestAddress()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, src);
+        QTEST(HarvestAddress(name, src), "address");
     }
 
     // Each harvested address keeps the policies of every element that names it, original or not.
@@ -159,6 +187,12 @@ private slots:
             << QString("图片下载完成！\n有 3 张图片未能保存（2 张过大，1 张 404）。\n有 1 个地址不是图片，已跳过。");
         QTest::newRow("a file that could not be written")
             << SaveMessage({unwritten, saved}) << QString("图片下载完成！\n有 1 张图片未能保存（1 张无法写入）。");
+        const SavedPicture full{SaveStatus::Failed, {}, {Kind::Done}, {"/f/2.jpg", "No space left on device"}};
+        const SavedPicture denied{SaveStatus::Failed, {}, {Kind::Done}, {"/f/3.jpg", "Permission denied"}};
+        QTest::newRow("the first file that could not be written named with why")
+            << SaveMessage({saved, failed, full, denied})
+            << QString("图片下载完成！\n有 3 张图片未能保存（2 张无法写入，1 张 404）。\n"
+                       "无法写入 /f/2.jpg：No space left on device。");
         const auto item = [](int status, bool itemPage) {
             ItemOutcome outcome;
             outcome.status = status;
