@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 QString PictureStore::folder()
@@ -41,4 +42,16 @@ QString PictureStore::keep(PartFile& part, const QString& key)
     if (QFileInfo(path).isFile() || part.place(path))
         return path;
     return {};
+}
+
+QByteArray PictureStore::digest(const QString& path)
+{
+    // A picture's file is never written again, so its digest holds for the run.
+    if (const auto known = digests_.constFind(path); known != digests_.cend())
+        return *known;
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        return {};
+    return digests_.insert(path, hash.result()).value();
 }

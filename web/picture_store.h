@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -25,6 +27,9 @@ public:
     // Puts the whole part file in place as the key's picture, unless the store holds one already;
     // the picture's file, empty when it could not be placed.
     QString keep(PartFile& part, const QString& key);
+    // A digest of the bytes of a picture's file (one that find or keep gave), read once a run:
+    // equal digests, equal pictures. Empty when the file cannot be read.
+    QByteArray digest(const QString& path);
 
 private:
     QString folder();
@@ -32,4 +37,5 @@ private:
 
     QString folder_;
     std::unique_ptr<QTemporaryDir> temporary_;
+    QHash<QString, QByteArray> digests_;  // of the pictures' files, by path
 };
