@@ -51,6 +51,10 @@ QString ItemPageBrowser::read(Browser& browser, const QString& address)
     bool gallery = false;    // the gallery shows: the page is scrolled now
     qsizetype described = -1;  // the description's pictures in the last markup taken
     QElapsedTimer settled;   // since the view stood at the end with the description as it is
+    // A page whose markup is slow to take is taken less often: never sooner after a taking than
+    // three times as long as it took, and not when the wait would end before it is taken.
+    qint64 takingMs = 0;
+    QElapsedTimer sinceTaken;
     // The one wait of a reading: every look at the page is a step of this loop.
     for (;;) {
         // Until the page of the address stands, the browser may still hold the one before.
@@ -58,8 +62,15 @@ QString ItemPageBrowser::read(Browser& browser, const QString& address)
         if (shown) {
             try {
                 const DocumentGlance glance = browser.glanceAtDocument();
-                if (!read || glance.version.isEmpty() || glance.version != version) {
+                const bool changed = !read || glance.version.isEmpty() || glance.version != version;
+                const bool affordable = !read
+                    || (sinceTaken.elapsed() >= 3 * takingMs && deadline.remainingTime() > takingMs);
+                if (changed && affordable) {
+                    QElapsedTimer taking;
+                    taking.start();
                     markup = browser.documentHtmlUpTo(kMaxRenderedMarkup);
+                    takingMs = taking.elapsed();
+                    sinceTaken.start();
                     version = glance.version;
                     read = true;
                     const ItemListing listing = ReadItemListing(markup, address);
@@ -75,7 +86,7 @@ QString ItemPageBrowser::read(Browser& browser, const QString& address)
                         browser.scrollBy(0, options_.scrollStep);
                     } else if (!settled.isValid()) {
                         settled.start();
-                    } else if (settled.elapsed() >= options_.settleMs) {
+                    } else if (settled.elapsed() >= options_.settleMs && !(changed && !affordable)) {
                         return markup;
                     }
                 }

@@ -142,7 +142,7 @@ public:
     QString shards() const { return url(QStringLiteral("/item.taobao.com/item.htm?id=771234567890")); }
     // A page whose script builds the gallery, and the description only as it comes into view.
     QString lazyDescription() const { return url(QStringLiteral("/world.taobao.com/item.htm?id=781234567890")); }
-    // A page that builds 48 million characters of text and changes every 20 ms, with no gallery.
+    // A page that builds 16 million characters of text and changes every 50 ms, with no gallery.
     QString hostile() const { return url(QStringLiteral("/world.taobao.com/item.htm?id=791234567890")); }
 
     // Answers 404 for every picture whose path holds the text.
