@@ -30,6 +30,16 @@ struct ImageQuery {
     bool backgrounds = false;
 };
 
+// What a glance at the document tells without reading its markup.
+struct DocumentGlance {
+    // Differs after every change of the document's elements, their text or their picture
+    // addresses, and stays the same while nothing changed; empty when the browser cannot tell
+    // (every reading then counts as changed).
+    QString version;
+    // The view shows the end of the page: a scroll step down moves it no further.
+    bool atEnd = false;
+};
+
 // The page did not answer a question in time (its own script keeps it busy).
 class PageNotResponding final : public std::runtime_error {
 public:
@@ -76,6 +86,11 @@ public:
     virtual QString currentAddress() = 0;
     // The markup of the document shown now (its outer HTML); empty when there is none.
     virtual QString documentHtml() = 0;
+    // The same, at most its first maxLength characters: what a page of any size costs to read
+    // stays bounded.
+    virtual QString documentHtmlUpTo(qsizetype maxLength) = 0;
+    // A glance at the document shown now (see DocumentGlance), cheap whatever its size.
+    virtual DocumentGlance glanceAtDocument() = 0;
     // Moves the view by that many pixels; at the end of the page it moves no further.
     virtual void scrollBy(int x, int y) = 0;
     // A silent browser shows no dialog of the page's own (alerts, prompts, script errors); it

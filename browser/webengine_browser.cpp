@@ -181,6 +181,47 @@ QString WebEngineBrowser::documentHtml()
         .toString();
 }
 
+QString WebEngineBrowser::documentHtmlUpTo(qsizetype maxLength)
+{
+    if (!loadStarted_)
+        return QString();
+    // Only the part asked for crosses over from the page's process.
+    return evaluate(QStringLiteral("(function(){ var e = document.documentElement; if (!e) return '';"
+                                   " var h = e.outerHTML; return h.length > %1 ? h.substring(0, %1) : h; })()")
+                        .arg(maxLength),
+                    scriptTimeoutMs_)
+        .toString();
+}
+
+DocumentGlance WebEngineBrowser::glanceAtDocument()
+{
+    if (!loadStarted_)
+        return {};
+    // A mutation observer in the program's own script world counts the document's changes from
+    // the first glance on; a new document gets a new one, with an id of its own. The page's own
+    // script cannot see it.
+    const QString answer = evaluate(QStringLiteral(
+        "(function(){ var d = document; if (!d.documentElement) return '';"
+        " var w = window.__vantiroWatch;"
+        " if (!w || w.document !== d) {"
+        "   w = window.__vantiroWatch = {document: d, id: Math.random().toString(36).slice(2), changes: 0};"
+        "   new MutationObserver(function(records){ w.changes += records.length; }).observe(d, {subtree: true,"
+        "     childList: true, characterData: true, attributes: true,"
+        "     attributeFilter: ['src', 'srcset', 'data-src', 'data-ks-lazyload', 'style', 'class', 'title']});"
+        " }"
+        " var s = d.scrollingElement || d.documentElement;"
+        " var end = window.scrollY + window.innerHeight >= s.scrollHeight - 2;"
+        " return (end ? 'end ' : 'more ') + w.id + ':' + w.changes; })()"),
+        quickTimeoutMs_ * 4).toString();
+    DocumentGlance glance;
+    const qsizetype space = answer.indexOf(u' ');
+    if (space < 0)
+        return glance;
+    glance.atEnd = answer.first(space) == u"end";
+    glance.version = answer.sliced(space + 1);
+    return glance;
+}
+
 QList<ImageElement> WebEngineBrowser::images(const ImageQuery& query)
 {
     return ParsePictureList(evaluate(PictureScript(query), scriptTimeoutMs_).toString());

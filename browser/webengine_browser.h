@@ -37,6 +37,8 @@ public:
     int waitingLazyPictures() override;
     QString currentAddress() override;
     QString documentHtml() override;
+    QString documentHtmlUpTo(qsizetype maxLength) override;
+    DocumentGlance glanceAtDocument() override;
     void scrollBy(int x, int y) override;
     void setSilent(bool silent) override;
     void warmUp() override;

@@ -14,9 +14,9 @@ using Kind = TransferResult::Kind;
 // The place of a failure's kind among the reasons when their counts are equal.
 int Rank(Kind kind)
 {
-    static constexpr Kind kOrder[] = {Kind::HttpStatus, Kind::TimedOut, Kind::TooLarge,  Kind::Dns,
-                                      Kind::Connection, Kind::Interrupted, Kind::Tls, Kind::Cancelled,
-                                      Kind::Refused,    Kind::Done};
+    static constexpr Kind kOrder[] = {Kind::HttpStatus, Kind::TimedOut,    Kind::TooSlow, Kind::TooLarge,
+                                      Kind::Dns,        Kind::Connection,  Kind::Interrupted, Kind::Tls,
+                                      Kind::Cancelled,  Kind::Refused,     Kind::Done};
     return int(std::find(std::begin(kOrder), std::end(kOrder), kind) - std::begin(kOrder));
 }
 
@@ -29,6 +29,8 @@ QString FailureReason(const TransferResult& result)
         return QString::number(result.status);
     case Kind::TimedOut:
         return QStringLiteral("超时");
+    case Kind::TooSlow:
+        return QStringLiteral("下载太慢");
     case Kind::TooLarge:
         return QStringLiteral("过大");
     case Kind::Dns:

@@ -7,8 +7,9 @@
 #include <QString>
 
 // Why a picture was not had, in the closing messages' words: an HTTP status by its number
-// ("403"), "超时", "过大", "域名无法解析", "无法连接", "连接中断", "证书无效", "已取消" or
-// "地址不允许"; a transfer that was done but whose bytes could not be written, "无法写入".
+// ("403"), "超时" (nothing moved for a stall window), "下载太慢" (bytes moved, too slowly), "过大",
+// "域名无法解析", "无法连接", "连接中断", "证书无效", "已取消" or "地址不允许"; a transfer that was done
+// but whose bytes could not be written, "无法写入".
 QString FailureReason(const TransferResult& result);
 
 // The failures counted by reason, the most frequent first, ties in the order above (statuses by

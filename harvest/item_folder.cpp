@@ -2,14 +2,17 @@
 
 #include "download.h"
 #include "failure_reasons.h"
+#include "network.h"
 #include "wait.h"
 
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -41,6 +44,16 @@ QString FailedWhy(const SavedPicture& saved)
 QString PartLabel(ItemPart part)
 {
     return ItemPartFolder(part);
+}
+
+// Gives the saved file at path the number's name, its extension kept. The numbers of a part's
+// files only ever move down, in order, so the name is free.
+void Renumber(const QString& path, const QString& number)
+{
+    const QFileInfo file(path);
+    const QString renamed = file.dir().filePath(number + QLatin1Char('.') + file.suffix());
+    if (renamed != path)
+        QFile::rename(path, renamed);
 }
 
 } // namespace
@@ -140,14 +153,48 @@ bool ItemFolderWriting::makeFolders()
     return true;
 }
 
+QList<bool> RepeatedPictures(const QList<ItemPart>& parts, const QList<QByteArray>& digests)
+{
+    QList<bool> repeated(parts.size(), false);
+    std::array<QSet<QByteArray>, kItemPartCount> seen;
+    for (qsizetype i = 0; i < parts.size() && i < digests.size(); ++i) {
+        if (digests[i].isEmpty())
+            continue;
+        QSet<QByteArray>& inPart = seen[std::size_t(parts[i])];
+        repeated[i] = inPart.contains(digests[i]);
+        inPart.insert(digests[i]);
+    }
+    return repeated;
+}
+
 void ItemFolderWriting::picturesSaved(const QList<SavedPicture>& saved)
 {
+    QList<QByteArray> digests;
+    for (const SavedPicture& picture : saved)
+        digests.append(picture.status == SaveStatus::Saved ? picture.digest : QByteArray());
+    const QList<bool> repeated = RepeatedPictures(pictureParts_, digests);
+    // A picture repeated in its part goes, and takes no number: those after it move up.
+    std::array<int, kItemPartCount> numbers{};
+    for (qsizetype i = 0; i < repeated.size(); ++i) {
+        if (repeated[i]) {
+            QFile::remove(saved[i].path);
+            --CountOf(written_.counts, pictureParts_[i]).listed;
+        } else {
+            ++numbers[std::size_t(pictureParts_[i])];
+        }
+    }
+    std::array<int, kItemPartCount> taken{};
     for (int i = 0; i < saved.size(); ++i) {
         const ItemPart part = pictureParts_[i];
+        if (repeated[i])
+            continue;
+        const int number = taken[std::size_t(part)]++;
         switch (saved[i].status) {
         case SaveStatus::Saved:
             ++CountOf(written_.counts, part).saved;
             ++written_.types[QFileInfo(saved[i].path).suffix().toLower()];
+            if (part != ItemPart::Colour)
+                Renumber(saved[i].path, Numbered(number, numbers[std::size_t(part)]));
             break;
         case SaveStatus::NotPicture:
             fail(part, pictures_[i].address, QStringLiteral("不是图片"));
@@ -159,13 +206,42 @@ void ItemFolderWriting::picturesSaved(const QList<SavedPicture>& saved)
     }
 }
 
-void ItemFolderWriting::videosSaved(const QList<SavedPicture>& saved)
+bool IsMp4Start(QByteArrayView bytes)
+{
+    return bytes.size() >= 8 && bytes.sliced(4, 4) == "ftyp";
+}
+
+QString SizeLimitText(qint64 bytes)
+{
+    constexpr qint64 kKiB = 1024;
+    for (const auto& [unit, name] : {std::pair{kKiB * kKiB * kKiB, "GB"}, std::pair{kKiB * kKiB, "MB"}, std::pair{kKiB, "KB"}}) {
+        if (bytes >= unit && bytes % unit == 0)
+            return QStringLiteral("%1 %2").arg(bytes / unit).arg(QLatin1StringView(name));
+    }
+    return QStringLiteral("%1 字节").arg(bytes);
+}
+
+void ItemFolderWriting::videosSaved(const QList<SavedPicture>& saved, qint64 videoLimit)
 {
     for (int i = 0; i < saved.size(); ++i) {
-        if (saved[i].status == SaveStatus::Saved)
+        const QString& address = videos_[i].address;
+        if (saved[i].status != SaveStatus::Saved) {
+            if (saved[i].result.kind == TransferResult::Kind::TooLarge)
+                fail(ItemPart::Video, address, QStringLiteral("过大（超过 %1）").arg(SizeLimitText(videoLimit)));
+            else
+                fail(ItemPart::Video, address, FailedWhy(saved[i]));
+            continue;
+        }
+        // A login page or an error answered for the video is no video.
+        QFile file(saved[i].path);
+        const bool mp4 = file.open(QIODevice::ReadOnly) && IsMp4Start(file.read(12));
+        file.close();
+        if (mp4) {
             ++CountOf(written_.counts, ItemPart::Video).saved;
-        else
-            fail(ItemPart::Video, videos_[i].address, FailedWhy(saved[i]));
+        } else {
+            QFile::remove(saved[i].path);
+            fail(ItemPart::Video, address, QStringLiteral("不是 MP4 视频"));
+        }
     }
 }
 
@@ -204,10 +280,10 @@ WrittenItem WriteItemFolder(Network& network, const ItemFolderPlan& plan, const 
         bool ended = false;
         const auto videos = SaveStream::Files(network, writing.videos(), referer, videoProgress,
                                               [&](const QList<SavedPicture>& saved) {
-                                                  writing.videosSaved(saved);
+                                                  writing.videosSaved(saved, network.bodyLimit(BodyKind::Video));
                                                   ended = true;
                                                   loop.quit();
-                                              });
+                                              }, BodyKind::Video);
         if (!ended)
             loop.exec(WaitFlags());
     }

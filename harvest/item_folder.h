@@ -3,7 +3,9 @@
 #include "download.h"
 #include "item_listing.h"
 #include "safe_name.h"
+#include "transfer_limits.h"
 
+#include <QByteArrayView>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -50,6 +52,16 @@ bool NameStands(const QString& folder, const QString& name);
 ItemFolderPlan PlanItemFolder(const QString& targetFolder, const ItemListing& listing, const QString& pageAddress,
                               const NameTaken& taken);
 
+// Of pictures in page order, each of its part and with the digest of its saved bytes (empty for
+// one not saved), those whose bytes an earlier picture of the same part holds already.
+QList<bool> RepeatedPictures(const QList<ItemPart>& parts, const QList<QByteArray>& digests);
+
+// Whether a file's first bytes are those of an MP4: its first box is the file type ("ftyp").
+bool IsMp4Start(QByteArrayView bytes);
+
+// A size limit in its largest whole unit: "1 GB", "64 MB", "512 KB", else "1000 字节".
+QString SizeLimitText(qint64 bytes);
+
 // How many files of a part were listed and how many were saved.
 struct PartCount {
     int listed = 0;
@@ -83,8 +95,13 @@ public:
     const QList<DownloadJob>& videos() const { return videos_; }
     int total() const { return int(plan_.files.size()); }
 
+    // A saved picture whose bytes an earlier picture of its part holds already goes again and
+    // counts as neither listed nor saved; the numbered files after it move up one, so a part's
+    // numbers stay contiguous in page order. A main picture that is a colour's too stays in both.
     void picturesSaved(const QList<SavedPicture>& saved);
-    void videosSaved(const QList<SavedPicture>& saved);
+    // A video that outgrew the limit fails as "过大（超过 1 GB）" (the limit's size); one whose bytes
+    // are no MP4 (a login page, an error answered in its place) goes again and fails as such.
+    void videosSaved(const QList<SavedPicture>& saved, qint64 videoLimit = kVideoBodyLimit);
     // Removes the folders that failed downloads left empty, the item's too; what was written.
     WrittenItem finish();
 

@@ -18,12 +18,23 @@ std::unique_ptr<QWidget> MakeUnseenPageHolder();
 // program builds it, with the browsing pane's profile, cookies and proxy. The browsing pane itself
 // is read when it shows the item already; any other item opens in a page of its own, made the
 // first time one is needed and used for every item after.
+//
+// A reading waits for the gallery, then scrolls the page down step by step, as the automatic
+// scrolling does, so that what the page builds only when its place comes into view (a lazy
+// description, data-src that becomes src) is built; it reads the page once the view stands at the
+// page's end and the description has stopped growing. The page's markup is taken only when the
+// document changed since it was last taken, and never more than kMaxRenderedMarkup of it.
 class ItemPageBrowser final {
 public:
     struct Options {
-        int waitMs = 30'000;  // how long a page may take to show its gallery
-        int pollMs = 250;     // how often the page is read meanwhile
+        int waitMs = 30'000;    // how long a reading may take in all, the scrolling too
+        int pollMs = 250;       // how often the page is looked at meanwhile
+        int settleMs = 1'000;   // how long the description must stay as it is at the page's end
+        int scrollStep = 500;   // pixels a scroll step moves, as the automatic scrolling's default
     };
+
+    // The most markup a reading takes of a page, in UTF-16 code units: 16 MB, as a fetched page.
+    static constexpr qsizetype kMaxRenderedMarkup = 8 * 1024 * 1024;
 
     // pane may be null; makePage makes the page of its own (owned by the caller's widgets).
     // A cancel of the network's transfers ends a wait at once.
@@ -32,16 +43,18 @@ public:
         : ItemPageBrowser(pane, std::move(makePage), network, Options{}) {}
 
     // The markup of the item page at the address once its gallery shows (ReadItemListing finds
-    // a main picture in it), else as it stands when the wait ends; empty when the page shows
-    // another address by then (a redirect to a login page, a load that failed).
+    // a main picture in it) and it was scrolled to its end, else as it stands when the wait ends;
+    // empty when the page shows another address by then (a redirect to a login page, a load that
+    // failed).
     QString render(const QString& address);
 
     // The page of its own, when one was made.
     Browser* page() const { return page_; }
 
 private:
-    // Reads the browser until the item's gallery shows or the wait ends.
-    QString waitForGallery(Browser& browser, const QString& address);
+    // Reads the browser until the item's gallery shows and its lazy parts are built, or the wait
+    // ends.
+    QString read(Browser& browser, const QString& address);
 
     Browser* pane_;
     std::function<Browser*()> makePage_;

@@ -4,6 +4,7 @@
 #include "failure_reasons.h"
 #include "item_description.h"
 #include "network.h"
+#include "page_policies.h"
 #include "page_text.h"
 #include "transfer.h"
 #include "wait.h"
@@ -25,7 +26,8 @@ struct Answer {
     std::unique_ptr<TransferStream> stream;
     QByteArray body;
     QByteArray contentType;
-    TransferResult result;  // how its transfer ended
+    TransferResult result;      // how its transfer ended
+    QByteArray referrerPolicy;  // its Referrer-Policy header
     bool ok = false;
     bool tooLarge = false;
     bool ended = false;
@@ -39,6 +41,7 @@ void Fetch(Network& network, Answer& answer, const QString& address, const Fetch
         answer.body.append(bytes);
         return true;
     };
+    handlers.referrerPolicy = [&answer](qsizetype, const QByteArray& value) { answer.referrerPolicy = value; };
     handlers.result = [&answer](qsizetype, const TransferResult& result) {
         answer.result = result;
         answer.tooLarge = result.kind == TransferResult::Kind::TooLarge;
@@ -81,6 +84,8 @@ struct Item {
     Stage stage = Stage::Page;
     CollectedItem collected;
     ItemListing listing;
+    // The page with its referrer policies, for the description, the pictures and the video.
+    PictureSource source;
     Answer page;
     Answer description;
     std::unique_ptr<ItemFolderWriting> writing;
@@ -222,12 +227,15 @@ private:
         const QString fetched = item.page.tooLarge ? QString() : DecodePageText(item.page.body, item.page.contentType);
         item.page.body.clear();
         item.listing = ReadItemListing(fetched, collected.address);
+        item.source = PictureSource(collected.address, PageReferrerPolicies(fetched, item.page.referrerPolicy));
         if (item.listing.mainPictures.isEmpty() && renderPage_ && !stopped(item)) {
             const QString rendered = renderPage_(collected.address);
             ItemListing shown = ReadItemListing(rendered, collected.address);
             if (!shown.mainPictures.isEmpty()) {
                 item.listing = std::move(shown);
                 collected.rendered = true;
+                // The page as shown keeps the answer's header, and may have set a policy of its own.
+                item.source.pagePolicies |= PageReferrerPolicies(rendered);
             } else if (item.listing.title.isEmpty()) {
                 item.listing.title = shown.title;
             }
@@ -243,9 +251,10 @@ private:
             return;
         }
         // The description: the pictures that the page holds, else those of the answer it names,
-        // fetched with the page as Referer.
+        // fetched with the page as Referer, held to the limit of a page.
         if (!item.listing.descriptionAddress.isEmpty() && item.listing.descriptionPictures.isEmpty()) {
-            FetchOptions options{QString::fromUtf16(kPageUserAgent), /*errorStatusFails=*/true, collected.address};
+            FetchOptions options{QString::fromUtf16(kPageUserAgent), /*errorStatusFails=*/true, item.source};
+            options.body = BodyKind::Page;
             item.stage = Stage::Description;
             Fetch(network_, item.description, item.listing.descriptionAddress, options, [this] { later(); });
             return;
@@ -300,7 +309,7 @@ private:
         const int total = item.writing->total();
         item.saved = false;
         item.save = SaveStream::Pictures(
-            network_, item.writing->pictures(), collected.address,
+            network_, item.writing->pictures(), item.source,
             [this, index, total](int done, int) {
                 if (observer_.progress)
                     observer_.progress(index, done, total);
@@ -326,17 +335,17 @@ private:
         const int picturesDone = int(item.writing->pictures().size());
         item.saved = false;
         item.save = SaveStream::Files(
-            network_, item.writing->videos(), item.collected.address,
+            network_, item.writing->videos(), item.source,
             [this, index, total, picturesDone](int done, int) {
                 if (observer_.progress)
                     observer_.progress(index, picturesDone + done, total);
             },
             [this, &item](const QList<SavedPicture>& saved) {
-                item.writing->videosSaved(saved);
+                item.writing->videosSaved(saved, network_.bodyLimit(BodyKind::Video));
                 item.saved = true;
                 later();
             },
-            StoreUse::Drop);
+            StoreUse::Drop, BodyKind::Video);
     }
 
     void end(Item& item)

@@ -18,6 +18,9 @@ bool IsNameCharacter(QChar c)
 // the end of the text.
 constexpr ScriptStringRules kStatementString{ScriptStringRules::BreaksEnd::None, ScriptStringRules::Escapes::All};
 
+// The most pictures a description gives, as an item page gives of each kind.
+constexpr qsizetype kMaxDescriptionPictures = 2000;
+
 } // namespace
 
 QString DescriptionMarkup(const QString& answer)
@@ -58,7 +61,7 @@ QStringList ReadDescriptionPictures(const QString& answer, const QString& descri
     QSet<QString> seen;
     HtmlTagReader reader(markup);
     HtmlTag tag;
-    while (reader.next(tag)) {
+    while (pictures.size() < kMaxDescriptionPictures && reader.next(tag)) {
         QString storage;
         const QStringView raw = ElementPictureAddress(tag, storage);
         if (raw.isEmpty())

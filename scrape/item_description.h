@@ -12,5 +12,5 @@ QString DescriptionMarkup(const QString& answer);
 // The pictures of a description answer (already decoded to text), in order, each once, at full
 // size: every element's one address (ElementPictureAddress: data-src, data-ks-lazyload, then src,
 // else a background url()), made absolute against the description's own address
-// (FullSizePictureAddress).
+// (FullSizePictureAddress). At most the first 2000 distinct pictures.
 QStringList ReadDescriptionPictures(const QString& answer, const QString& descriptionAddress);

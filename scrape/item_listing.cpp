@@ -156,6 +156,7 @@ struct ClassFacts {
     bool description = false;   // descV8-container…
     bool excluded = false;      // a recommendation or shop module
     bool colourBlock = false;   // J_Prop_Color or tm-img-prop
+    bool stripGallery = false;  // the 2017–2020 gallery: tb-gallery or tm-gallery
 };
 
 ClassFacts FactsOf(const HtmlTag& tag)
@@ -176,6 +177,7 @@ ClassFacts FactsOf(const HtmlTag& tag)
         facts.excluded = facts.excluded || name.contains(u"recommend", Qt::CaseInsensitive)
             || name.startsWith(u"shop", Qt::CaseInsensitive);
         facts.colourBlock = facts.colourBlock || EqualsFolded(name, u"j_prop_color") || EqualsFolded(name, u"tm-img-prop");
+        facts.stripGallery = facts.stripGallery || EqualsFolded(name, u"tb-gallery") || EqualsFolded(name, u"tm-gallery");
     });
     return facts;
 }
@@ -356,6 +358,7 @@ private:
     Span mainPic_;
     QString mainPicture_;
     QStringList thumbnails_;
+    Span stripGallery_;  // the 2017–2020 gallery, or its #item-flash
     Span video_;
     QStringList galleryVideos_;
     Span renderedTitle_;
@@ -463,6 +466,8 @@ void ListingReader::followRendered(const HtmlTag& tag)
     }
     if (gallery_.isOpen())
         gallery_.ends(tag);
+    if (stripGallery_.isOpen())
+        stripGallery_.ends(tag);
     if (video_.isOpen())
         video_.ends(tag);
     if (renderedTitle_.isOpen() && renderedTitle_.ends(tag)) {
@@ -504,7 +509,9 @@ void ListingReader::followRendered(const HtmlTag& tag)
 
     if (facts.gallery && !gallery_.isOpen())
         gallery_.begin(text_, tag);
-    if (gallery_.isOpen() || facts.gallery) {
+    if (!stripGallery_.isOpen() && (facts.stripGallery || EqualsFolded(IdOf(tag), u"item-flash")))
+        stripGallery_.begin(text_, tag);
+    if (gallery_.isOpen() || facts.gallery || stripGallery_.isOpen()) {
         if (tag.isNamed(u"video")) {
             video_.begin(text_, tag);
             AppendPicture(galleryVideos_, tag.attribute(u"src").trimmed());

@@ -52,8 +52,10 @@ struct ItemListing {
 //
 // Description: its address from descUrl or httpsDescUrl (the latter first); its pictures when the
 // page holds it (class descV8-container…, id J_DivItemDesc or description). Both may be given.
-// Video: a <video> (its src or a <source>'s) in the rendered gallery, else the script data's
-// candidates (ItemData), the first whose path ends with ".mp4".
+// Video: a <video> (its src or a <source>'s) in the rendered gallery, in the 2017–2020 gallery
+// (class tb-gallery or tm-gallery) or in #item-flash, else the script data's candidates (ItemData),
+// the first whose path ends with ".mp4". A gallery that holds the video twice, in two encodings
+// (/p/1/… and /p/2/… of the same video), gives the first.
 //
 // Classes of rendered pages are matched by their part before the second "--", never by their
 // hash. Elements inside a recommendation or shop module (a class holding "recommend" or one

@@ -12,6 +12,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -62,6 +63,7 @@ CurlTransfer::CurlTransfer(Network& network, const FetchOptions& options, Referr
 {
     stall_.setSingleShot(true);
     QObject::connect(&stall_, &QTimer::timeout, &stall_, [this] { checkStall(); });
+    QObject::connect(&rate_, &QTimer::timeout, &rate_, [this] { checkRate(); });
     if (!easy_)
         return;
     curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -101,7 +103,8 @@ CurlTransfer::~CurlTransfer()
 
 void CurlTransfer::start(const QUrl& url)
 {
-    deadline_ = QDeadlineTimer(network_.overallLimitMs());
+    const int overall = network_.overallLimitMs();
+    deadline_ = overall > 0 ? QDeadlineTimer(overall) : QDeadlineTimer(QDeadlineTimer::Forever);
     request(url);
 }
 
@@ -149,7 +152,7 @@ void CurlTransfer::began()
 
 bool CurlTransfer::header(QByteArrayView line)
 {
-    activity_.restart();
+    moved(line.size());
     if (stop_ != TransferStop::None)
         return false;
     line = line.trimmed();
@@ -204,7 +207,7 @@ void CurlTransfer::answered()
 
 bool CurlTransfer::data(QByteArrayView bytes)
 {
-    activity_.restart();
+    moved(bytes.size());
     if (stop_ != TransferStop::None || !headed_)
         return false;
     received_ += bytes.size();
@@ -219,6 +222,7 @@ void CurlTransfer::finished(int code)
 {
     running_ = false;
     stall_.stop();
+    rate_.stop();
     const QString detail = QString::fromUtf8(error_[0] ? error_ : curl_easy_strerror(CURLcode(code)));
     if (code != CURLE_OK || stop_ != TransferStop::None || location_.isEmpty()) {
         end(ResultOfTransfer(code, stop_, status_, options_.errorStatusFails, detail));
@@ -256,4 +260,29 @@ void CurlTransfer::checkStall()
         stall_.start(int(left));
     else if (running_)
         network_.curl().stop(easy_, CURLE_OPERATION_TIMEDOUT);
+}
+
+void CurlTransfer::moved(qint64 bytes)
+{
+    activity_.restart();
+    windowBytes_ += bytes;
+    // The first byte of an answer begins the windows over which its rate is judged.
+    const int window = network_.transferTimeoutMs();
+    if (!rate_.isActive() && window > 0 && network_.minimumRate() > 0) {
+        windowBytes_ = bytes;
+        rate_.start(window);
+    }
+}
+
+void CurlTransfer::checkRate()
+{
+    const qint64 bytes = std::exchange(windowBytes_, 0);
+    // A window without a byte is the stall check's to judge (超时).
+    if (running_ && bytes > 0 && TooSlow(bytes, rate_.interval(), network_.minimumRate()))
+        stop(TransferStop::TooSlow);
+}
+
+bool TooSlow(qint64 bytes, qint64 windowMs, qint64 minimumRate)
+{
+    return minimumRate > 0 && windowMs > 0 && bytes * 1000 < minimumRate * windowMs;
 }

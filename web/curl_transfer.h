@@ -16,6 +16,10 @@
 class Network;
 struct FetchOptions;
 
+// Whether bytes moved over a window of windowMs fall short of the minimum rate (bytes a second);
+// a minimum of 0 never does. See transfer_limits.h.
+bool TooSlow(qint64 bytes, qint64 windowMs, qint64 minimumRate);
+
 // One address's transfer: a GET on one curl handle, made again on it for every redirect, which
 // are followed here only (to http and https, at most 20). Each request carries the Referer, the
 // cookies and the proxy for the address it goes to; every answer's cookies go to the jar. It keeps
@@ -60,6 +64,9 @@ private:
     void finished(int code);
     void end(const TransferResult& result);
     void checkStall();
+    // Bytes of an answer moved: the stall clock starts again, and the rate window counts them.
+    void moved(qint64 bytes);
+    void checkRate();
 
     Network& network_;
     const FetchOptions& options_;
@@ -71,6 +78,8 @@ private:
     QDeadlineTimer deadline_;
     QElapsedTimer activity_;  // since a byte last moved
     QTimer stall_;
+    QTimer rate_;             // ends each window over which the rate is judged
+    qint64 windowBytes_ = 0;  // bytes moved in the window running now
     QUrl url_;             // where the request running now goes
     int redirects_ = 0;
     bool running_ = false;

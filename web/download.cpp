@@ -16,9 +16,14 @@
 
 namespace {
 
-FetchOptions DownloadOptions(const Network& network, const PictureSource& referer)
+// Enough of a body to tell a picture's type from its first bytes.
+constexpr qsizetype kTypeBytes = 16;
+
+FetchOptions DownloadOptions(const Network& network, const PictureSource& referer, BodyKind body = BodyKind::Picture)
 {
-    return FetchOptions{network.downloadUserAgent(), /*errorStatusFails=*/true, referer};
+    FetchOptions options{network.downloadUserAgent(), /*errorStatusFails=*/true, referer};
+    options.body = body;
+    return options;
 }
 
 QByteArray FileDigest(const QString& path)
@@ -157,8 +162,8 @@ namespace download_detail {
 class SaveRun final {
 public:
     SaveRun(Network& network, SaveJobs jobs, const PictureSource& referer, FetchProgress progress, StoreUse use)
-        : jobs_(std::move(jobs)), fill_(network, jobs_.addresses, referer, use), progress_(std::move(progress)),
-          saved_(jobs_.addresses.size())
+        : jobs_(std::move(jobs)), store_(network.pictureStore()), fill_(network, jobs_.addresses, referer, use),
+          progress_(std::move(progress)), saved_(jobs_.addresses.size())
     {
     }
 
@@ -202,7 +207,7 @@ private:
             int& after = placed_[QFileInfo(path).absoluteFilePath()];
             if (after > job + 1 || PlaceCopy(stored, path, &saved.unwritten)) {
                 after = std::max(after, job + 1);
-                saved = {SaveStatus::Saved, path, result};
+                saved = {SaveStatus::Saved, path, result, store_.digest(stored)};
             }
         }
         done_ += int(jobs.size());
@@ -211,6 +216,7 @@ private:
     }
 
     const SaveJobs jobs_;
+    PictureStore& store_;
     StoreFill fill_;
     const FetchProgress progress_;
     QList<SavedPicture> saved_;
@@ -312,24 +318,24 @@ std::unique_ptr<SaveStream> SaveStream::Pictures(Network& network, const QList<S
                                                  FetchProgress progress, Done done, StoreUse use)
 {
     return Start(network, std::make_unique<SaveRun>(network, JobsOf(jobs), referer, std::move(progress), use), referer,
-                 std::move(done));
+                 std::move(done), BodyKind::Picture);
 }
 
 std::unique_ptr<SaveStream> SaveStream::Files(Network& network, const QList<DownloadJob>& jobs, const PictureSource& referer,
-                                              FetchProgress progress, Done done, StoreUse use)
+                                              FetchProgress progress, Done done, StoreUse use, BodyKind body)
 {
     return Start(network, std::make_unique<SaveRun>(network, JobsOf(jobs), referer, std::move(progress), use), referer,
-                 std::move(done));
+                 std::move(done), body);
 }
 
 std::unique_ptr<SaveStream> SaveStream::Start(Network& network, std::unique_ptr<SaveRun> run, const PictureSource& referer,
-                                              Done done)
+                                              Done done, BodyKind body)
 {
     std::unique_ptr<SaveStream> save(new SaveStream);
     save->run_ = std::move(run);
     SaveRun* saving = save->run_.get();
     const QStringList missing = saving->start();
-    save->stream_ = std::make_unique<TransferStream>(network, missing, DownloadOptions(network, referer), saving->handlers(),
+    save->stream_ = std::make_unique<TransferStream>(network, missing, DownloadOptions(network, referer, body), saving->handlers(),
                                                      [saving, done = std::move(done)] {
                                                          if (done)
                                                              done(saving->saved());

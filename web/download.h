@@ -73,6 +73,7 @@ struct SavedPicture {
     QString path;           // the file written, when saved
     TransferResult result{};  // how its transfer ended; Done where the file could not be written
     WriteFailure unwritten{};  // where the file could not be written: which file, and why
+    QByteArray digest{};       // a digest of the saved bytes (PictureStore::digest), when saved
 };
 
 // Saves every job's picture under its base path plus its extension, or, for a job without one,
@@ -101,8 +102,10 @@ public:
 
     static std::unique_ptr<SaveStream> Pictures(Network& network, const QList<SaveJob>& jobs, const PictureSource& referer,
                                                 FetchProgress progress, Done done, StoreUse use = StoreUse::Keep);
+    // body: which of the network's body limits the files are held to (a video's, for one).
     static std::unique_ptr<SaveStream> Files(Network& network, const QList<DownloadJob>& jobs, const PictureSource& referer,
-                                             FetchProgress progress, Done done, StoreUse use = StoreUse::Keep);
+                                             FetchProgress progress, Done done, StoreUse use = StoreUse::Keep,
+                                             BodyKind body = BodyKind::Picture);
     ~SaveStream();
     SaveStream(const SaveStream&) = delete;
     SaveStream& operator=(const SaveStream&) = delete;
@@ -113,7 +116,7 @@ public:
 private:
     SaveStream();
     static std::unique_ptr<SaveStream> Start(Network& network, std::unique_ptr<download_detail::SaveRun> run,
-                                             const PictureSource& referer, Done done);
+                                             const PictureSource& referer, Done done, BodyKind body);
 
     std::unique_ptr<download_detail::SaveRun> run_;
     std::unique_ptr<TransferStream> stream_;

@@ -7,6 +7,8 @@
 #include "picture_store.h"
 #include "transfer_limits.h"
 
+#include <array>
+
 class CookieJar;
 class CurlMulti;
 
@@ -33,12 +35,18 @@ public:
     void setCaFileForTesting(const QString& pemPath) { caFile_ = pemPath; }
     QString caFileForTesting() const { return caFile_; }
 
-    // A transfer that moves no byte for this long is given up.
+    // A transfer that moves no byte for this long is given up (超时).
     int transferTimeoutMs() const { return transferTimeoutMs_; }
     void setTransferTimeoutMs(int ms) { transferTimeoutMs_ = ms; }
 
-    // A transfer still running after this long is given up and counts as failed.
-    static constexpr int kDefaultOverallLimitMs = 120'000;
+    // A transfer whose answer moves fewer bytes a second than this, over a whole stall window, is
+    // given up as too slow (下载太慢); 0: none is.
+    qint64 minimumRate() const { return minimumRate_; }
+    void setMinimumRate(qint64 bytesPerSecond) { minimumRate_ = bytesPerSecond; }
+
+    // A transfer still running after this long is given up and counts as failed; 0, the default:
+    // no such limit (see transfer_limits.h for what ends a transfer that crawls).
+    static constexpr int kDefaultOverallLimitMs = 0;
     int overallLimitMs() const { return overallLimitMs_; }
     void setOverallLimitMs(int ms) { overallLimitMs_ = ms; }
 
@@ -51,8 +59,8 @@ public:
 
     // The most bytes a transfer keeps of one answer's body of the kind, after decoding: past it the
     // transfer fails as too large (see transfer_limits.h).
-    qint64 bodyLimit(BodyKind kind) const { return kind == BodyKind::Page ? pageLimit_ : pictureLimit_; }
-    void setBodyLimit(BodyKind kind, qint64 bytes) { (kind == BodyKind::Page ? pageLimit_ : pictureLimit_) = bytes; }
+    qint64 bodyLimit(BodyKind kind) const { return limits_[std::size_t(kind)]; }
+    void setBodyLimit(BodyKind kind, qint64 bytes) { limits_[std::size_t(kind)] = bytes; }
 
     // The user agent that picture downloads send: the browsing pane's.
     QString downloadUserAgent() const { return downloadUserAgent_; }
@@ -78,7 +86,8 @@ private:
     int transferTimeoutMs_ = kDefaultTransferTimeoutMs;
     int overallLimitMs_ = kDefaultOverallLimitMs;
     bool cancelled_ = false;
-    qint64 pictureLimit_ = DefaultBodyLimit(BodyKind::Picture);
-    qint64 pageLimit_ = DefaultBodyLimit(BodyKind::Page);
+    qint64 minimumRate_ = kDefaultMinimumBytesPerSecond;
+    std::array<qint64, kBodyKindCount> limits_{DefaultBodyLimit(BodyKind::Picture), DefaultBodyLimit(BodyKind::Page),
+                                               DefaultBodyLimit(BodyKind::Video)};
     QString downloadUserAgent_ = QStringLiteral("Mozilla/5.0");
 };

@@ -57,6 +57,21 @@ void PictureStore::release(const QString& key)
     if (held == holds_.end() || --*held > 0)
         return;
     holds_.erase(held);
-    if (!kept_.contains(key))
-        QFile::remove(pathOf(key));
+    if (!kept_.contains(key)) {
+        const QString path = pathOf(key);
+        digests_.remove(path);
+        QFile::remove(path);
+    }
+}
+
+QByteArray PictureStore::digest(const QString& path)
+{
+    // A picture's file is never written again, so its digest holds while the file stands.
+    if (const auto known = digests_.constFind(path); known != digests_.cend())
+        return *known;
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        return {};
+    return digests_.insert(path, hash.result()).value();
 }

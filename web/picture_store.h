@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -38,6 +39,9 @@ public:
     // Puts the whole part file in place as the key's picture, unless the store holds one already;
     // the picture's file, empty when it could not be placed.
     QString keep(PartFile& part, const QString& key);
+    // A digest of the bytes of a picture's file (one that find or keep gave), read once a run:
+    // equal digests, equal pictures. Empty when the file cannot be read.
+    QByteArray digest(const QString& path);
 
     // Work that runs uses the key's picture, and says what becomes of it afterwards.
     void hold(const QString& key, StoreUse use);
@@ -53,4 +57,5 @@ private:
     std::unique_ptr<QTemporaryDir> temporary_;
     QHash<QString, int> holds_;  // of each key, how much running work holds it
     QSet<QString> kept_;         // keys that work of StoreUse::Keep held
+    QHash<QString, QByteArray> digests_;  // of the pictures' files, by path
 };

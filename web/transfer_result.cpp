@@ -53,6 +53,8 @@ TransferResult ResultOfTransfer(int curlCode, TransferStop stop, int status, boo
         return {Kind::TooLarge, status, detail};
     if (stop == TransferStop::Cancelled)
         return {Kind::Cancelled, status, detail};
+    if (stop == TransferStop::TooSlow)
+        return {Kind::TooSlow, status, detail};
     const Kind kind = KindOf(CURLcode(curlCode), status);
     if (kind == Kind::Done && status >= 400 && errorStatusFails)
         return {Kind::HttpStatus, status, {}};

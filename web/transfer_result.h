@@ -13,7 +13,8 @@ struct TransferResult {
                      // connection lost after the answer had begun
         Tls,         // the TLS handshake or the server's certificate failed
         TooLarge,    // the body outgrew its limit
-        TimedOut,    // no byte moved for too long, or the transfer ran past its overall limit
+        TimedOut,    // no byte moved for a whole stall window, or the transfer ran past an overall limit set
+        TooSlow,     // bytes moved, but slower than the minimum rate over a whole stall window
         Cancelled,   // the user cancelled, or the receiver gave the transfer up
         Refused,     // not an http or https address, a redirect to another scheme, or too many redirects
     };
@@ -26,7 +27,7 @@ struct TransferResult {
 };
 
 // Why we ended a transfer ourselves, if we did.
-enum class TransferStop { None, TooLarge, Cancelled };
+enum class TransferStop { None, TooLarge, Cancelled, TooSlow };
 
 // How a transfer ended, from curl's code for its last request (a CURLcode), what we ended it for,
 // and the final answer's status; an error status is a failure only where errorStatusFails.

@@ -12,6 +12,7 @@
 #include "webengine_browser.h"
 
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -25,7 +26,32 @@ class ItemPageTest : public QObject {
 private slots:
     void renderedInAPageOfItsOwn();
     void readFromThePaneShowingIt();
+    void lazyDescriptionFilledByScrolling();
+    void hostilePageEndsAndIsCapped();
+
+private:
+    // The reading of the address in a browser page of its own, in an unseen holder.
+    static QString RenderInAPageOfItsOwn(const QString& address, ItemPageBrowser::Options options);
 };
+
+QString ItemPageTest::RenderInAPageOfItsOwn(const QString& address, ItemPageBrowser::Options options)
+{
+    QTemporaryDir cache;
+    QWebEngineProfile profile;
+    Network network(cache.path());
+    std::unique_ptr<QWidget> holder;
+    ItemPageBrowser pages(
+        nullptr,
+        [&]() -> Browser* {
+            holder = MakeUnseenPageHolder();
+            WebEngineBrowser* page = MakeWindowBrowser(QStringLiteral("browsingPane"), holder.get(), &profile);
+            holder->layout()->addWidget(page->widget());
+            holder->show();
+            return page;
+        },
+        network, options);
+    return pages.render(address);
+}
 
 void ItemPageTest::renderedInAPageOfItsOwn()
 {
@@ -100,6 +126,39 @@ void ItemPageTest::readFromThePaneShowingIt()
             ++files;
         QCOMPARE(files, 11);
     }
+}
+
+// The description's parts fill only as their place comes into view (an IntersectionObserver and
+// a scroll handler), and a lazy picture's data-src becomes its src there: the reading scrolls the
+// page to its end before it takes the page. Read at once, the description had one picture.
+void ItemPageTest::lazyDescriptionFilledByScrolling()
+{
+    ItemSite site;
+    const QString markup = RenderInAPageOfItsOwn(site.lazyDescription(), {20'000, 100});
+    const ItemListing listing = ReadItemListing(markup, site.lazyDescription());
+    QCOMPARE(listing.title, QStringLiteral("北欧实木床头柜卧室简约小柜子"));
+    QCOMPARE(listing.mainPictures.size(), 2);
+    const QString pictures = site.url(QStringLiteral("/img.alicdn.com/imgextra/"));
+    QCOMPARE(listing.descriptionPictures,
+             (QStringList{pictures + QStringLiteral("i1/2207777666/O1CN01nightD1_!!2207777666.jpg"),
+                          pictures + QStringLiteral("i2/2207777666/O1CN01nightD2_!!2207777666.jpg"),
+                          pictures + QStringLiteral("i3/2207777666/O1CN01nightD3_!!2207777666.jpg"),
+                          pictures + QStringLiteral("i4/2207777666/O1CN01nightD4_!!2207777666.jpg")}));
+    // The lazy picture shows its own address now.
+    QVERIFY(markup.contains(QStringLiteral(" src=\"") + site.url(QStringLiteral("/img.alicdn.com/imgextra/i4/2207777666/")).mid(5)));
+}
+
+// A page of 16 million characters that changes every 50 ms and never shows a gallery: the reading
+// ends with its wait, and takes no more of the page than a fetched page may hold.
+void ItemPageTest::hostilePageEndsAndIsCapped()
+{
+    ItemSite site;
+    QElapsedTimer clock;
+    clock.start();
+    const QString markup = RenderInAPageOfItsOwn(site.hostile(), {10'000, 250});
+    QVERIFY(markup.size() <= ItemPageBrowser::kMaxRenderedMarkup);
+    QVERIFY2(markup.size() > 1'000'000, qPrintable(QString::number(markup.size())));
+    QVERIFY2(clock.elapsed() < 60'000, qPrintable(QString::number(clock.elapsed())));
 }
 
 QTEST_MAIN(ItemPageTest)

@@ -28,6 +28,7 @@
 
 Q_DECLARE_METATYPE(ItemListing)
 Q_DECLARE_METATYPE(ItemSite::DescriptionFault)
+Q_DECLARE_METATYPE(ItemPart)
 
 namespace {
 
@@ -95,6 +96,13 @@ private slots:
     void collectItem();
     void failingPicturesAreReported();
     void fullDiskNamesFileAndError();
+    void repeatedPictures_data();
+    void repeatedPictures();
+    void picturesOfTheSameBytesSavedOnce();
+    void videoHeaderAndLimitTexts_data();
+    void videoHeaderAndLimitTexts();
+    void videoThatIsNoMp4OrTooLarge_data();
+    void videoThatIsNoMp4OrTooLarge();
     void secondItemOfTheSameTitleTakesANewFolder();
     void batchRunsItemsAtOnceAndEndsThemInOrder();
     void batchPassesLinksAndLetsStoredPicturesGo();
@@ -107,6 +115,8 @@ private slots:
     void pageBrowserOpensOtherItemsInItsOwnPage();
     void pageBrowserGivesUpAfterItsWait();
     void pageBrowserStopsOnCancel();
+    void pageBrowserScrollsUntilTheDescriptionStops();
+    void pageBrowserReadsOnlyChangesAndAtMostItsLimit();
     void batchAddresses_data();
     void batchAddresses();
     void batchTexts();
@@ -296,6 +306,12 @@ void TestItemCollection::collectItem_data()
         << QStringLiteral("tmall2020") << QStringLiteral("2020新款真皮小方包女斜挎包")
         << QStringList{bag + QStringLiteral("主图/01.jpg"), bag + QStringLiteral("主图/02.jpg"), bag + QStringLiteral("详情图/01.jpg"), bag + QStringLiteral("详情图/02.png"),
                        bag + QStringLiteral("颜色图/曜石黑.png"), bag + QStringLiteral("颜色图/象牙白.jpg")};
+    const QString lamp = QStringLiteral("复古黄铜台灯卧室床头灯_571122334455/");
+    QTest::newRow("Tmall 2018: the gallery's lib-video, its second encoding in #item-flash once")
+        << QStringLiteral("galleryVideo") << QStringLiteral("复古黄铜台灯卧室床头灯")
+        << QStringList{lamp + QStringLiteral("主图/01.jpg"), lamp + QStringLiteral("主图/02.jpg"), lamp + QStringLiteral("主图/03.jpg"),
+                       lamp + QStringLiteral("视频/01.mp4"), lamp + QStringLiteral("详情图/01.jpg"), lamp + QStringLiteral("详情图/02.png"),
+                       lamp + QStringLiteral("颜色图/黄铜色.jpg")};
     const QString dress = QStringLiteral("2024新款法式碎花连衣裙女夏_765432109876/");
     QTest::newRow("today's shell: the packed data, no browser needed")
         << QStringLiteral("shell") << QStringLiteral("2024新款法式碎花连衣裙女夏")
@@ -314,6 +330,7 @@ void TestItemCollection::collectItem()
     const QString address = which == u"taobao2019" ? site.taobao2019()
         : which == u"tmall2018"                    ? site.tmall2018()
         : which == u"tmall2020"                    ? site.tmall2020()
+        : which == u"galleryVideo"                 ? site.galleryVideo()
                                                    : site.shell();
     QTemporaryDir target;
     int rendered = 0;
@@ -342,6 +359,136 @@ void TestItemCollection::collectItem()
     for (const ItemSite::Request& request : site.requests()) {
         if (request.path.find("/item.htm") == std::string::npos)
             QCOMPARE(QString::fromStdString(request.referer), address);
+    }
+}
+
+void TestItemCollection::repeatedPictures_data()
+{
+    QTest::addColumn<QList<ItemPart>>("parts");
+    QTest::addColumn<QList<QByteArray>>("digests");
+    QTest::addColumn<QList<bool>>("repeated");
+
+    using P = ItemPart;
+    QTest::newRow("the second of equal bytes in a part")
+        << QList<P>{P::Main, P::Main, P::Main} << QList<QByteArray>{"a", "b", "a"} << QList<bool>{false, false, true};
+    QTest::newRow("equal bytes in two parts stay in both")
+        << QList<P>{P::Main, P::Colour, P::Description} << QList<QByteArray>{"a", "a", "a"}
+        << QList<bool>{false, false, false};
+    QTest::newRow("pictures not saved repeat nothing")
+        << QList<P>{P::Main, P::Main, P::Main} << QList<QByteArray>{"", "", "a"} << QList<bool>{false, false, false};
+    QTest::newRow("every repeat after the first")
+        << QList<P>{P::Description, P::Description, P::Description, P::Description}
+        << QList<QByteArray>{"x", "x", "y", "x"} << QList<bool>{false, true, false, true};
+}
+
+void TestItemCollection::repeatedPictures()
+{
+    QFETCH(QList<ItemPart>, parts);
+    QFETCH(QList<QByteArray>, digests);
+    QFETCH(QList<bool>, repeated);
+    QCOMPARE(RepeatedPictures(parts, digests), repeated);
+}
+
+// A rendered page shows its first main picture large from another shard (gw.alicdn.com/…/i4/
+// beside the strip's img.alicdn.com/…/i1/, the same file): 主图 had six files for five pictures.
+// The description repeats a picture the same way; a main picture that is a colour's too stays in
+// both. The page's <meta name="referrer" content="origin"> holds for every request of the item.
+void TestItemCollection::picturesOfTheSameBytesSavedOnce()
+{
+    ItemSite& site = *site_;
+    QTemporaryDir target;
+    const CollectedItem item = CollectItem({network_.get(), {}}, site.shards(), target.path());
+    QVERIFY2(item.complete(), qPrintable(item.failure + item.problems.join(u'\n')));
+    const QString cabinet = QStringLiteral("实木收纳边柜客厅靠墙储物柜_771234567890/");
+    QStringList files{cabinet + QStringLiteral("主图/01.jpg"), cabinet + QStringLiteral("主图/02.jpg"),
+                      cabinet + QStringLiteral("主图/03.png"), cabinet + QStringLiteral("主图/04.jpg"),
+                      cabinet + QStringLiteral("主图/05.jpg"), cabinet + QStringLiteral("详情图/01.jpg"),
+                      cabinet + QStringLiteral("详情图/02.jpg"), cabinet + QStringLiteral("颜色图/原木色.jpg"),
+                      cabinet + QStringLiteral("颜色图/奶白色.jpg")};
+    files.sort();
+    QCOMPARE(FilesUnder(target.path()), files);
+    QCOMPARE(CountOf(item.counts, ItemPart::Main), (PartCount{5, 5}));
+    QCOMPARE(CountOf(item.counts, ItemPart::Colour), (PartCount{2, 2}));
+    QCOMPARE(CountOf(item.counts, ItemPart::Description), (PartCount{2, 2}));
+    // The numbers follow the page's order: each file holds its own picture.
+    const auto bytes = [&](const QString& file) {
+        QFile f(target.filePath(cabinet + file));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    QVERIFY(bytes(QStringLiteral("主图/01.jpg")).endsWith("O1CN01cabA_!!2208888777.jpg"));
+    QVERIFY(bytes(QStringLiteral("主图/02.jpg")).endsWith("O1CN01cabB_!!2208888777.jpg"));
+    QVERIFY(bytes(QStringLiteral("主图/05.jpg")).endsWith("O1CN01cabE_!!2208888777.jpg"));
+    QVERIFY(bytes(QStringLiteral("详情图/02.jpg")).endsWith("O1CN01cabDesc2_!!2208888777.jpg"));
+    QCOMPARE(bytes(QStringLiteral("颜色图/原木色.jpg")), bytes(QStringLiteral("主图/02.jpg")));
+    const QString origin = site.url(QStringLiteral("/"));
+    for (const ItemSite::Request& request : site.requests()) {
+        if (request.path.find("/item.htm") == std::string::npos)
+            QCOMPARE(QString::fromStdString(request.referer), origin);
+    }
+}
+
+void TestItemCollection::videoHeaderAndLimitTexts_data()
+{
+    QTest::addColumn<QByteArray>("start");
+    QTest::addColumn<bool>("mp4");
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("an MP4's file type box; a limit in whole gigabytes")
+        << QByteArray("\0\0\0\x20" "ftypisom", 12) << true << (qint64(1) << 30) << QStringLiteral("1 GB");
+    QTest::newRow("a login page; whole megabytes")
+        << QByteArray("<html><head>") << false << (qint64(64) << 20) << QStringLiteral("64 MB");
+    QTest::newRow("too short to hold a box; kilobytes")
+        << QByteArray("\0\0\0\x08" "ftp") << false << (qint64(512) << 10) << QStringLiteral("512 KB");
+    QTest::newRow("an empty answer; bytes") << QByteArray() << false << qint64(1000) << QStringLiteral("1000 字节");
+}
+
+void TestItemCollection::videoHeaderAndLimitTexts()
+{
+    QFETCH(QByteArray, start);
+    QFETCH(bool, mp4);
+    QFETCH(qint64, limit);
+    QFETCH(QString, text);
+    QCOMPARE(IsMp4Start(start), mp4);
+    QCOMPARE(SizeLimitText(limit), text);
+}
+
+void TestItemCollection::videoThatIsNoMp4OrTooLarge_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<qint64>("videoLimit");  // 0: the default
+    QTest::addColumn<QString>("why");        // empty: saved
+
+    QTest::newRow("a video larger than the picture limit is saved")
+        << "/cloud.video.taobao.com/v.mp4" << qint64(0) << QString();
+    QTest::newRow("a video past its own limit names the limit")
+        << "/cloud.video.taobao.com/v.mp4" << qint64(1000) << QStringLiteral("过大（超过 1000 字节）");
+    QTest::newRow("a login page answered for the video is no video")
+        << "/cloud.video.taobao.com/login.mp4" << qint64(0) << QStringLiteral("不是 MP4 视频");
+}
+
+void TestItemCollection::videoThatIsNoMp4OrTooLarge()
+{
+    QFETCH(QString, path);
+    QFETCH(qint64, videoLimit);
+    QFETCH(QString, why);
+    ItemSite& site = *site_;
+    QTemporaryDir target;
+    // The fixture video is 4 KB: pictures may have less here, the video keeps its own limit.
+    network_->setBodyLimit(BodyKind::Picture, 1024);
+    if (videoLimit > 0)
+        network_->setBodyLimit(BodyKind::Video, videoLimit);
+    ItemListing listing;
+    listing.title = QStringLiteral("灯");
+    listing.videoAddress = site.url(path);
+    const WrittenItem written = WriteItemFolder(*network_, PlanItemFolder(target.path(), listing, {}, TakenOf({})), {});
+    if (why.isEmpty()) {
+        QCOMPARE(written.failures, QStringList());
+        QCOMPARE(FilesUnder(target.path()), QStringList{QStringLiteral("灯/视频/01.mp4")});
+    } else {
+        QCOMPARE(written.failures, QStringList{QStringLiteral("视频 %1：%2").arg(listing.videoAddress, why)});
+        QCOMPARE(FilesUnder(target.path()), QStringList());
+        QCOMPARE(CountOf(written.counts, ItemPart::Video), (PartCount{1, 0}));
     }
 }
 
@@ -652,6 +799,56 @@ void TestItemCollection::pageBrowserStopsOnCancel()
     QCOMPARE(browser.render(QStringLiteral("https://item.taobao.com/item.htm?id=5")), QString());
     QVERIFY(clock.elapsed() < 30'000);
     network_->clearCancel();
+}
+
+// A page whose description fills as it is scrolled: the reading scrolls step by step to the
+// page's end and takes the page once the description has stopped growing there.
+void TestItemCollection::pageBrowserScrollsUntilTheDescriptionStops()
+{
+    QWidget holder;
+    FakeBrowser page(&holder);
+    ItemSite& site = *site_;
+    const QString address = QStringLiteral("https://item.taobao.com/item.htm?id=765432109876");
+    page.document = FakeBrowser::Document{};
+    page.document->address = address;
+    page.document->scrollsToEnd = 4;
+    // The description's container is empty until its place comes into view.
+    const QString rendered = QString::fromUtf8(site.fixture(QStringLiteral("rendered_item.html")));
+    const qsizetype container = rendered.indexOf(QStringLiteral("<div class=\"descV8-container\">"));
+    const qsizetype containerEnd = rendered.indexOf(QStringLiteral("</div></div></div><div class=\"RecommendInfo--root"));
+    QVERIFY(container > 0 && containerEnd > container);
+    const QString empty = rendered.left(container) + QStringLiteral("<div class=\"descV8-container\">") + rendered.mid(containerEnd);
+    page.document->markup = empty;
+    page.onScroll = [&] {
+        if (page.scrolls.size() == 2)
+            page.document->markup = rendered;
+    };
+    ItemPageBrowser browser(nullptr, [&page]() -> Browser* { return &page; }, *network_, {10'000, 20, 200, 500});
+    const QString markup = browser.render(address);
+    QCOMPARE(markup, rendered);
+    QCOMPARE(ReadItemListing(markup, address).descriptionPictures.size(), 3);
+    QCOMPARE(page.scrolls, (QList<int>{500, 500, 500, 500}));
+}
+
+// A hostile page: the markup is taken again only when the document changed, and never more of it
+// than a fetched page may hold.
+void TestItemCollection::pageBrowserReadsOnlyChangesAndAtMostItsLimit()
+{
+    QWidget holder;
+    FakeBrowser page(&holder);
+    page.document = FakeBrowser::Document{};
+    page.document->address = QStringLiteral("https://item.taobao.com/item.htm?id=5");
+    page.document->markup = QStringLiteral("<title>登录</title>") + QString(ItemPageBrowser::kMaxRenderedMarkup + 1000, u'x');
+    ItemPageBrowser browser(nullptr, [&page]() -> Browser* { return &page; }, *network_, {400, 10});
+    const QString markup = browser.render(page.document->address);
+    QCOMPARE(markup.size(), ItemPageBrowser::kMaxRenderedMarkup);
+    QVERIFY(markup.startsWith(QStringLiteral("<title>")));
+    QCOMPARE(page.markupReads, 1);
+    // A page that changes is read again.
+    page.markupReads = 0;
+    QTimer::singleShot(150, &page, [&page] { page.document->markup = QStringLiteral("<title>验证</title>"); });
+    QCOMPARE(browser.render(page.document->address), QStringLiteral("<title>验证</title>"));
+    QCOMPARE(page.markupReads, 2);
 }
 
 void TestItemCollection::batchAddresses_data()

@@ -26,6 +26,7 @@ private slots:
     void initTestCase();
     void goodItemsWithoutDisplay();
     void loginPageAmongGoodItems();
+    void galleryVideoRepeatsAndLazyDescription();
     void badUsage_data();
     void badUsage();
     void helpNamesIt();
@@ -35,7 +36,7 @@ private slots:
     void hostileTitleReachesNoTerminal();
 
 private:
-    Finished run(const QStringList& arguments);
+    Finished run(const QStringList& arguments, int pageWaitMs = 4000);
     QTemporaryDir home_;
 };
 
@@ -65,7 +66,7 @@ void TestCollectItems::initTestCase()
     QVERIFY(home_.isValid());
 }
 
-Finished TestCollectItems::run(const QStringList& arguments)
+Finished TestCollectItems::run(const QStringList& arguments, int pageWaitMs)
 {
     // No display, and a home of the test's own: the program's profile, cache and settings are
     // made there, never in the user's.
@@ -81,7 +82,7 @@ Finished TestCollectItems::run(const QStringList& arguments)
     environment.insert(QStringLiteral("no_proxy"), QStringLiteral("*"));
     environment.insert(QStringLiteral("NO_PROXY"), QStringLiteral("*"));
     // A login page never shows a gallery: a few seconds of waiting for one tell as much as 30.
-    environment.insert(QStringLiteral("DUDEDA_ITEM_PAGE_WAIT_MS"), QStringLiteral("4000"));
+    environment.insert(QStringLiteral("DUDEDA_ITEM_PAGE_WAIT_MS"), QString::number(pageWaitMs));
 
     QProcess process;
     process.setProcessEnvironment(environment);
@@ -150,6 +151,31 @@ void TestCollectItems::loginPageAmongGoodItems()
              (QStringList{QStringLiteral("北欧简约实木餐椅家用靠背椅_570987654321"),
                           QStringLiteral("法式碎花连衣裙女夏季2024新款收腰显瘦长裙_765432109876")}));
     QCOMPARE(FilesUnder(target.filePath(QStringLiteral("法式碎花连衣裙女夏季2024新款收腰显瘦长裙_765432109876"))).size(), 11);
+}
+
+// A 2018 Tmall page whose video plays in the gallery (a second encoding in #item-flash), a
+// rendered page whose first main picture stands large from another shard, and a page whose
+// description fills only as it is scrolled into view (read in the offscreen browser page).
+void TestCollectItems::galleryVideoRepeatsAndLazyDescription()
+{
+    ItemSite site;
+    QTemporaryDir target;
+    // The lazy page is scrolled to its end: a wait that leaves room for that.
+    const Finished finished = run({QStringLiteral("--collect-items"), target.path(), site.galleryVideo(), site.shards(),
+                                   site.lazyDescription()},
+                                  20'000);
+    QCOMPARE(finished.exitCode, 0);
+    QCOMPARE(finished.lines.size(), 4);
+    QVERIFY2(finished.lines[0].startsWith(QStringLiteral("完成\t复古黄铜台灯卧室床头灯  主图 3  颜色图 1  详情图 2  视频 1")),
+             qPrintable(finished.lines.join(u'\n') + finished.err));
+    QVERIFY2(finished.lines[1].startsWith(QStringLiteral("完成\t实木收纳边柜客厅靠墙储物柜  主图 5  颜色图 2  详情图 2  视频 0")),
+             qPrintable(finished.lines[1]));
+    QVERIFY2(finished.lines[2].startsWith(QStringLiteral("完成\t北欧实木床头柜卧室简约小柜子  主图 2  颜色图 0  详情图 4  视频 0")),
+             qPrintable(finished.lines[2]));
+    QCOMPARE(finished.lines[3], QStringLiteral("共 3 个宝贝，完成 3 个，失败 0 个。"));
+    QCOMPARE(FilesUnder(target.filePath(QStringLiteral("北欧实木床头柜卧室简约小柜子_781234567890"))),
+             (QStringList{QStringLiteral("主图/01.jpg"), QStringLiteral("主图/02.jpg"), QStringLiteral("详情图/01.jpg"),
+                          QStringLiteral("详情图/02.jpg"), QStringLiteral("详情图/03.jpg"), QStringLiteral("详情图/04.jpg")}));
 }
 
 void TestCollectItems::badUsage_data()

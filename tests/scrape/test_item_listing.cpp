@@ -73,6 +73,7 @@ private slots:
     void classModulePrefix();
     void descriptionAnswers_data();
     void descriptionAnswers();
+    void descriptionPicturesCapped();
     void descriptionMarkup_data();
     void descriptionMarkup();
     void safeFileName_data();
@@ -457,6 +458,28 @@ void TestItemListing::listingShapes_data()
     QTest::newRow("video: a <video> outside the gallery is not the item's")
         << "<div class=\"PicGallery--root--1\"></div><video src=\"" + mp4.arg(3) + "\"></video>" << https << "video"
         << QStringList{QString()};
+    // The 2017–2020 gallery: a lib-video player beside the strip, the same video in a second
+    // encoding in #item-flash (a 2018 Tmall page; its video was missed).
+    const QString encoded = QStringLiteral("//cloud.video.taobao.com/play/u/2201/p/%1/e/6/t/1/210987.mp4");
+    QTest::newRow("video: a lib-video in the 2018 gallery, its second encoding in #item-flash: the first")
+        << "<div class=\"tb-gallery\"><div class=\"tb-booth\"><video class=\"lib-video\" src=\"" + encoded.arg(1)
+               + "\"></video></div><ul id=\"J_UlThumb\"><li><img src=\"" + a + "\"></li></ul></div>"
+               + "<div id=\"item-flash\"><video><source src=\"" + encoded.arg(2) + "\"></video></div>"
+        << https << "video" << QStringList{"https:" + encoded.arg(1)};
+    QTest::newRow("video: the #item-flash encoding first is the one taken")
+        << "<div id=\"item-flash\"><div><video src=\"" + encoded.arg(2) + "\"></video></div></div>"
+               + "<div class=\"tm-gallery\"><video class=\"lib-video\" src=\"" + encoded.arg(1) + "\"></video></div>"
+        << https << "video" << QStringList{"https:" + encoded.arg(2)};
+    QTest::newRow("video: a <video>'s <source> in the 2017 gallery")
+        << "<div class=\"tb-gallery\"><video><source src=\"" + mp4.arg(10) + "\" type=\"video/mp4\"></video></div>"
+        << https << "video" << QStringList{"https:" + mp4.arg(10)};
+    QTest::newRow("video: a <video> after the 2018 gallery closed is not the item's")
+        << "<div class=\"tb-gallery\"><div></div></div><div><video src=\"" + mp4.arg(11) + "\"></video></div>" << https
+        << "video" << QStringList{QString()};
+    QTest::newRow("video: a non-.mp4 player in #item-flash gives way to the data")
+        << "<div id=\"item-flash\"><video src=\"//cloud.video.taobao.com/play/u/1/e/1/t/1/12.m3u8\"></video></div>"
+               + script("{\"imgVedioUrl\":\"" + mp4.arg(12) + "\"}")
+        << https << "video" << QStringList{"https:" + mp4.arg(12)};
     QTest::newRow("video: a blob: player gives way to the data")
         << "<div class=\"PicGallery--root--1\"><video src=\"blob:https://item.taobao.com/0a1b\"></video></div>"
                + script("{\"videos\":[{\"url\":\"" + mp4.arg(4) + "\"}]}")
@@ -555,6 +578,20 @@ void TestItemListing::descriptionAnswers_data()
     const QString chair = QStringLiteral("https://img.alicdn.com/imgextra/i%1/2201234567/O1CN01chairD%1_!!2201234567.jpg");
     QTest::newRow("Tmall: _790x10000 and lazy pictures with spaceballs")
         << "tmall_2018_desc.gbk.js" << "http://127.0.0.1:8080/desc.htm" << QStringList{chair.arg(1), chair.arg(2), chair.arg(3)};
+}
+
+// A description that names more pictures than any item has gives the first 2000, as a page
+// gives of each kind: a hostile answer cannot make an item of 100 000 downloads.
+void TestItemListing::descriptionPicturesCapped()
+{
+    QString markup;
+    for (int i = 0; i < 5000; ++i)
+        markup += QStringLiteral("<img src=\"//img.alicdn.com/imgextra/i1/%1.jpg\">").arg(i);
+    const QString answer = "var desc='" + markup + "';";
+    const QStringList pictures = ReadDescriptionPictures(answer, QStringLiteral("https://desc.alicdn.com/d.desc"));
+    QCOMPARE(pictures.size(), 2000);
+    QCOMPARE(pictures.front(), QStringLiteral("https://img.alicdn.com/imgextra/i1/0.jpg"));
+    QCOMPARE(pictures.back(), QStringLiteral("https://img.alicdn.com/imgextra/i1/1999.jpg"));
 }
 
 // The description answers, decoded as the program decodes them (GBK from the answer's type).

@@ -1,5 +1,6 @@
 #include "fake_browser.h"
 
+#include <QHash>
 #include <QWidget>
 
 FakeBrowser::FakeBrowser(QWidget* parentWidget) : Browser(parentWidget), widget_(new QWidget(parentWidget))
@@ -67,6 +68,23 @@ QString FakeBrowser::documentHtml()
 {
     answer();
     return document ? document->markup : QString();
+}
+
+QString FakeBrowser::documentHtmlUpTo(qsizetype maxLength)
+{
+    answer();
+    ++markupReads;
+    return document ? document->markup.left(maxLength) : QString();
+}
+
+DocumentGlance FakeBrowser::glanceAtDocument()
+{
+    answer();
+    if (!document)
+        return {};
+    // The markup's own hash stands for the engine's count of changes.
+    return {document->address + u' ' + QString::number(qHash(document->markup)),
+            int(scrolls.size()) >= document->scrollsToEnd};
 }
 
 void FakeBrowser::scrollBy(int, int y)

@@ -20,6 +20,7 @@ public:
         int waitingLazy = 0;             // waitingLazyPictures()
         QString address;                 // currentAddress()
         QString markup;                  // documentHtml()
+        int scrollsToEnd = 0;            // scroll steps before the view shows the page's end
 
         // An HTML document (or, with html false, another kind) holding these pictures.
         static Document Of(const QList<ImageElement>& pictures, bool html = true)
@@ -43,6 +44,8 @@ public:
     int waitingLazyPictures() override;
     QString currentAddress() override;
     QString documentHtml() override;
+    QString documentHtmlUpTo(qsizetype maxLength) override;
+    DocumentGlance glanceAtDocument() override;
     void scrollBy(int x, int y) override;
     void setSilent(bool silent) override { silent_ = silent; }
     void warmUp() override { ++warmUps; }
@@ -54,6 +57,7 @@ public:
     std::function<void()> onScroll;         // runs at the start of every scrollBy
     bool busy = false;                      // every question about the page throws PageNotResponding
     int warmUps = 0;                        // how often warmUp was called
+    int markupReads = 0;                    // how often documentHtmlUpTo was called
     bool silent() const { return silent_; }
 
 private:

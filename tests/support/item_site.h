@@ -4,7 +4,9 @@
 // them. Every marketplace host named in a fixture is rewritten to this server with the host as the
 // first step of the path ("//img.alicdn.com/a.jpg" becomes "//127.0.0.1:<port>/img.alicdn.com/a.jpg",
 // "https:" becomes "http:", "\/\/" stays escaped, at any depth), so nothing leaves the machine. Pictures are real
-// pictures of the type their name ends with; the video is a few bytes of an MP4 header.
+// pictures of the type their name ends with, their file name after the picture's end so that the
+// bytes of each file name are their own (the same name on two shards, the same bytes); the video is
+// a few bytes of an MP4 header, and a video whose path holds "login" a login page.
 
 #include "pictures.h"
 #include "test_server.h"
@@ -17,6 +19,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -46,6 +49,8 @@ public:
                 response.set_content(hostileTitlePage().toStdString(), "text/html");
             else if (id == "765432109876")
                 serveFixture(response, "shell_item.html", "text/html; charset=utf-8");
+            else if (id == "771234567890")
+                serveFixture(response, "rendered_shard_item.html", "text/html; charset=utf-8");
             else
                 serveFixture(response, "login.html", "text/html; charset=utf-8");
         });
@@ -56,6 +61,8 @@ public:
                 serveFixture(response, "tmall_2018_item.gbk.html", "text/html");
             else if (id == "620123456789")
                 serveFixture(response, "tmall_2020_item.gbk.html", "text/html");
+            else if (id == "571122334455")
+                serveFixture(response, "tmall_2018_gallery_video.html", "text/html; charset=utf-8");
             else
                 serveFixture(response, "login.html", "text/html; charset=utf-8");
         });
@@ -63,7 +70,12 @@ public:
         // after it loaded, from data that no reading of the answer can see.
         http.Get("/world.taobao.com/item.htm", [this](const httplib::Request& request, httplib::Response& response) {
             record(request);
-            response.set_content(scriptedPage().toStdString(), "text/html; charset=utf-8");
+            if (request.get_param_value("id") == "781234567890")
+                serveFixture(response, "lazy_description_item.html", "text/html; charset=utf-8");
+            else if (request.get_param_value("id") == "791234567890")
+                serveFixture(response, "hostile_item.html", "text/html; charset=utf-8");
+            else
+                response.set_content(scriptedPage().toStdString(), "text/html; charset=utf-8");
         });
         http.Get(R"(/(desc\.alicdn\.com|dsc\.taobaocdn\.com|dscnew\.taobao\.com)/.*)",
                  [this](const httplib::Request& request, httplib::Response& response) {
@@ -81,30 +93,37 @@ public:
                                  .toStdString(),
                              "application/javascript;charset=GBK");
                  });
-        http.Get(R"(/img\.alicdn\.com/.*)", [this](const httplib::Request& request, httplib::Response& response) {
+        http.Get(R"(/(img|gw)\.alicdn\.com/.*)", [this](const httplib::Request& request, httplib::Response& response) {
             record(request);
             if (listed(failing_, request.path)) {
                 response.status = 404;
                 return;
             }
             const bool png = request.path.size() > 4 && request.path.compare(request.path.size() - 4, 4, ".png") == 0;
-            const std::string& picture = png ? png_ : jpeg_;
+            // Each picture's bytes are its own, told by its file name: the same file on two
+            // shards or hosts is the same picture.
+            auto picture = std::make_shared<std::string>((png ? png_ : jpeg_) + request.path.substr(request.path.rfind('/') + 1));
             // As the marketplaces do, the type header says JPEG whatever the picture is.
             if (!listed(cut_, request.path)) {
-                response.set_content(picture, "image/jpeg");
+                response.set_content(*picture, "image/jpeg");
                 return;
             }
             // The connection drops halfway through the picture.
-            response.set_content_provider(picture.size(), "image/jpeg",
-                                          [&picture](size_t offset, size_t, httplib::DataSink& sink) {
+            response.set_content_provider(picture->size(), "image/jpeg",
+                                          [picture](size_t offset, size_t, httplib::DataSink& sink) {
                                               if (offset > 0)
                                                   return false;
-                                              sink.write(picture.data(), picture.size() / 2);
+                                              sink.write(picture->data(), picture->size() / 2);
                                               return true;
                                           });
         });
         http.Get(R"(/cloud\.video\.taobao\.com/.*)", [this](const httplib::Request& request, httplib::Response& response) {
             record(request);
+            // A login page answered in place of the video.
+            if (request.path.find("login") != std::string::npos) {
+                response.set_content("<html><title>login</title><body>please log in</body></html>", "text/html");
+                return;
+            }
             std::string video("\0\0\0\x20" "ftypisom\0\0\x02\0isomiso2avc1mp41", 32);
             video.append(4096, '\x11');
             response.set_content(video, "video/mp4");
@@ -123,6 +142,14 @@ public:
     QString login() const { return url(QStringLiteral("/item.taobao.com/item.htm?id=111122223333")); }
     // The 2019 item under a title that speaks to the terminal (see hostileTitlePage).
     QString hostileTitle() const { return url(QStringLiteral("/item.taobao.com/item.htm?id=598765432102")); }
+    // A 2018 Tmall page whose gallery plays its video, a second encoding of it in #item-flash.
+    QString galleryVideo() const { return url(QStringLiteral("/detail.tmall.com/item.htm?id=571122334455")); }
+    // A rendered page whose large main picture comes from another shard than the strip's.
+    QString shards() const { return url(QStringLiteral("/item.taobao.com/item.htm?id=771234567890")); }
+    // A page whose script builds the gallery, and the description only as it comes into view.
+    QString lazyDescription() const { return url(QStringLiteral("/world.taobao.com/item.htm?id=781234567890")); }
+    // A page that builds 16 million characters of text and changes every 50 ms, with no gallery.
+    QString hostile() const { return url(QStringLiteral("/world.taobao.com/item.htm?id=791234567890")); }
 
     // Answers 404 for every picture whose path holds the text.
     void failPicturesWith(const std::string& text)

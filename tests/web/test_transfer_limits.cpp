@@ -223,9 +223,11 @@ void TestTransferLimits::limitsByKind()
     Network network(QString{});
     QCOMPARE(network.bodyLimit(BodyKind::Picture), 64 * kMiB);
     QCOMPARE(network.bodyLimit(BodyKind::Page), 16 * kMiB);
+    QCOMPARE(network.bodyLimit(BodyKind::Video), 1024 * kMiB);
     network.setBodyLimit(BodyKind::Page, 5);
     QCOMPARE(network.bodyLimit(BodyKind::Page), 5);
     QCOMPARE(network.bodyLimit(BodyKind::Picture), 64 * kMiB);
+    QCOMPARE(network.bodyLimit(BodyKind::Video), 1024 * kMiB);
 }
 
 void TestTransferLimits::compressedPastLimit_data()

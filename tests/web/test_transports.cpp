@@ -3,6 +3,7 @@
 // reason each failure ends with.
 
 #include "cookie_jar.h"
+#include "curl_transfer.h"
 #include "host_queue.h"
 #include "network.h"
 #include "transfer.h"
@@ -228,6 +229,10 @@ private slots:
 
     void failureReasons_data();
     void failureReasons();
+    void tooSlowOrTimedOut_data();
+    void tooSlowOrTimedOut();
+    void tooSlowRule_data();
+    void tooSlowRule();
 
     void statusAndError_data();
     void statusAndError();
@@ -268,16 +273,30 @@ void TestTransports::initTestCase()
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         response.set_content(Body(9, 100), "image/jpeg");
     });
-    // Sends 2,000 bytes in steps of 200 every 250 ms: slow, but never still for a second.
+    // Sends 20,000 bytes in steps of 2,000 every 250 ms: 2.5 s long, but never still for a second,
+    // nor slower than the least rate a transfer must keep.
     server_->http().Get(R"(/drip/(\d+))", [](const httplib::Request&, httplib::Response& response) {
         response.set_chunked_content_provider("image/jpeg", [](std::size_t offset, httplib::DataSink& sink) {
-            if (offset >= 2000) {
+            if (offset >= 20000) {
                 sink.done();
                 return true;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
-            const std::string step = Body(int(offset), 200);
+            const std::string step = Body(int(offset), 2000);
             return sink.write(step.data(), step.size());
+        });
+    });
+    // Chunks of the size every 50 ms for 1.5 s: a trickle, or a steady answer, never quiet.
+    server_->http().Get(R"(/every-50ms/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
+        const std::size_t chunk = std::stoul(request.matches[1]);
+        response.set_chunked_content_provider("image/jpeg", [chunk](size_t offset, httplib::DataSink& sink) {
+            if (offset >= chunk * 30) {
+                sink.done();
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const std::string bytes(chunk, 'x');
+            return sink.write(bytes.data(), bytes.size());
         });
     });
     server_->http().Get(R"(/slow/(\d+))", [this](const httplib::Request& request, httplib::Response& response) {
@@ -641,6 +660,56 @@ void TestTransports::failureReasons_data()
     QTest::newRow("a redirect to ftp") << "{server}/a/redirect-ftp" << Kind::Refused << 302;
     QTest::newRow("a file address") << "file:///etc/passwd" << Kind::Refused << 0;
     QTest::newRow("an untrusted server") << "{tls}/a.jpg" << Kind::Tls << 0;
+}
+
+void TestTransports::tooSlowOrTimedOut_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<Kind>("kind");
+
+    QTest::newRow("nothing within the stall window: timed out") << "/stall" << Kind::TimedOut;
+    QTest::newRow("bytes that trickle below the minimum rate: too slow") << "/every-50ms/5" << Kind::TooSlow;
+    QTest::newRow("an answer that keeps moving runs as long as it needs") << "/every-50ms/500" << Kind::Done;
+}
+
+// With a stall window of 300 ms and a minimum of 1000 bytes a second (300 bytes a window): a
+// server that says nothing times out, one that sends 100 bytes a second is too slow, and one that
+// sends 10 000 a second for 1.5 s (five windows) arrives whole, with no overall limit to cut it.
+void TestTransports::tooSlowOrTimedOut()
+{
+    QFETCH(QString, path);
+    QFETCH(Kind, kind);
+
+    Network network;
+    network.setTransferTimeoutMs(300);
+    network.setMinimumRate(1000);
+    QCOMPARE(network.overallLimitMs(), 0);
+    const Streamed streamed = Stream(network, {server_->url(path)});
+    QCOMPARE(streamed.results[0].kind, kind);
+    if (kind == Kind::Done)
+        QCOMPARE(streamed.bodies[0].size(), 500 * 30);
+}
+
+void TestTransports::tooSlowRule_data()
+{
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<qint64>("windowMs");
+    QTest::addColumn<qint64>("minimumRate");
+    QTest::addColumn<bool>("tooSlow");
+
+    QTest::newRow("just the minimum is enough") << qint64(30'720) << qint64(30'000) << qint64(1024) << false;
+    QTest::newRow("one byte short of it is too slow") << qint64(30'719) << qint64(30'000) << qint64(1024) << true;
+    QTest::newRow("no minimum: never too slow") << qint64(1) << qint64(30'000) << qint64(0) << false;
+    QTest::newRow("a short window asks for less") << qint64(300) << qint64(300) << qint64(1000) << false;
+}
+
+void TestTransports::tooSlowRule()
+{
+    QFETCH(qint64, bytes);
+    QFETCH(qint64, windowMs);
+    QFETCH(qint64, minimumRate);
+    QFETCH(bool, tooSlow);
+    QCOMPARE(TooSlow(bytes, windowMs, minimumRate), tooSlow);
 }
 
 // Each way a transfer can fail ends with its own reason.

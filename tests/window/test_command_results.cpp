@@ -31,6 +31,9 @@ private slots:
                                      {Kind::TimedOut},    {Kind::HttpStatus, 410}}
             << QString("1 张 410，1 张超时，1 张过大，1 张域名无法解析，1 张无法连接，1 张连接中断，1 张证书无效，"
                        "1 张已取消，1 张地址不允许，1 张无法写入");
+        QTest::newRow("bytes too slow are not nothing in time")
+            << QList<TransferResult>{{Kind::TooSlow}, {Kind::TimedOut}, {Kind::TooSlow}, {Kind::TooLarge}}
+            << QString("2 张下载太慢，1 张超时，1 张过大");
         QTest::newRow("a count outweighs the order")
             << QList<TransferResult>{{Kind::HttpStatus, 403}, {Kind::Connection}, {Kind::Connection, 0, "refused"}}
             << QString("2 张无法连接，1 张 403");
