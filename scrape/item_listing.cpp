@@ -156,6 +156,7 @@ struct ClassFacts {
     bool description = false;   // descV8-container…
     bool excluded = false;      // a recommendation or shop module
     bool colourBlock = false;   // J_Prop_Color or tm-img-prop
+    bool offerGallery = false;  // od-gallery-img: a picture of a 1688 offer's gallery
 };
 
 ClassFacts FactsOf(const HtmlTag& tag)
@@ -176,6 +177,7 @@ ClassFacts FactsOf(const HtmlTag& tag)
         facts.excluded = facts.excluded || name.contains(u"recommend", Qt::CaseInsensitive)
             || name.startsWith(u"shop", Qt::CaseInsensitive);
         facts.colourBlock = facts.colourBlock || EqualsFolded(name, u"j_prop_color") || EqualsFolded(name, u"tm-img-prop");
+        facts.offerGallery = facts.offerGallery || name == u"od-gallery-img";
     });
     return facts;
 }
@@ -356,6 +358,7 @@ private:
     Span mainPic_;
     QString mainPicture_;
     QStringList thumbnails_;
+    QStringList offerGallery_;
     Span video_;
     QStringList galleryVideos_;
     Span renderedTitle_;
@@ -524,6 +527,8 @@ void ListingReader::followRendered(const HtmlTag& tag)
     } else if (facts.thumbnailPic) {
         AppendPicture(thumbnails_, raw);
     }
+    if (facts.offerGallery)
+        AppendPicture(offerGallery_, raw);
     if (mainPic_.isOpen()) {
         if (mainPicture_.isEmpty() && !raw.isEmpty())
             mainPicture_ = raw.toString();
@@ -646,13 +651,15 @@ QList<ItemColour> ListingReader::renderedColours() const
 QList<ItemColour> ListingReader::dataColours() const
 {
     QList<ItemColour> colours;
-    for (const ItemData::Colour& colour : data_.skuColours) {
-        const QString address = picture(colour.picture);
-        if (!address.isEmpty())
-            colours.append({colour.name.simplified(), address});
+    for (const QList<ItemData::Colour>* listed : {&data_.skuColours, &data_.offer.colours}) {
+        for (const ItemData::Colour& colour : *listed) {
+            const QString address = picture(colour.picture);
+            if (!address.isEmpty())
+                colours.append({colour.name.simplified(), address});
+        }
+        if (!colours.isEmpty())
+            return colours;
     }
-    if (!colours.isEmpty())
-        return colours;
     // The names of the colour block's options that gave no colour of their own.
     QHash<QString, QString> blockNames;
     for (const Option& option : blockOptions_) {
@@ -688,7 +695,9 @@ QList<ItemColour> Distinct(const QList<ItemColour>& colours)
 ItemListing ListingReader::listing() const
 {
     ItemListing listing;
-    listing.title = itemTitle_.isEmpty() ? ItemTitleOfPageTitle(pageTitle_) : itemTitle_;
+    listing.title = !itemTitle_.isEmpty()          ? itemTitle_
+        : !data_.offer.subject.isEmpty() ? data_.offer.subject
+                                         : ItemTitleOfPageTitle(pageTitle_);
 
     if (strip_ == State::Closed)
         listing.mainPictures = pictures(stripPictures_);
@@ -698,7 +707,8 @@ ItemListing ListingReader::listing() const
             gallery.prepend(mainPicture_);
         listing.mainPictures = pictures(gallery);
     }
-    for (const QStringList* data : {&data_.images, &data_.auctionImages, &data_.defaultPictures}) {
+    for (const QStringList* data : {&data_.images, &data_.auctionImages, &data_.defaultPictures, &data_.offer.images,
+                                    &data_.offer.mainImages, &offerGallery_}) {
         if (listing.mainPictures.isEmpty())
             listing.mainPictures = pictures(*data);
     }
@@ -714,9 +724,12 @@ ItemListing ListingReader::listing() const
     listing.descriptionAddress = ResourceAddress(data_.httpsDescUrl, pageAddress_);
     if (listing.descriptionAddress.isEmpty())
         listing.descriptionAddress = ResourceAddress(data_.descUrl, pageAddress_);
+    if (listing.descriptionAddress.isEmpty())
+        listing.descriptionAddress = ResourceAddress(data_.offer.detailUrl, pageAddress_);
     listing.descriptionPictures = pictures(descriptionPictures_);
 
-    for (const QStringList* videos : {&galleryVideos_, &data_.listedVideos, &data_.detailVideos, &data_.namedVideos}) {
+    for (const QStringList* videos :
+         {&galleryVideos_, &data_.offer.videos, &data_.listedVideos, &data_.detailVideos, &data_.namedVideos}) {
         for (const QString& each : *videos) {
             const QString address = ResourceAddress(each, pageAddress_);
             if (listing.videoAddress.isEmpty() && !address.isEmpty() && PathEndsWith(address, u".mp4"))
