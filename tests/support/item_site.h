@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -57,6 +58,18 @@ public:
             else
                 serveFixture(response, "login.html", "text/html; charset=utf-8");
         });
+        // A 1688 offer: the server's page or the rendered one, and its description in GBK or
+        // UTF-8, neither declared.
+        http.Get("/detail.1688.com/offer/712345678901.html", [this](const httplib::Request& request, httplib::Response& response) {
+            record(request);
+            serveFixture(response, offerRendered_ ? "offer_1688_rendered.html" : "offer_1688_server.html",
+                         "text/html; charset=utf-8");
+        });
+        http.Get(R"(/itemcdn\.tmall\.com/1688offer/.*)", [this](const httplib::Request& request, httplib::Response& response) {
+            record(request);
+            serveFixture(response, offerDescriptionUtf8_ ? "offer_1688_desc.utf8.js" : "offer_1688_desc.gbk.js",
+                         "application/javascript");
+        });
         // Today's page: its fetched answer is an empty shell; its script builds the item a moment
         // after it loaded, from data that no reading of the answer can see.
         http.Get("/world.taobao.com/item.htm", [this](const httplib::Request& request, httplib::Response& response) {
@@ -77,7 +90,7 @@ public:
                                  .toStdString(),
                              "application/javascript;charset=GBK");
                  });
-        http.Get(R"(/img\.alicdn\.com/.*)", [this](const httplib::Request& request, httplib::Response& response) {
+        http.Get(R"(/(img|cbu01)\.alicdn\.com/.*)", [this](const httplib::Request& request, httplib::Response& response) {
             record(request);
             if (listed(failing_, request.path)) {
                 response.status = 404;
@@ -117,6 +130,12 @@ public:
     QString shell() const { return url(QStringLiteral("/item.taobao.com/item.htm?id=765432109876")); }
     QString scripted() const { return url(QStringLiteral("/world.taobao.com/item.htm?id=765432109876")); }
     QString login() const { return url(QStringLiteral("/item.taobao.com/item.htm?id=111122223333")); }
+    QString offer1688() const { return url(QStringLiteral("/detail.1688.com/offer/712345678901.html")); }
+
+    // The 1688 offer as the browser shows it instead of as its server sends it; its description
+    // in UTF-8 instead of GBK. Set before the first request.
+    void serveOfferRendered(bool rendered) { offerRendered_ = rendered; }
+    void serveOfferDescriptionUtf8(bool utf8) { offerDescriptionUtf8_ = utf8; }
 
     // Answers 404 for every picture whose path holds the text.
     void failPicturesWith(const std::string& text)
@@ -156,7 +175,7 @@ public:
     QByteArray rewrite(const QByteArray& bytes) const
     {
         static const QRegularExpression host(
-            QStringLiteral(R"((https?:)?((?:\\*/){2})([A-Za-z0-9.-]+\.(?:alicdn|taobao|tmall|taobaocdn)\.com)\b)"),
+            QStringLiteral(R"((https?:)?((?:\\*/){2})([A-Za-z0-9.-]+\.(?:alicdn|taobao|tmall|taobaocdn|1688)\.com)\b)"),
             QRegularExpression::CaseInsensitiveOption);
         const QString text = QString::fromLatin1(bytes);
         QString rewritten;
@@ -221,6 +240,8 @@ private:
     }
 
     int delayMs_;
+    std::atomic<bool> offerRendered_{false};
+    std::atomic<bool> offerDescriptionUtf8_{false};
     std::string jpeg_;
     std::string png_;
     std::mutex mutex_;
