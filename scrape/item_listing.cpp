@@ -153,10 +153,10 @@ struct ClassFacts {
     bool skuImage = false;      // SkuContent--valueItemImg
     bool skuIcon = false;       // skuIcon
     bool title = false;         // ItemHeader--mainTitle
+    bool offerGallery = false;  // od-gallery-img: a picture of a 1688 offer's gallery
     bool description = false;   // descV8-container…
     bool excluded = false;      // a recommendation or shop module
     bool colourBlock = false;   // J_Prop_Color or tm-img-prop
-    bool offerGallery = false;  // od-gallery-img: a picture of a 1688 offer's gallery
 };
 
 ClassFacts FactsOf(const HtmlTag& tag)
@@ -173,11 +173,11 @@ ClassFacts FactsOf(const HtmlTag& tag)
         facts.skuImage = facts.skuImage || prefix == u"SkuContent--valueItemImg";
         facts.skuIcon = facts.skuIcon || name == u"skuIcon";
         facts.title = facts.title || prefix == u"ItemHeader--mainTitle";
+        facts.offerGallery = facts.offerGallery || name == u"od-gallery-img";
         facts.description = facts.description || name.startsWith(u"descV8-container");
         facts.excluded = facts.excluded || name.contains(u"recommend", Qt::CaseInsensitive)
             || name.startsWith(u"shop", Qt::CaseInsensitive);
         facts.colourBlock = facts.colourBlock || EqualsFolded(name, u"j_prop_color") || EqualsFolded(name, u"tm-img-prop");
-        facts.offerGallery = facts.offerGallery || name == u"od-gallery-img";
     });
     return facts;
 }
@@ -358,7 +358,6 @@ private:
     Span mainPic_;
     QString mainPicture_;
     QStringList thumbnails_;
-    QStringList offerGallery_;
     Span video_;
     QStringList galleryVideos_;
     Span renderedTitle_;
@@ -368,6 +367,7 @@ private:
     QList<Option> skuOptions_;
     Span description_;
     QStringList descriptionPictures_;
+    QStringList offerGallery_;
 };
 
 void ListingReader::followTitleAndScripts(const HtmlTag& tag)

@@ -1,6 +1,7 @@
 #include "item_pages.h"
 
 #include <QStringEncoder>
+#include <QStringList>
 
 namespace {
 

@@ -73,10 +73,10 @@ private slots:
     void classModulePrefix();
     void descriptionAnswers_data();
     void descriptionAnswers();
-    void offerDetails_data();
-    void offerDetails();
     void descriptionMarkup_data();
     void descriptionMarkup();
+    void offerDetails_data();
+    void offerDetails();
     void safeFileName_data();
     void safeFileName();
     void itemFolderName_data();
@@ -437,63 +437,11 @@ void TestItemListing::listingShapes_data()
                + a + "_30x30.jpg\"></li></dl>"
         << https << "colours" << QStringList{QStringLiteral("红 = ") + A};
 
-    // Description.
-    QTest::newRow("description: the https branch of a descUrl expression")
-        << script("g = {descUrl: location.protocol==='http:' ? '//dscnew.taobao.com/i1/1/desc.htm?var=desc' : "
-                  "'//desc.alicdn.com/i1/1/desc.htm?var=desc', other: '//x.alicdn.com/y'};")
-        << https << "descAddress" << QStringList{"https://desc.alicdn.com/i1/1/desc.htm?var=desc"};
-    QTest::newRow("description: httpsDescUrl before descUrl")
-        << script("TShop.Setup({\"api\":{\"descUrl\":\"//dsc.taobaocdn.com/i1/d\",\"httpsDescUrl\":\"//desc.alicdn.com/i1/d\"}});")
-        << tmall << "descAddress" << QStringList{"https://desc.alicdn.com/i1/d"};
-    QTest::newRow("description: an http page's description on http")
-        << script("x={\"descUrl\":\"\\/\\/desc.alicdn.com\\/i1\\/d?v=1\"}") << "http://127.0.0.1:8080/item.htm"
-        << "descAddress" << QStringList{"http://desc.alicdn.com/i1/d?v=1"};
-    QTest::newRow("description: no script address")
-        << script("x={descUrl: 'javascript:void(0)'}") << https << "descAddress" << QStringList{QString()};
-    QTest::newRow("description: inline in J_DivItemDesc, lazy pictures")
-        << "<div id=\"J_DivItemDesc\"><p><img data-ks-lazyload=\"" + a + "\" src=\"//img.alicdn.com/spaceball.gif\"><img src=\"" + b
-               + "_790x10000.jpg\"></p></div><img src=\"" + c + "\">"
-        << https << "descPictures" << QStringList{A, B};
-    QTest::newRow("description: descV8-container, a recommendation inside left out")
-        << "<div class=\"descV8-container\"><div class=\"descV8-singleImage\"><img data-src=\"" + a
-               + "_q50.jpg_.webp\" src=\"//g.alicdn.com/s.gif\"></div><div class=\"RecommendInfo--inDesc--1\"><img src=\"" + b
-               + "\"></div><div style=\"background:url(" + c + ")\"></div></div>"
-        << https << "descPictures" << QStringList{A, C};
-    QTest::newRow("description: #description")
-        << "<div id=\"description\"><div class=\"content\"><img src=\"" + a + "\"></div></div>" << https << "descPictures"
-        << QStringList{A};
-
-    // Video.
-    const QString mp4 = QStringLiteral("//cloud.video.taobao.com/play/u/1/p/1/e/6/t/1/%1.mp4");
-    QTest::newRow("video: a <video> in the gallery")
-        << "<div class=\"PicGallery--root--1\"><div><video src=\"" + mp4.arg(1) + "\"></video></div></div>" << https << "video"
-        << QStringList{"https:" + mp4.arg(1)};
-    QTest::newRow("video: a <video>'s <source> in the gallery")
-        << "<div class=\"PicGallery--root--1\"><video><source src=\"" + mp4.arg(2) + "?auth=k\" type=\"video/mp4\"></video></div>"
-        << https << "video" << QStringList{"https:" + mp4.arg(2) + "?auth=k"};
-    QTest::newRow("video: a <video> outside the gallery is not the item's")
-        << "<div class=\"PicGallery--root--1\"></div><video src=\"" + mp4.arg(3) + "\"></video>" << https << "video"
-        << QStringList{QString()};
-    QTest::newRow("video: a blob: player gives way to the data")
-        << "<div class=\"PicGallery--root--1\"><video src=\"blob:https://item.taobao.com/0a1b\"></video></div>"
-               + script("{\"videos\":[{\"url\":\"" + mp4.arg(4) + "\"}]}")
-        << https << "video" << QStringList{"https:" + mp4.arg(4)};
-    QTest::newRow("video: the listed video before a named one")
-        << script("{\"mainVideoUrl\":\"" + mp4.arg(5) + "\",\"videos\":[{\"videoId\":\"6\",\"url\":\"" + mp4.arg(6) + "\"}]}")
-        << https << "video" << QStringList{"https:" + mp4.arg(6)};
-    QTest::newRow("video: videoDetail.url")
-        << script("g = {videoDetail: {videoId: 7, url: '" + mp4.arg(7) + "'}};") << https << "video"
-        << QStringList{"https:" + mp4.arg(7)};
-    QTest::newRow("video: a name holding the misspelt vedio")
-        << script("{\"imgVedioUrl\":\"" + mp4.arg(8) + "\"}") << https << "video" << QStringList{"https:" + mp4.arg(8)};
-    QTest::newRow("video: only an .mp4 counts")
-        << script("{\"imgVedioUrl\":\"//cloud.video.taobao.com/play/u/1/e/1/t/1/9.swf\",\"videos\":[{\"url\":\"//v/9.m3u8\"}]}")
-        << https << "video" << QStringList{QString()};
-
     // A 1688 offer's script data, assigned to window.context.
     const QString offerPage = QStringLiteral("https://detail.1688.com/offer/1.html");
     const QString o1 = QStringLiteral("https://cbu01.alicdn.com/img/ibank/O1CN01one_!!22-0-cib");
     const QString o2 = QStringLiteral("https://cbu01.alicdn.com/img/ibank/O1CN01two_!!22-0-cib");
+    const QString offerVideo = QStringLiteral("//cloud.video.taobao.com/play/u/22/p/1/e/6/t/1/%1.mp4");
     const auto context = [&](const QString& data) {
         return script("window.context = (function (b, a) { return a; })(window.contextPath, {\"result\":{\"data\":" + data + "}});");
     };
@@ -549,12 +497,65 @@ void TestItemListing::listingShapes_data()
         << context("{\"description\":{\"fields\":{\"detailUrl\":\"javascript:x\"}}}") << offerPage << "descAddress"
         << QStringList{QString()};
     QTest::newRow("offer: the gallery's video before another named one, never its cover")
-        << context("{\"mainVideoUrl\":\"" + mp4.arg(11) + "\",\"gallery\":{\"fields\":{\"video\":{\"coverUrl\":\"" + o1
-                   + ".jpg\",\"videoUrl\":\"" + mp4.arg(12) + "\"}}}}")
-        << offerPage << "video" << QStringList{"https:" + mp4.arg(12)};
+        << context("{\"mainVideoUrl\":\"" + offerVideo.arg(11) + "\",\"gallery\":{\"fields\":{\"video\":{\"coverUrl\":\"" + o1
+                   + ".jpg\",\"videoUrl\":\"" + offerVideo.arg(12) + "\"}}}}")
+        << offerPage << "video" << QStringList{"https:" + offerVideo.arg(12)};
     QTest::newRow("offer: wirelessVideo's videoUrls")
-        << context("{\"wirelessVideo\":{\"videoUrls\":{\"android\":\"" + mp4.arg(13) + "\"}}}") << offerPage << "video"
-        << QStringList{"https:" + mp4.arg(13)};
+        << context("{\"wirelessVideo\":{\"videoUrls\":{\"android\":\"" + offerVideo.arg(13) + "\"}}}") << offerPage << "video"
+        << QStringList{"https:" + offerVideo.arg(13)};
+
+    // Description.
+    QTest::newRow("description: the https branch of a descUrl expression")
+        << script("g = {descUrl: location.protocol==='http:' ? '//dscnew.taobao.com/i1/1/desc.htm?var=desc' : "
+                  "'//desc.alicdn.com/i1/1/desc.htm?var=desc', other: '//x.alicdn.com/y'};")
+        << https << "descAddress" << QStringList{"https://desc.alicdn.com/i1/1/desc.htm?var=desc"};
+    QTest::newRow("description: httpsDescUrl before descUrl")
+        << script("TShop.Setup({\"api\":{\"descUrl\":\"//dsc.taobaocdn.com/i1/d\",\"httpsDescUrl\":\"//desc.alicdn.com/i1/d\"}});")
+        << tmall << "descAddress" << QStringList{"https://desc.alicdn.com/i1/d"};
+    QTest::newRow("description: an http page's description on http")
+        << script("x={\"descUrl\":\"\\/\\/desc.alicdn.com\\/i1\\/d?v=1\"}") << "http://127.0.0.1:8080/item.htm"
+        << "descAddress" << QStringList{"http://desc.alicdn.com/i1/d?v=1"};
+    QTest::newRow("description: no script address")
+        << script("x={descUrl: 'javascript:void(0)'}") << https << "descAddress" << QStringList{QString()};
+    QTest::newRow("description: inline in J_DivItemDesc, lazy pictures")
+        << "<div id=\"J_DivItemDesc\"><p><img data-ks-lazyload=\"" + a + "\" src=\"//img.alicdn.com/spaceball.gif\"><img src=\"" + b
+               + "_790x10000.jpg\"></p></div><img src=\"" + c + "\">"
+        << https << "descPictures" << QStringList{A, B};
+    QTest::newRow("description: descV8-container, a recommendation inside left out")
+        << "<div class=\"descV8-container\"><div class=\"descV8-singleImage\"><img data-src=\"" + a
+               + "_q50.jpg_.webp\" src=\"//g.alicdn.com/s.gif\"></div><div class=\"RecommendInfo--inDesc--1\"><img src=\"" + b
+               + "\"></div><div style=\"background:url(" + c + ")\"></div></div>"
+        << https << "descPictures" << QStringList{A, C};
+    QTest::newRow("description: #description")
+        << "<div id=\"description\"><div class=\"content\"><img src=\"" + a + "\"></div></div>" << https << "descPictures"
+        << QStringList{A};
+
+    // Video.
+    const QString mp4 = QStringLiteral("//cloud.video.taobao.com/play/u/1/p/1/e/6/t/1/%1.mp4");
+    QTest::newRow("video: a <video> in the gallery")
+        << "<div class=\"PicGallery--root--1\"><div><video src=\"" + mp4.arg(1) + "\"></video></div></div>" << https << "video"
+        << QStringList{"https:" + mp4.arg(1)};
+    QTest::newRow("video: a <video>'s <source> in the gallery")
+        << "<div class=\"PicGallery--root--1\"><video><source src=\"" + mp4.arg(2) + "?auth=k\" type=\"video/mp4\"></video></div>"
+        << https << "video" << QStringList{"https:" + mp4.arg(2) + "?auth=k"};
+    QTest::newRow("video: a <video> outside the gallery is not the item's")
+        << "<div class=\"PicGallery--root--1\"></div><video src=\"" + mp4.arg(3) + "\"></video>" << https << "video"
+        << QStringList{QString()};
+    QTest::newRow("video: a blob: player gives way to the data")
+        << "<div class=\"PicGallery--root--1\"><video src=\"blob:https://item.taobao.com/0a1b\"></video></div>"
+               + script("{\"videos\":[{\"url\":\"" + mp4.arg(4) + "\"}]}")
+        << https << "video" << QStringList{"https:" + mp4.arg(4)};
+    QTest::newRow("video: the listed video before a named one")
+        << script("{\"mainVideoUrl\":\"" + mp4.arg(5) + "\",\"videos\":[{\"videoId\":\"6\",\"url\":\"" + mp4.arg(6) + "\"}]}")
+        << https << "video" << QStringList{"https:" + mp4.arg(6)};
+    QTest::newRow("video: videoDetail.url")
+        << script("g = {videoDetail: {videoId: 7, url: '" + mp4.arg(7) + "'}};") << https << "video"
+        << QStringList{"https:" + mp4.arg(7)};
+    QTest::newRow("video: a name holding the misspelt vedio")
+        << script("{\"imgVedioUrl\":\"" + mp4.arg(8) + "\"}") << https << "video" << QStringList{"https:" + mp4.arg(8)};
+    QTest::newRow("video: only an .mp4 counts")
+        << script("{\"imgVedioUrl\":\"//cloud.video.taobao.com/play/u/1/e/1/t/1/9.swf\",\"videos\":[{\"url\":\"//v/9.m3u8\"}]}")
+        << https << "video" << QStringList{QString()};
 
     // Pages that would cost much more than their length if the reading went back over them.
     QTest::newRow("hostile: containers nested beyond what is followed")
@@ -660,37 +661,6 @@ void TestItemListing::descriptionAnswers()
     QCOMPARE(ReadDescriptionPictures(answer, address), pictures);
 }
 
-void TestItemListing::offerDetails_data()
-{
-    QTest::addColumn<QString>("fixture");
-    QTest::addColumn<QByteArray>("contentType");
-
-    QTest::newRow("GBK, told by nothing but its bytes") << "offer_1688_desc.gbk.js" << QByteArray("application/javascript");
-    QTest::newRow("GBK, declared") << "offer_1688_desc.gbk.js" << QByteArray("text/javascript; charset=GBK");
-    QTest::newRow("UTF-8, told by nothing but its bytes") << "offer_1688_desc.utf8.js" << QByteArray("application/javascript");
-    QTest::newRow("UTF-8, though the answer says GBK") << "offer_1688_desc.utf8.js" << QByteArray("text/javascript;charset=gbk");
-}
-
-// 1688's "var offer_details={"content":"…"}" answers in either encoding, decoded by their
-// evidence as pages are: the same text and the same pictures, in order, each once.
-void TestItemListing::offerDetails()
-{
-    QFETCH(QString, fixture);
-    QFETCH(QByteArray, contentType);
-
-    const QByteArray bytes = FixtureBytes(fixture);
-    QVERIFY(!bytes.isEmpty());
-    const QString answer = DecodePageText(bytes, contentType);
-    const QString markup = DescriptionMarkup(answer);
-    QVERIFY2(markup.startsWith(QStringLiteral("<div id=\"offer-template-0\"><p><span style=\"font-size:14px;\">产品参数：容量1.7升")),
-             qPrintable(markup.left(120)));
-    QVERIFY(markup.contains(QStringLiteral("温馨提示：“正品保障”</p></div>")));
-    const QString picture = QStringLiteral("https://cbu01.alicdn.com/img/ibank/O1CN01kettleDesc%1_!!2212345678-0-cib.%2");
-    const QString address = QStringLiteral("https://itemcdn.tmall.com/1688offer/icoss0a1b2c3d4e5f60718293a4b5c6d7e8f9712345678901");
-    QCOMPARE(ReadDescriptionPictures(answer, address),
-             (QStringList{picture.arg(1).arg("jpg"), picture.arg(2).arg("png"), picture.arg(3).arg("jpg")}));
-}
-
 void TestItemListing::descriptionMarkup_data()
 {
     QTest::addColumn<QString>("answer");
@@ -721,6 +691,37 @@ void TestItemListing::descriptionMarkup()
     QFETCH(QString, answer);
     QFETCH(QString, markup);
     QCOMPARE(DescriptionMarkup(answer), markup);
+}
+
+void TestItemListing::offerDetails_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QByteArray>("contentType");
+
+    QTest::newRow("GBK, told by nothing but its bytes") << "offer_1688_desc.gbk.js" << QByteArray("application/javascript");
+    QTest::newRow("GBK, declared") << "offer_1688_desc.gbk.js" << QByteArray("text/javascript; charset=GBK");
+    QTest::newRow("UTF-8, told by nothing but its bytes") << "offer_1688_desc.utf8.js" << QByteArray("application/javascript");
+    QTest::newRow("UTF-8, though the answer says GBK") << "offer_1688_desc.utf8.js" << QByteArray("text/javascript;charset=gbk");
+}
+
+// 1688's "var offer_details={"content":"…"}" answers in either encoding, decoded by their
+// evidence as pages are: the same text and the same pictures, in order, each once.
+void TestItemListing::offerDetails()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QByteArray, contentType);
+
+    const QByteArray bytes = FixtureBytes(fixture);
+    QVERIFY(!bytes.isEmpty());
+    const QString answer = DecodePageText(bytes, contentType);
+    const QString markup = DescriptionMarkup(answer);
+    QVERIFY2(markup.startsWith(QStringLiteral("<div id=\"offer-template-0\"><p><span style=\"font-size:14px;\">产品参数：容量1.7升")),
+             qPrintable(markup.left(120)));
+    QVERIFY(markup.contains(QStringLiteral("温馨提示：“正品保障”</p></div>")));
+    const QString picture = QStringLiteral("https://cbu01.alicdn.com/img/ibank/O1CN01kettleDesc%1_!!2212345678-0-cib.%2");
+    const QString address = QStringLiteral("https://itemcdn.tmall.com/1688offer/icoss0a1b2c3d4e5f60718293a4b5c6d7e8f9712345678901");
+    QCOMPARE(ReadDescriptionPictures(answer, address),
+             (QStringList{picture.arg(1).arg("jpg"), picture.arg(2).arg("png"), picture.arg(3).arg("jpg")}));
 }
 
 void TestItemListing::safeFileName_data()
