@@ -150,14 +150,18 @@ void DataReader::finishOffer(const Frame& frame, const Frame* parent)
     }
     if (frame.strings.isEmpty())
         return;
-    if (frame.key == u"offerImgList" && offer.images.isEmpty())
-        offer.images = frame.strings;
-    else if (frame.key == u"mainImage" && offer.mainImages.isEmpty())
-        offer.mainImages = frame.strings;
-    else if (frame.key == u"videoUrls")
-        for (const QString& each : frame.strings)
+    if (frame.key == u"offerImgList") {
+        if (offer.images.isEmpty())
+            offer.images = frame.strings;
+    } else if (frame.key == u"mainImage") {
+        if (offer.mainImages.isEmpty())
+            offer.mainImages = frame.strings;
+    } else if (frame.key == u"videoUrls") {
+        for (const QString& each : frame.strings) {
             if (PathEndsWith(each, u".mp4"))
                 AppendBounded(offer.videos, each, kMaxCandidates);
+        }
+    }
 }
 
 void DataReader::finish(Frame& frame)
