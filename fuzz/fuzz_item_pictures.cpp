@@ -30,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const QStringList texts = FuzzTexts(data, size, 3);
     const Marketplace* market = MarketplaceOfPage(texts[0], texts[1]);
-    FUZZ_CHECK(!market || market == &Taobao() || market == &Tmall());
-    if (market && !MarketplaceOfTitle(texts[0])) {
+    FUZZ_CHECK(!market || market == &Taobao() || market == &Tmall() || market == &Alibaba1688());
+    if (market && !MarketplaceOfTitle(texts[0]) && !texts[0].contains(Alibaba1688().nameInTitle)) {
         // Told by the host alone: the address's host is one of the marketplaces' domains or below it.
         QString host = QUrl(texts[1].trimmed()).host().toLower();
         if (host.endsWith(u'.'))

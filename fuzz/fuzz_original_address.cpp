@@ -1,5 +1,6 @@
 // OriginalPictureAddress agrees with a form of its rule written with regular expressions, and its
-// result is its own original.
+// result is its own original; so is OfferOriginalPictureAddress's, which only ever shortens the
+// last segment of OriginalPictureAddress's result.
 
 #include "fuzz_input.h"
 #include "original_address.h"
@@ -37,5 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString original = OriginalPictureAddress(address);
     FUZZ_CHECK(original == ReferenceOriginal(address));
     FUZZ_CHECK(OriginalPictureAddress(original) == original);
+    const QString offer = OfferOriginalPictureAddress(address);
+    FUZZ_CHECK(offer.size() <= original.size());
+    FUZZ_CHECK(OfferOriginalPictureAddress(offer) == offer);
+    FUZZ_CHECK(OriginalPictureAddress(offer) == offer);
     return 0;
 }

@@ -16,9 +16,10 @@ enum class ItemReading {
     // (ReadFixedMarkerRows), all of them as main pictures. The address plays no part.
     FixedMarkers,
     // The page's real structure: the marketplace that the title or the address names
-    // (MarketplaceOfPage) and ReadItemPictures, with its originals and embedded lists; a page
-    // whose strip gives no main picture (today's pages, built by script, fetched as a shell of
-    // packed data or shown rendered) is read by the whole-item reader (ReadItemListing).
+    // (MarketplaceOfPage, 1688 among them) and ReadItemPictures, with its originals and embedded
+    // lists; a page whose strip gives no main picture (today's pages, built by script, fetched as a
+    // shell of packed data or shown rendered, and 1688 offers, whose item is all script data) is
+    // read by the whole-item reader (ReadItemListing).
     RealStructure,
 };
 

@@ -36,11 +36,12 @@ void AppendBounded(QStringList& list, const QString& value, qsizetype bound)
         list.append(value);
 }
 
-enum Field { kName, kImage, kUrl, kPvs, kNames, kFieldCount };
+enum Field { kName, kImage, kUrl, kPvs, kNames, kImageUrl, kFieldCount };
 
 int FieldOf(QStringView key)
 {
-    static constexpr std::array<std::u16string_view, kFieldCount> kFields{u"name", u"image", u"url", u"pvs", u"names"};
+    static constexpr std::array<std::u16string_view, kFieldCount> kFields{u"name", u"image", u"url", u"pvs", u"names",
+                                                                          u"imageUrl"};
     for (std::size_t i = 0; i < kFields.size(); ++i) {
         if (key == QStringView(kFields[i]))
             return int(i);
@@ -50,7 +51,7 @@ int FieldOf(QStringView key)
 
 class DataReader final {
 public:
-    DataReader(ItemData& data, int level) : data_(data), level_(level) {}
+    DataReader(ItemData& data, int level, bool inContext) : data_(data), level_(level), inContext_(inContext) {}
 
     void read(QStringView text);
 
@@ -61,6 +62,10 @@ private:
         QString key;
         QStringList strings;
         std::array<QString, kFieldCount> fields;
+        // The nearest open object and array below this one on the stack (this one not counted);
+        // -1 for none. A closing bracket finds what it closes through them at once.
+        qsizetype outerObject = -1;
+        qsizetype outerArray = -1;
     };
 
     void open(bool object);
@@ -69,6 +74,8 @@ private:
     void stringValue(const QString& value);
     void key(const QString& name, qsizetype after);
     void lookUpDescription(const QString& name, qsizetype after);
+    void finishOffer(const Frame& frame, const Frame* parent);
+    void offerString(const QString& value, const Frame* top);
     const Frame* frameAt(qsizetype fromTop) const
     {
         return fromTop < stack_.size() ? &stack_[stack_.size() - 1 - fromTop] : nullptr;
@@ -76,6 +83,7 @@ private:
 
     ItemData& data_;
     int level_;
+    bool inContext_;  // after "window.context =": the offer's fields count
     QStringView text_;
     QList<Frame> stack_;
     qsizetype overflow_ = 0;  // containers opened beyond the depth that is followed
@@ -92,11 +100,17 @@ void DataReader::open(bool object)
     Frame frame;
     frame.object = object;
     const Frame* parent = frameAt(0);
+    if (parent) {
+        const qsizetype parentAt = stack_.size() - 1;
+        frame.outerObject = parent->object ? parentAt : parent->outerObject;
+        frame.outerArray = parent->object ? parent->outerArray : parentAt;
+    }
     if (!parent || parent->object)
         frame.key = pendingKey_;
     if (!object) {
         frame.keepStrings = frame.key == u"images" || frame.key == u"auctionImages"
-            || (parent && parent->object && parent->key == u"propertyPics" && !frame.key.isEmpty());
+            || (parent && parent->object && parent->key == u"propertyPics" && !frame.key.isEmpty())
+            || (inContext_ && (frame.key == u"offerImgList" || frame.key == u"mainImage" || frame.key == u"videoUrls"));
     }
     pendingKey_.clear();
     stack_.append(std::move(frame));
@@ -110,9 +124,10 @@ void DataReader::close(bool object)
         return;
     }
     // A bracket of the other kind closes what stands between; one that nothing opened is text.
-    qsizetype at = stack_.size() - 1;
-    while (at >= 0 && stack_[at].object != object)
-        --at;
+    if (stack_.isEmpty())
+        return;
+    const Frame& top = stack_.last();
+    const qsizetype at = top.object == object ? stack_.size() - 1 : object ? top.outerObject : top.outerArray;
     if (at < 0)
         return;
     while (stack_.size() > at) {
@@ -121,9 +136,39 @@ void DataReader::close(bool object)
     }
 }
 
+void DataReader::finishOffer(const Frame& frame, const Frame* parent)
+{
+    ItemData::Offer& offer = data_.offer;
+    if (frame.object) {
+        // A value of a sale property: "skuProps":[{"prop":"颜色","value":[{"name":…,"imageUrl":…}]}].
+        const Frame* prop = frameAt(1);
+        const Frame* props = frameAt(2);
+        if (parent && !parent->object && parent->key == u"value" && prop && prop->object && props && !props->object
+            && props->key == u"skuProps" && !frame.fields[kImageUrl].isEmpty() && offer.colours.size() < kMaxColours)
+            offer.colours.append({frame.fields[kName].trimmed(), frame.fields[kImageUrl]});
+        return;
+    }
+    if (frame.strings.isEmpty())
+        return;
+    if (frame.key == u"offerImgList") {
+        if (offer.images.isEmpty())
+            offer.images = frame.strings;
+    } else if (frame.key == u"mainImage") {
+        if (offer.mainImages.isEmpty())
+            offer.mainImages = frame.strings;
+    } else if (frame.key == u"videoUrls") {
+        for (const QString& each : frame.strings) {
+            if (PathEndsWith(each, u".mp4"))
+                AppendBounded(offer.videos, each, kMaxCandidates);
+        }
+    }
+}
+
 void DataReader::finish(Frame& frame)
 {
     const Frame* parent = frameAt(0);
+    if (inContext_)
+        finishOffer(frame, parent);
     if (frame.object) {
         if (parent && !parent->object && parent->key == u"values") {
             const Frame* prop = frameAt(1);
@@ -170,8 +215,28 @@ void DataReader::finish(Frame& frame)
     }
 }
 
+void DataReader::offerString(const QString& value, const Frame* top)
+{
+    ItemData::Offer& offer = data_.offer;
+    if (pendingKey_ == u"subject") {
+        if (offer.subject.isEmpty())
+            offer.subject = value.simplified();
+    } else if (pendingKey_ == u"detailUrl") {
+        if (offer.detailUrl.isEmpty() && HostStart(value.trimmed()) >= 0)
+            offer.detailUrl = value.trimmed();
+    } else if (pendingKey_ == u"mainImage") {
+        if (offer.mainImages.isEmpty() && HostStart(value.trimmed()) >= 0)
+            offer.mainImages.append(value);
+    } else if (top && top->object && PathEndsWith(value, u".mp4")
+               && ((top->key == u"video" && pendingKey_ == u"videoUrl") || top->key == u"videoUrls")) {
+        AppendBounded(offer.videos, value, kMaxCandidates);
+    }
+}
+
 void DataReader::stringValue(const QString& value)
 {
+    if (inContext_ && overflow_ == 0)
+        offerString(value, stack_.isEmpty() ? nullptr : &stack_.last());
     if (Frame* top = stack_.isEmpty() ? nullptr : &stack_.last(); top && overflow_ == 0) {
         if (!top->object) {
             if (top->keepStrings && top->strings.size() < kMaxStrings)
@@ -189,7 +254,7 @@ void DataReader::stringValue(const QString& value)
     if (level_ == 0 && value.size() >= 2) {
         const QStringView inside = QStringView(value).trimmed();
         if (!inside.isEmpty() && (inside.front() == u'{' || inside.front() == u'[') && inside.contains(u':')) {
-            DataReader packed(data_, level_ + 1);
+            DataReader packed(data_, level_ + 1, inContext_);
             packed.read(inside);
         }
     }
@@ -287,10 +352,15 @@ void DataReader::read(QStringView text)
             qsizetype j = i;
             while (j < n && IsScriptBlank(text[j]))
                 ++j;
+            const QStringView name = text.sliced(start, i - start);
             if (j < n && text[j] == u':' && (j + 1 >= n || text[j + 1] != u':')) {
-                key(text.sliced(start, i - start).toString(), j + 1);
+                key(name.toString(), j + 1);
                 i = j + 1;
             } else {
+                // "window.context =" begins a 1688 offer's data.
+                if (name == u"context" && start >= 7 && text.sliced(start - 7, 7) == u"window." && j < n && text[j] == u'='
+                    && (j + 1 >= n || text[j + 1] != u'='))
+                    inContext_ = true;
                 pendingKey_.clear();
             }
             continue;
@@ -325,6 +395,6 @@ void DataReader::read(QStringView text)
 
 void ReadItemData(QStringView script, ItemData& data)
 {
-    DataReader reader(data, 0);
+    DataReader reader(data, 0, false);
     reader.read(script);
 }

@@ -41,12 +41,26 @@ struct ItemData {
     QString descUrl;
     QString httpsDescUrl;
 
+    // A 1688 offer: what the script data assigned to window.context holds, wherever its components
+    // nest it ("result":{"data":{"gallery":{"fields":{…}},"skuModel":{…},"description":{…}}}).
+    struct Offer {
+        QString subject;           // the first "subject"
+        QStringList images;        // the first "offerImgList" array
+        QStringList mainImages;    // the first "mainImage" array (or string)
+        QList<Colour> colours;     // the values of "skuProps" that have an "imageUrl", named by their "name"
+        QString detailUrl;         // the first "detailUrl" that is an address
+        QStringList videos;        // the "videoUrl" of a "video" object, then the strings of "videoUrls"
+    };
+    Offer offer;
+
     bool propertyPicsRead = false;  // a propertyPics object was closed: later ones do not count
     int descriptionLookups = 0;     // description expressions read so far, a few at most per page
 };
 
 // Reads one script (the text of a <script> element, or any script or JSON text) into data: values
 // found before stay, lists that are already filled are not replaced. A string value that holds
-// JSON itself (JSON.parse('{…}')) is read as well, one level deep. Runs in time linear in the text
-// and keeps a bounded number of values.
+// JSON itself (JSON.parse('{…}')) is read as well, one level deep. The offer's fields count only
+// after "window.context =" in the script. Runs in time linear in the text (a closing bracket finds
+// the container it closes at once, however many others are open) and keeps a bounded number of
+// values.
 void ReadItemData(QStringView script, ItemData& data);

@@ -7,6 +7,8 @@
 
 #include <QSet>
 
+#include <optional>
+
 namespace {
 
 bool IsNameCharacter(QChar c)
@@ -20,6 +22,40 @@ constexpr ScriptStringRules kStatementString{ScriptStringRules::BreaksEnd::None,
 
 // The most pictures a description gives, as an item page gives of each kind.
 constexpr qsizetype kMaxDescriptionPictures = 2000;
+// The string of the "content" name of the object whose "{" stands at the position (1688's
+// offer_details): strings are passed over whole, so a "content" inside a value is no name. Nothing
+// when no such name comes before the text ends.
+std::optional<QString> ContentOfObject(QStringView text, qsizetype at)
+{
+    const qsizetype n = text.size();
+    QString read;
+    for (qsizetype i = at + 1; i < n;) {
+        const QChar c = text[i];
+        if (c != u'"' && c != u'\'') {
+            ++i;
+            continue;
+        }
+        const qsizetype next = ReadScriptString(text, i, read, kStatementString);
+        if (next < 0)
+            return std::nullopt;
+        i = next;
+        if (read != u"content")
+            continue;
+        qsizetype j = next;
+        while (j < n && text[j].isSpace())
+            ++j;
+        if (j >= n || text[j] != u':')
+            continue;
+        ++j;
+        while (j < n && text[j].isSpace())
+            ++j;
+        if (j < n && (text[j] == u'"' || text[j] == u'\'')) {
+            ReadScriptString(text, j, read, kStatementString);
+            return read;
+        }
+    }
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -47,6 +83,8 @@ QString DescriptionMarkup(const QString& answer)
     ++i;
     while (i < n && text[i].isSpace())
         ++i;
+    if (i < n && text[i] == u'{')
+        return ContentOfObject(text, i).value_or(answer);
     if (i >= n || (text[i] != u'\'' && text[i] != u'"'))
         return answer;
     QString markup;

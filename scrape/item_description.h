@@ -6,7 +6,8 @@
 // The markup that a description answer holds. The answer is either one script statement,
 // "var desc='…';" (any name, either quote), whose string is read with its JavaScript escapes
 // (\' \" \\ \n \r \t \/ \xHH \uXXXX, a backslash before a line break continues the line; a string
-// that never closes runs to the end), or the markup itself.
+// that never closes runs to the end); or 1688's "var offer_details={"content":"…"};", whose
+// "content" string is read the same way; or the markup itself.
 QString DescriptionMarkup(const QString& answer);
 
 // The pictures of a description answer (already decoded to text), in order, each once, at full

@@ -153,6 +153,7 @@ struct ClassFacts {
     bool skuImage = false;      // SkuContent--valueItemImg
     bool skuIcon = false;       // skuIcon
     bool title = false;         // ItemHeader--mainTitle
+    bool offerGallery = false;  // od-gallery-img: a picture of a 1688 offer's gallery
     bool description = false;   // descV8-container…
     bool excluded = false;      // a recommendation or shop module
     bool colourBlock = false;   // J_Prop_Color or tm-img-prop
@@ -173,6 +174,7 @@ ClassFacts FactsOf(const HtmlTag& tag)
         facts.skuImage = facts.skuImage || prefix == u"SkuContent--valueItemImg";
         facts.skuIcon = facts.skuIcon || name == u"skuIcon";
         facts.title = facts.title || prefix == u"ItemHeader--mainTitle";
+        facts.offerGallery = facts.offerGallery || name == u"od-gallery-img";
         facts.description = facts.description || name.startsWith(u"descV8-container");
         facts.excluded = facts.excluded || name.contains(u"recommend", Qt::CaseInsensitive)
             || name.startsWith(u"shop", Qt::CaseInsensitive);
@@ -368,6 +370,7 @@ private:
     QList<Option> skuOptions_;
     Span description_;
     QStringList descriptionPictures_;
+    QStringList offerGallery_;
 };
 
 void ListingReader::followTitleAndScripts(const HtmlTag& tag)
@@ -531,6 +534,8 @@ void ListingReader::followRendered(const HtmlTag& tag)
     } else if (facts.thumbnailPic) {
         AppendPicture(thumbnails_, raw);
     }
+    if (facts.offerGallery)
+        AppendPicture(offerGallery_, raw);
     if (mainPic_.isOpen()) {
         if (mainPicture_.isEmpty() && !raw.isEmpty())
             mainPicture_ = raw.toString();
@@ -653,13 +658,15 @@ QList<ItemColour> ListingReader::renderedColours() const
 QList<ItemColour> ListingReader::dataColours() const
 {
     QList<ItemColour> colours;
-    for (const ItemData::Colour& colour : data_.skuColours) {
-        const QString address = picture(colour.picture);
-        if (!address.isEmpty())
-            colours.append({colour.name.simplified(), address});
+    for (const QList<ItemData::Colour>* listed : {&data_.skuColours, &data_.offer.colours}) {
+        for (const ItemData::Colour& colour : *listed) {
+            const QString address = picture(colour.picture);
+            if (!address.isEmpty())
+                colours.append({colour.name.simplified(), address});
+        }
+        if (!colours.isEmpty())
+            return colours;
     }
-    if (!colours.isEmpty())
-        return colours;
     // The names of the colour block's options that gave no colour of their own.
     QHash<QString, QString> blockNames;
     for (const Option& option : blockOptions_) {
@@ -695,7 +702,9 @@ QList<ItemColour> Distinct(const QList<ItemColour>& colours)
 ItemListing ListingReader::listing() const
 {
     ItemListing listing;
-    listing.title = itemTitle_.isEmpty() ? ItemTitleOfPageTitle(pageTitle_) : itemTitle_;
+    listing.title = !itemTitle_.isEmpty()          ? itemTitle_
+        : !data_.offer.subject.isEmpty() ? data_.offer.subject
+                                         : ItemTitleOfPageTitle(pageTitle_);
 
     if (strip_ == State::Closed)
         listing.mainPictures = pictures(stripPictures_);
@@ -705,7 +714,8 @@ ItemListing ListingReader::listing() const
             gallery.prepend(mainPicture_);
         listing.mainPictures = pictures(gallery);
     }
-    for (const QStringList* data : {&data_.images, &data_.auctionImages, &data_.defaultPictures}) {
+    for (const QStringList* data : {&data_.images, &data_.auctionImages, &data_.defaultPictures, &data_.offer.images,
+                                    &data_.offer.mainImages, &offerGallery_}) {
         if (listing.mainPictures.isEmpty())
             listing.mainPictures = pictures(*data);
     }
@@ -721,9 +731,12 @@ ItemListing ListingReader::listing() const
     listing.descriptionAddress = ResourceAddress(data_.httpsDescUrl, pageAddress_);
     if (listing.descriptionAddress.isEmpty())
         listing.descriptionAddress = ResourceAddress(data_.descUrl, pageAddress_);
+    if (listing.descriptionAddress.isEmpty())
+        listing.descriptionAddress = ResourceAddress(data_.offer.detailUrl, pageAddress_);
     listing.descriptionPictures = pictures(descriptionPictures_);
 
-    for (const QStringList* videos : {&galleryVideos_, &data_.listedVideos, &data_.detailVideos, &data_.namedVideos}) {
+    for (const QStringList* videos :
+         {&galleryVideos_, &data_.offer.videos, &data_.listedVideos, &data_.detailVideos, &data_.namedVideos}) {
         for (const QString& each : *videos) {
             const QString address = ResourceAddress(each, pageAddress_);
             if (listing.videoAddress.isEmpty() && !address.isEmpty() && PathEndsWith(address, u".mp4"))

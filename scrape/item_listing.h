@@ -28,8 +28,8 @@ struct ItemListing {
 // pageAddress is the page's own address: it gives the scheme of protocol-relative addresses and
 // tells a Taobao page from a Tmall one.
 //
-// Title: the text of the element whose class is ItemHeader--mainTitle--…, else the <title>
-// without its marketplace suffix (ItemTitleOfPageTitle).
+// Title: the text of the element whose class is ItemHeader--mainTitle--…, else a 1688 offer's
+// "subject", else the <title> without its marketplace suffix (ItemTitleOfPageTitle).
 //
 // Main pictures, from the first of these that gives any:
 // - the 2017–2020 strip: the element of id J_UlThumb to its first </ul> (on Taobao also to a
@@ -37,7 +37,8 @@ struct ItemListing {
 // - the rendered gallery: the gallery's main picture (class PicGallery--mainPic--…) first, then
 //   each thumbnail (PicGallery--thumbnail--…, or a PicGallery--thumbnailPic--… outside one);
 // - the script data: "item":{"images":[…]} (or headImageVO's images), auctionImages,
-//   propertyPics' "default" entry.
+//   propertyPics' "default" entry, a 1688 offer's offerImgList, then its mainImage;
+// - a 1688 offer's rendered gallery: each element of class od-gallery-img.
 //
 // Colours, from the first of these that gives any:
 // - the 2017–2020 colour block (the first <dl> of class J_Prop_Color or tm-img-prop, to its
@@ -48,14 +49,17 @@ struct ItemListing {
 //   SkuContent--valueItemImg--… element, an img of class skuIcon or a background url(); named
 //   by the option's title, else a title or the text of its first <span>, else its text;
 // - skuBase's values that have an image;
+// - a 1688 offer's skuProps values that have an imageUrl;
 // - propertyPics' other entries, named through skuList.
 //
-// Description: its address from descUrl or httpsDescUrl (the latter first); its pictures when the
-// page holds it (class descV8-container…, id J_DivItemDesc or description). Both may be given.
+// Description: its address from descUrl or httpsDescUrl (the latter first), else a 1688 offer's
+// detailUrl; its pictures when the page holds it (class descV8-container…, id J_DivItemDesc or
+// description). Both may be given.
 // Video: a <video> (its src or a <source>'s) in the rendered gallery, in the 2017–2020 gallery
-// (class tb-gallery or tm-gallery) or in #item-flash, else the script data's candidates (ItemData),
-// the first whose path ends with ".mp4". A gallery that holds the video twice, in two encodings
-// (/p/1/… and /p/2/… of the same video), gives the first.
+// (class tb-gallery or tm-gallery) or in #item-flash, else the script data's candidates (ItemData:
+// a 1688 offer's first), the first whose path ends with ".mp4". A gallery that holds the video
+// twice, in two encodings (/p/1/… and /p/2/… of the same video), gives the first.
+// A 1688 picture is taken at full size by OfferOriginalPictureAddress as well.
 //
 // Classes of rendered pages are matched by their part before the second "--", never by their
 // hash. Elements inside a recommendation or shop module (a class holding "recommend" or one

@@ -98,13 +98,15 @@ const Marketplace* MarketplaceOfPage(const QString& title, const QString& addres
 {
     if (const Marketplace* market = MarketplaceOfTitle(title))
         return market;
+    if (title.contains(Alibaba1688().nameInTitle))
+        return &Alibaba1688();
     const QUrl url(address.trimmed(), QUrl::StrictMode);
     if (!IsWebUrl(url))
         return nullptr;
     QString host = url.host().toLower();
     if (host.endsWith(u'.'))
         host.chop(1);
-    for (const Marketplace* market : {&Taobao(), &Tmall()}) {
+    for (const Marketplace* market : {&Taobao(), &Tmall(), &Alibaba1688()}) {
         if (IsHostOf(host, market->host))
             return market;
     }

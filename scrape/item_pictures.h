@@ -5,9 +5,9 @@
 
 struct Marketplace;
 
-// The marketplace of an item page: by the name in its title (Taobao first), else by the host of
-// its http or https address (taobao.com, tmall.com and their subdomains, never a look-alike such as
-// eviltaobao.com); nothing for neither.
+// The marketplace of an item page: by the name in its title (Taobao first, then Tmall, then 1688's
+// 阿里巴巴), else by the host of its http or https address (taobao.com, tmall.com, 1688.com and
+// their subdomains, never a look-alike such as eviltaobao.com); nothing for none of them.
 const Marketplace* MarketplaceOfPage(const QString& title, const QString& address);
 
 // An item's pictures as rows of the list: each "http://" + host + path, at full size.

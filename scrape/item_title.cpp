@@ -21,8 +21,8 @@ bool IsMarketplaceSuffix(QStringView text)
 {
     // Longer names first, so that a name is never cut by a shorter one it holds.
     static constexpr std::u16string_view kNames[] = {
-        u"理想生活上天猫", u"taobao.com", u"tmall.com", u"天猫国际", u"天猫超市", u"tmall.hk",
-        u"淘宝网", u"taobao", u"tmall", u"天猫", u"淘宝",
+        u"理想生活上天猫", u"taobao.com", u"tmall.com", u"1688.com", u"天猫国际", u"天猫超市", u"tmall.hk",
+        u"阿里巴巴", u"淘宝网", u"taobao", u"tmall", u"天猫", u"淘宝",
     };
     QString rest = text.toString().toLower();
     bool named = false;

@@ -122,7 +122,7 @@ QString FullSizePictureAddress(QStringView raw, QStringView pageAddress)
     const auto [cut, after] = CutForOriginal(slashed);
     QString address = SchemeOf(*written, pageAddress);
     address.append(slashed.first(cut)).append(slashed.sliced(after));
-    return address;
+    return OfferOriginalPictureAddress(address);
 }
 
 QString ResourceAddress(QStringView raw, QStringView pageAddress)

@@ -31,9 +31,9 @@ qsizetype HostStart(QStringView text);
 // out); nothing for any other. The query is taken as written, unchecked.
 std::optional<WrittenAddress> SplitWrittenAddress(QStringView raw);
 
-// A picture at full size: the original of a rendition (OriginalPictureAddress), without its query
-// and fragment, e.g. "//img.alicdn.com/i1/a.jpg_60x60q90.jpg" on an https page gives
-// "https://img.alicdn.com/i1/a.jpg".
+// A picture at full size: the original of a rendition (OriginalPictureAddress, and for a 1688
+// picture OfferOriginalPictureAddress), without its query and fragment, e.g.
+// "//img.alicdn.com/i1/a.jpg_60x60q90.jpg" on an https page gives "https://img.alicdn.com/i1/a.jpg".
 QString FullSizePictureAddress(QStringView raw, QStringView pageAddress);
 
 // Any other resource (a description, a video): its query kept, its fragment left out.

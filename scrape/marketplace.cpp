@@ -32,6 +32,15 @@ const Marketplace& Tmall()
     return tmall;
 }
 
+const Marketplace& Alibaba1688()
+{
+    static const Marketplace alibaba{
+        QStringLiteral("阿里巴巴"), QString(), QString(), QString(), QString(), QStringLiteral("1688.com"), QString(), false,
+        QString(),
+    };
+    return alibaba;
+}
+
 const Marketplace* MarketplaceOfTitle(const QString& title)
 {
     for (const Marketplace* market : {&Taobao(), &Tmall()}) {

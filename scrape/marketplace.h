@@ -20,7 +20,10 @@ struct Marketplace {
 
 const Marketplace& Taobao();
 const Marketplace& Tmall();
+// 1688's offer pages (detail.1688.com/offer/<id>.html, titles ending " - 阿里巴巴"): the item is in
+// their script data, so they have no markers; only the reading of a page's real structure knows them.
+const Marketplace& Alibaba1688();
 
-// The marketplace a page title names: Taobao first, so a title naming both is Taobao's;
-// nothing for a title of neither.
+// The marketplace a page title names, of those whose fixed markers the item command reads: Taobao
+// first, so a title naming both is Taobao's; nothing for a title of neither.
 const Marketplace* MarketplaceOfTitle(const QString& title);

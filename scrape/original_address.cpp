@@ -102,6 +102,50 @@ qsizetype ExtensionBeforeUnderscore(QStringView text, qsizetype at)
     return 0;
 }
 
+// Where the stem of a 1688 picture's name ends: after "_!!<digits>-<digits>-cib" in the segment,
+// its last "_!!" counted; -1 for a name of another form.
+qsizetype OfferStemEnd(QStringView segment)
+{
+    const qsizetype marks = segment.lastIndexOf(u"_!!");
+    if (marks < 0)
+        return -1;
+    qsizetype i = marks + 3;
+    const qsizetype n = segment.size();
+    for (int group = 0; group < 2; ++group) {
+        const qsizetype digits = i;
+        while (i < n && segment[i] >= u'0' && segment[i] <= u'9')
+            ++i;
+        if (i == digits || i >= n || segment[i] != u'-')
+            return -1;
+        ++i;
+    }
+    if (!segment.sliced(i).startsWith(u"cib"))
+        return -1;
+    return i + 3;
+}
+
+// Whether the text is a reduced copy's ending after the stem: ".<w>x<h>.jpg", ".search.jpg",
+// ".summ.jpg", "_b.jpg", "_sum.jpg" or "_.webp".
+bool IsReducedOfferTail(QStringView tail)
+{
+    for (const std::u16string_view fixed : {u".search.jpg", u".summ.jpg", u"_b.jpg", u"_sum.jpg", u"_.webp"}) {
+        if (EqualsFolded(tail, QStringView(fixed)))
+            return true;
+    }
+    // ".<digits>x<digits>.jpg"
+    if (tail.size() < 8 || tail.front() != u'.' || !EqualsFolded(tail.last(4), u".jpg"))
+        return false;
+    const QStringView size = tail.sliced(1, tail.size() - 5);
+    const qsizetype x = size.indexOf(u'x');
+    if (x <= 0 || x + 1 >= size.size())
+        return false;
+    for (qsizetype i = 0; i < size.size(); ++i) {
+        if (i != x && (size[i] < u'0' || size[i] > u'9'))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 OriginalCut CutForOriginal(QStringView address)
@@ -127,4 +171,20 @@ QString OriginalPictureAddress(const QString& address)
     if (cut == rest)
         return address;
     return view.first(cut).toString() + view.sliced(rest).toString();
+}
+
+QString OfferOriginalPictureAddress(const QString& address)
+{
+    QString original = OriginalPictureAddress(address);
+    const QStringView view(original);
+    const qsizetype pathStart = PathStart(view);
+    const qsizetype pathEnd = FirstOf<2>(view, pathStart, {u'?', u'#'});
+    const qsizetype lastSlash = LastOf(view, pathStart, pathEnd, u'/');
+    const qsizetype segmentStart = lastSlash < 0 ? pathStart : lastSlash + 1;
+    const QStringView segment = view.sliced(segmentStart, pathEnd - segmentStart);
+    const qsizetype stemEnd = OfferStemEnd(segment);
+    if (stemEnd < 0 || !IsReducedOfferTail(segment.sliced(stemEnd)))
+        return original;
+    original.replace(segmentStart + stemEnd, pathEnd - segmentStart - stemEnd, QStringLiteral(".jpg"));
+    return original;
 }

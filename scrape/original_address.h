@@ -21,3 +21,11 @@ struct OriginalCut {
     qsizetype rest;
 };
 OriginalCut CutForOriginal(QStringView address);
+
+// The original of a 1688 picture (an offer's, on cbu01.alicdn.com and the like): its last path
+// segment names it "…_!!<seller>-<n>-cib" followed by ".jpg" or ".png" (".jpeg" too). Reduced
+// copies follow that stem with ".220x220.jpg" (any width x height), ".search.jpg", ".summ.jpg",
+// "_b.jpg", "_sum.jpg" or "_.webp", and give the stem with ".jpg". The renditions that
+// OriginalPictureAddress cuts are cut first ("….jpg_.webp", "….310x310.jpg_.webp"). Any other
+// address comes back as OriginalPictureAddress gives it; a query or fragment stays as it stands.
+QString OfferOriginalPictureAddress(const QString& address);

@@ -3,6 +3,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <algorithm>
+
 namespace {
 
 constexpr qsizetype kMaxNameLength = 60;
@@ -142,12 +144,29 @@ QString UniqueName(const QString& name, const QString& suffix, const NameTaken& 
     return candidate;
 }
 
+QString ItemIdOfAddress(const QString& pageAddress)
+{
+    const QUrl url(pageAddress.trimmed());
+    QString id = QUrlQuery(url).queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);
+    if (!id.isEmpty())
+        return id;
+    const QString path = url.path();
+    static constexpr QStringView kOffer = u"/offer/";
+    static constexpr QStringView kPage = u".html";
+    const qsizetype at = path.lastIndexOf(kOffer);
+    if (at < 0 || !path.endsWith(kPage))
+        return {};
+    const QStringView number = QStringView(path).sliced(at + kOffer.size(), path.size() - at - kOffer.size() - kPage.size());
+    if (number.isEmpty() || !std::all_of(number.begin(), number.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return {};
+    return number.toString();
+}
+
 QString ItemFolderName(const QString& title, const QString& pageAddress, const NameTaken& taken,
                        const QString& fallback)
 {
     QString name = SafeFileName(title, fallback);
-    const QUrl url(pageAddress.trimmed());
-    const QString id = QUrlQuery(url).queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);
+    const QString id = ItemIdOfAddress(pageAddress);
     const QString safeId = SafeFileName(id.left(kMaxIdLength), QString());
     // The title gives way to the id: the two together stay within the bytes of one name.
     if (!safeId.isEmpty())

@@ -29,11 +29,16 @@ QString SafeFileName(const QString& name, const QString& fallback);
 // first 100000 are all taken.
 QString UniqueName(const QString& name, const QString& suffix, const NameTaken& taken);
 
-// The folder of an item: its title made safe (the fallback for an empty one), "_<id>" added when
-// the page address has an "id" query item (its value made safe, at most 32 units; the title is
-// then cut so that both take at most 200 bytes in UTF-8), and " (2)", " (3)"… when that is taken.
+// The folder of an item: its title made safe (the fallback for an empty one), "_<id>" added for the
+// page address's item id (ItemIdOfAddress, made safe, at most 32 units; the title is then cut so
+// that both take at most 200 bytes in UTF-8), and " (2)", " (3)"… when that is taken.
 QString ItemFolderName(const QString& title, const QString& pageAddress, const NameTaken& taken,
                        const QString& fallback = QStringLiteral("宝贝"));
+
+// The item id of an item page's address: its "id" query item ("item.htm?id=123"), else the number
+// of a 1688 offer's path ending "/offer/<digits>.html" ("detail.1688.com/offer/712345.html");
+// empty for neither.
+QString ItemIdOfAddress(const QString& pageAddress);
 
 // The file of a colour picture: the colour's name made safe (the fallback for an empty one), " (2)",
 // " (3)"… for a name that is taken, then "." and the extension ("jpg"; none when empty).

@@ -1,6 +1,7 @@
 // Times the scraper's text operations on 5 MB pages of several shapes against one plain
 // QString::indexOf pass over the same page, and the plain reference forms for comparison.
 
+#include "item_listing.h"
 #include "item_pictures.h"
 #include "marketplace.h"
 #include "original_address.h"
@@ -55,6 +56,10 @@ std::vector<Page> Pages()
                                                detail, item + QStringLiteral("</body></html>"))});
     pages.push_back({"\"jpg\" runs", Filled(QStringLiteral("x=\"//"), QStringLiteral("jpg"), QString())});
     pages.push_back({"// runs", Filled(QString(), QStringLiteral("a//b\"c//"), QString())});
+    // Closing brackets of the other kind under the deepest nesting that the script reader follows:
+    // each used to look through every open container.
+    pages.push_back({"mismatched []}", Filled(QStringLiteral("<script>") + QString(256, u'['), QStringLiteral("}"),
+                                              QStringLiteral("</script>"))});
     pages.push_back({"deep tags", Filled(QStringLiteral("<ul id=J_UlThumb>"), QStringLiteral("<div class='a' style='b'><img src=//a/b.jpg_1.jpg>"),
                                          QStringLiteral("</ul>"))});
     return pages;
@@ -136,6 +141,9 @@ int main(int argc, char** argv)
              [&] { return ReadItemPictures(text, Taobao()).mainPictures.size(); }},
             {"ReadItemPictures (Tmall)", [&] { return ReadItemPictures(text, Tmall()).mainPictures.size(); }},
             {"OriginalPictureAddress", [&] { return OriginalPictureAddress(text).size(); }},
+            {"ReadItemListing", [&] {
+                 return ReadItemListing(text, QStringLiteral("https://item.taobao.com/item.htm?id=1")).mainPictures.size();
+             }},
         };
         if (withReference) {
             operations.push_back({"reference GetBetween (absent)", [&] {

@@ -96,16 +96,19 @@ QString LastLine(const QString& path)
 
 } // namespace
 
-int ItemTiming(const PictureServer& server, const QString& program, int items, int delayMs, int runs,
+int ItemTiming(const PictureServer& server, const QString& program, ItemPageKind kind, int items, int delayMs, int runs,
                const std::function<int()>& nextRun)
 {
     const QString curl = QStandardPaths::findExecutable(QStringLiteral("curl"));
     if (curl.isEmpty())
         Print(QStringLiteral("curl is not installed (apt-get install curl): no comparison"));
     const int pictures = items * kItemPictures;
-    Print(QStringLiteral("\nwhole items: %1 items × (%2 main + %3 colour + %4 description pictures) = %5 pictures, "
+    const QString kindName = kind == ItemPageKind::Taobao ? QStringLiteral("Taobao 2017–2020 pages")
+                                                          : QStringLiteral("1688 offers (script data, offer_details in GBK)");
+    Print(QStringLiteral("\nwhole items, %7: %1 items × (%2 main + %3 colour + %4 description pictures) = %5 pictures, "
                          "every answer (pages and descriptions too) %6 ms late")
-              .arg(items).arg(kItemMainPictures).arg(kItemColourPictures).arg(kItemDescriptionPictures).arg(pictures).arg(delayMs));
+              .arg(items).arg(kItemMainPictures).arg(kItemColourPictures).arg(kItemDescriptionPictures).arg(pictures).arg(delayMs)
+              .arg(kindName));
     std::vector<double> collection, collectionCpu, curlSeconds, curlCpu;
     bool allOk = true;
     for (int run = 0; run < runs; ++run) {
@@ -116,9 +119,9 @@ int ItemTiming(const PictureServer& server, const QString& program, int items, i
         arguments << QStringLiteral("--collect-items") << target;
         QStringList pictureAddresses;
         for (int item = 0; item < items; ++item) {
-            arguments << server.url(base + QStringLiteral("item/%1.htm?id=%2").arg(item).arg(ItemId(item)));
+            arguments << server.url(base + ItemPagePath(kind, item));
             for (int i = 0; i < kItemPictures; ++i)
-                pictureAddresses << server.url(base + QStringLiteral("pic/shop/%1.jpg").arg(item * kItemPictures + i));
+                pictureAddresses << server.url(base + ItemPicturePath(kind, item, i));
         }
         const QString out = work.filePath(QStringLiteral("out.txt"));
         const QString err = work.filePath(QStringLiteral("err.txt"));
@@ -159,11 +162,12 @@ int ItemTiming(const PictureServer& server, const QString& program, int items, i
     const auto [ratio, verdict] = RatioAgainst(mine, theirs, kGoal);
     Print(QStringLiteral("\nmedians of %1 run(s); the collection is the whole process of `dudeda --collect-items`, start-up included")
               .arg(collection.size()));
-    Print(QStringLiteral("| items | pictures | delay | collection | curl | collection/curl | goal | program CPU | curl CPU |"));
-    Print(QStringLiteral("|---:|---:|---:|---:|---:|---:|---|---:|---:|"));
-    Print(QStringLiteral("| %1 | %2 | %3 ms | %4 s | %5 s | %6 | %7 | %8 s | %9 s |")
+    Print(QStringLiteral("| pages | items | pictures | delay | collection | curl | collection/curl | goal | program CPU | curl CPU |"));
+    Print(QStringLiteral("|---|---:|---:|---:|---:|---:|---:|---|---:|---:|"));
+    Print(QStringLiteral("| %10 | %1 | %2 | %3 ms | %4 s | %5 s | %6 | %7 | %8 s | %9 s |")
               .arg(items).arg(pictures).arg(delayMs)
               .arg(S(mine), theirs > 0 ? S(theirs) : QStringLiteral("–"), ratio, verdict, S(Median(collectionCpu)),
-                   curlCpu.empty() ? QStringLiteral("–") : S(Median(curlCpu))));
+                   curlCpu.empty() ? QStringLiteral("–") : S(Median(curlCpu)))
+              .arg(kind == ItemPageKind::Taobao ? QStringLiteral("Taobao") : QStringLiteral("1688")));
     return allOk ? 0 : 1;
 }

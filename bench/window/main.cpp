@@ -323,8 +323,11 @@ int main(int argc, char* argv[])
                                        QStringLiteral("N"), QStringLiteral("20"));
     const QCommandLineOption itemDelay(QStringLiteral("item-delay"), QStringLiteral("Delay of every answer of the whole-item collection, ms."),
                                        QStringLiteral("MS"), QStringLiteral("50"));
+    const QCommandLineOption itemPages(QStringLiteral("item-pages"),
+                                       QStringLiteral("The item pages of the whole-item collection: taobao, 1688 or both (one batch each)."),
+                                       QStringLiteral("KIND"), QStringLiteral("both"));
     parser.addOptions({serve, folder, shop, large, timing, cases, runs, memory, startup, launches, marksOption, screenshotOption,
-                       items, itemCount, itemDelay, memoryUnknown, https, httpsPictures, httpsDelay, httpsStreams, support});
+                       items, itemCount, itemDelay, itemPages, memoryUnknown, https, httpsPictures, httpsDelay, httpsStreams, support});
     parser.process(app);
 
     const QString pictureFolder = QDir(parser.value(folder)).absolutePath();
@@ -345,10 +348,12 @@ int main(int argc, char* argv[])
     const int memoryPictures = parser.isSet(memory) ? parser.value(memory).toInt() : 0;
     const int itemTotal = parser.value(itemCount).toInt();
     const int itemDelayMs = parser.value(itemDelay).toInt();
+    const QString itemKinds = parser.value(itemPages);
     const int unknownPictures = parser.isSet(memoryUnknown) ? parser.value(memoryUnknown).toInt() : 0;
     const HttpsCase httpsCase{parser.value(httpsPictures).toInt(), parser.value(httpsDelay).toInt(), parser.value(httpsStreams).toInt()};
     if (caseList.isEmpty() || runCount < 1 || runCount > 9 || (parser.isSet(memory) && (memoryPictures < 1 || memoryPictures > 1000))
         || itemTotal < 1 || itemTotal > 100 || itemDelayMs < 0 || itemDelayMs > 1000
+        || (itemKinds != u"taobao" && itemKinds != u"1688" && itemKinds != u"both")
         || (parser.isSet(memoryUnknown) && (unknownPictures < 1 || unknownPictures > 5000))
         || httpsCase.pictures < 1 || httpsCase.pictures > kShopPictures || httpsCase.delayMs < 0 || httpsCase.delayMs > 1000
         || httpsCase.maxStreams < 1 || httpsCase.maxStreams > 1000) {
@@ -372,8 +377,10 @@ int main(int argc, char* argv[])
     profile.setPersistentStoragePath(home.filePath(QStringLiteral("browser")));
 
     int status = 0;
-    if (parser.isSet(items))
-        status = ItemTiming(server, itemProgram, itemTotal, itemDelayMs, runCount, NextRun);
+    if (parser.isSet(items) && itemKinds != u"1688")
+        status = ItemTiming(server, itemProgram, ItemPageKind::Taobao, itemTotal, itemDelayMs, runCount, NextRun);
+    if (parser.isSet(items) && itemKinds != u"taobao")
+        status = std::max(status, ItemTiming(server, itemProgram, ItemPageKind::Offer1688, itemTotal, itemDelayMs, runCount, NextRun));
     if (parser.isSet(memory))
         status = std::max(status, Memory(profile, server, memoryPictures, {QStringLiteral("large"), QStringLiteral("pictures of about 4 MB")}));
     if (parser.isSet(memoryUnknown))

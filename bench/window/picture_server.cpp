@@ -109,6 +109,26 @@ int ServeMain(const QString& pictureFolder, int shopPictures, int largePictures)
         response.set_content(ItemDescriptionScript(itemPrefix(request), std::stoi(request.matches[3].str())).toStdString(),
                              "application/javascript; charset=utf-8");
     });
+    server.Get(R"(/r(\d+)/d(\d+)/offer/(\d+)\.html)", [wait, itemPrefix](const httplib::Request& request, httplib::Response& response) {
+        wait(request);
+        const int item = int(std::stoll(request.matches[3].str()) - ItemId(0).toLongLong());
+        response.set_content(OfferPageHtml(itemPrefix(request), item).toStdString(), "text/html; charset=utf-8");
+    });
+    server.Get(R"(/r(\d+)/d(\d+)/offerdesc/(\d+)\.js)", [wait, itemPrefix](const httplib::Request& request, httplib::Response& response) {
+        wait(request);
+        response.set_content(OfferDetailsScript(itemPrefix(request), std::stoi(request.matches[3].str())).toStdString(),
+                             "application/javascript");
+    });
+    // An offer's pictures: only their originals are here.
+    server.Get(R"(/r(\d+)/d(\d+)/pic/offer/(\d+)_!!2212345678-0-cib\.jpg)", [&, wait](const httplib::Request& request, httplib::Response& response) {
+        wait(request);
+        if (shop.empty()) {
+            response.status = 404;
+            return;
+        }
+        response.set_header("Cache-Control", "max-age=3600");
+        response.set_content(shop[std::stoul(request.matches[3].str()) % shop.size()], "image/jpeg");
+    });
     server.Get(R"(/r(\d+)/d(\d+)/pic/(shop|large|unknown)/(\d+)\.jpg)", [&, wait](const httplib::Request& request, httplib::Response& response) {
         wait(request);
         if (request.matches[3].str() == "unknown") {

@@ -312,6 +312,17 @@ void TestItemCollection::collectItem_data()
         << QStringList{lamp + QStringLiteral("主图/01.jpg"), lamp + QStringLiteral("主图/02.jpg"), lamp + QStringLiteral("主图/03.jpg"),
                        lamp + QStringLiteral("视频/01.mp4"), lamp + QStringLiteral("详情图/01.jpg"), lamp + QStringLiteral("详情图/02.png"),
                        lamp + QStringLiteral("颜色图/黄铜色.jpg")};
+    const QString kettle = QStringLiteral("304不锈钢电热水壶家用大容量自动断电烧水壶_712345678901/");
+    const QStringList kettleFiles{
+        kettle + QStringLiteral("主图/01.jpg"), kettle + QStringLiteral("主图/02.jpg"), kettle + QStringLiteral("主图/03.png"),
+        kettle + QStringLiteral("主图/04.jpg"), kettle + QStringLiteral("视频/01.mp4"), kettle + QStringLiteral("详情图/01.jpg"),
+        kettle + QStringLiteral("详情图/02.png"), kettle + QStringLiteral("详情图/03.jpg"),
+        kettle + QStringLiteral("颜色图/亮黑.jpg"), kettle + QStringLiteral("颜色图/薄荷绿_限定.jpg"),
+        kettle + QStringLiteral("颜色图/象牙白.png")};
+    QTest::newRow("1688 offer as its server sends it: window.context data, the description in GBK")
+        << QStringLiteral("offer") << QStringLiteral("304不锈钢电热水壶家用大容量自动断电烧水壶") << kettleFiles;
+    QTest::newRow("1688 offer as rendered: the same folder, the description in UTF-8")
+        << QStringLiteral("offerRendered") << QStringLiteral("304不锈钢电热水壶家用大容量自动断电烧水壶") << kettleFiles;
     const QString dress = QStringLiteral("2024新款法式碎花连衣裙女夏_765432109876/");
     QTest::newRow("today's shell: the packed data, no browser needed")
         << QStringLiteral("shell") << QStringLiteral("2024新款法式碎花连衣裙女夏")
@@ -327,10 +338,13 @@ void TestItemCollection::collectItem()
     QFETCH(QStringList, files);
     files.sort();
     ItemSite& site = *site_;
+    site.serveOfferRendered(which == u"offerRendered");
+    site.serveOfferDescriptionUtf8(which == u"offerRendered");
     const QString address = which == u"taobao2019" ? site.taobao2019()
         : which == u"tmall2018"                    ? site.tmall2018()
         : which == u"tmall2020"                    ? site.tmall2020()
         : which == u"galleryVideo"                 ? site.galleryVideo()
+        : which.startsWith(u"offer")               ? site.offer1688()
                                                    : site.shell();
     QTemporaryDir target;
     int rendered = 0;
@@ -357,8 +371,16 @@ void TestItemCollection::collectItem()
     QCOMPARE(saved, files.size());
     // The description and every file go with the item page as Referer.
     for (const ItemSite::Request& request : site.requests()) {
-        if (request.path.find("/item.htm") == std::string::npos)
+        if (request.path.find("/item.htm") == std::string::npos && request.path.find("/offer/") == std::string::npos)
             QCOMPARE(QString::fromStdString(request.referer), address);
+    }
+    // The video is the MP4 answer itself: its first box is "ftyp".
+    for (const QString& file : std::as_const(files)) {
+        if (file.endsWith(u".mp4")) {
+            QFile video(target.filePath(file));
+            QVERIFY(video.open(QIODevice::ReadOnly));
+            QCOMPARE(video.read(8).mid(4), QByteArray("ftyp"));
+        }
     }
 }
 

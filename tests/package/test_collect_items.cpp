@@ -27,6 +27,7 @@ private slots:
     void goodItemsWithoutDisplay();
     void loginPageAmongGoodItems();
     void galleryVideoRepeatsAndLazyDescription();
+    void offer1688();
     void badUsage_data();
     void badUsage();
     void helpNamesIt();
@@ -176,6 +177,43 @@ void TestCollectItems::galleryVideoRepeatsAndLazyDescription()
     QCOMPARE(FilesUnder(target.filePath(QStringLiteral("北欧实木床头柜卧室简约小柜子_781234567890"))),
              (QStringList{QStringLiteral("主图/01.jpg"), QStringLiteral("主图/02.jpg"), QStringLiteral("详情图/01.jpg"),
                           QStringLiteral("详情图/02.jpg"), QStringLiteral("详情图/03.jpg"), QStringLiteral("详情图/04.jpg")}));
+}
+
+// A 1688 offer: the item is in the page's script data, its description an offer_details answer in
+// GBK that declares nothing, its video an MP4 answer.
+void TestCollectItems::offer1688()
+{
+    ItemSite site;
+    QTemporaryDir target;
+    const Finished finished = run({QStringLiteral("--collect-items"), target.path(), site.offer1688()});
+
+    QCOMPARE(finished.exitCode, 0);
+    QCOMPARE(finished.lines.size(), 2);
+    QVERIFY2(finished.lines[0].startsWith(QStringLiteral("完成\t304不锈钢电热水壶家用大容量自动断电烧水壶  主图 4  颜色图 3  "
+                                                         "详情图 3  视频 1  (jpg 7, png 3)")),
+             qPrintable(finished.lines.join(u'\n') + finished.err));
+    QCOMPARE(finished.lines[1], QStringLiteral("共 1 个宝贝，完成 1 个，失败 0 个。"));
+    const QString folder = QStringLiteral("304不锈钢电热水壶家用大容量自动断电烧水壶_712345678901");
+    QStringList files = Prefixed(folder, {QStringLiteral("主图/01.jpg"), QStringLiteral("主图/02.jpg"),
+                                          QStringLiteral("主图/03.png"), QStringLiteral("主图/04.jpg"),
+                                          QStringLiteral("视频/01.mp4"), QStringLiteral("详情图/01.jpg"),
+                                          QStringLiteral("详情图/02.png"), QStringLiteral("详情图/03.jpg"),
+                                          QStringLiteral("颜色图/亮黑.jpg"), QStringLiteral("颜色图/薄荷绿_限定.jpg"),
+                                          QStringLiteral("颜色图/象牙白.png")});
+    files.sort();
+    QCOMPARE(FilesUnder(target.path()), files);
+    QFile video(target.filePath(folder + QStringLiteral("/视频/01.mp4")));
+    QVERIFY(video.open(QIODevice::ReadOnly));
+    QCOMPARE(video.read(8).mid(4), QByteArray("ftyp"));
+    // The description was asked for with the offer as Referer.
+    bool described = false;
+    for (const ItemSite::Request& request : site.requests()) {
+        if (request.path.find("/itemcdn.tmall.com/1688offer/") == 0) {
+            described = true;
+            QCOMPARE(QString::fromStdString(request.referer), site.offer1688());
+        }
+    }
+    QVERIFY(described);
 }
 
 void TestCollectItems::badUsage_data()

@@ -76,6 +76,8 @@ private slots:
     void descriptionPicturesCapped();
     void descriptionMarkup_data();
     void descriptionMarkup();
+    void offerDetails_data();
+    void offerDetails();
     void safeFileName_data();
     void safeFileName();
     void utf8Prefix_data();
@@ -170,6 +172,23 @@ void TestItemListing::itemPages_data()
         << "shell_item.html" << "https://item.taobao.com/item.htm?id=765432109876"
         << QStringLiteral("2024新款法式碎花连衣裙女夏") << dressMain("https") << dressColours("https")
         << "https" + dressDescription << QStringList() << "https" + dressVideo;
+    const auto kettle = [](const QString& name, const QString& extension = QStringLiteral("jpg")) {
+        return QStringLiteral("https://cbu01.alicdn.com/img/ibank/O1CN01kettle%1_!!2212345678-0-cib.%2").arg(name, extension);
+    };
+    const QStringList kettleMain{kettle("A"), kettle("B"), kettle("C", "png"), kettle("D")};
+    const QStringList kettleColours{QStringLiteral("亮黑 = ") + kettle("Blk"), QStringLiteral("象牙白 = ") + kettle("Wht", "png"),
+                                    QStringLiteral("薄荷绿/限定 = ") + kettle("Mint")};
+    const QString kettleDescription =
+        QStringLiteral("https://itemcdn.tmall.com/1688offer/icoss0a1b2c3d4e5f60718293a4b5c6d7e8f9712345678901");
+    const QString kettleVideo = QStringLiteral("https://cloud.video.taobao.com/play/u/2212345678/p/1/e/6/t/1/398765432101.mp4");
+    const QString kettleTitle = QStringLiteral("304不锈钢电热水壶家用大容量自动断电烧水壶");
+    QTest::newRow("1688 offer as its server sends it: window.context data, the subject before the title")
+        << "offer_1688_server.html" << "https://detail.1688.com/offer/712345678901.html" << kettleTitle << kettleMain
+        << kettleColours << kettleDescription << QStringList() << kettleVideo;
+    QTest::newRow("1688 offer as rendered: the same, gallery copies, sku backgrounds and shop tiles aside")
+        << "offer_1688_rendered.html" << "https://detail.1688.com/offer/712345678901.html" << kettleTitle << kettleMain
+        << kettleColours << kettleDescription << QStringList() << kettleVideo;
+
     QTest::newRow("a login page: no item")
         << "login.html" << "https://login.taobao.com/member/login.jhtml?redirectURL=x"
         << QStringLiteral("淘宝网 - 淘！我喜欢") << QStringList() << QStringList() << QString() << QStringList()
@@ -421,6 +440,73 @@ void TestItemListing::listingShapes_data()
                + a + "_30x30.jpg\"></li></dl>"
         << https << "colours" << QStringList{QStringLiteral("红 = ") + A};
 
+    // A 1688 offer's script data, assigned to window.context.
+    const QString offerPage = QStringLiteral("https://detail.1688.com/offer/1.html");
+    const QString o1 = QStringLiteral("https://cbu01.alicdn.com/img/ibank/O1CN01one_!!22-0-cib");
+    const QString o2 = QStringLiteral("https://cbu01.alicdn.com/img/ibank/O1CN01two_!!22-0-cib");
+    const QString offerVideo = QStringLiteral("//cloud.video.taobao.com/play/u/22/p/1/e/6/t/1/%1.mp4");
+    const auto context = [&](const QString& data) {
+        return script("window.context = (function (b, a) { return a; })(window.contextPath, {\"result\":{\"data\":" + data + "}});");
+    };
+    QTest::newRow("offer: offerImgList, full size")
+        << context("{\"gallery\":{\"fields\":{\"offerImgList\":[\"" + o1 + ".jpg\",\"" + o2 + ".310x310.jpg\"]}}}")
+        << offerPage << "main" << QStringList{o1 + ".jpg", o2 + ".jpg"};
+    QTest::newRow("offer: mainImage when no offerImgList")
+        << context("{\"gallery\":{\"fields\":{\"mainImage\":[\"" + o1 + ".search.jpg\"]}}}") << offerPage << "main"
+        << QStringList{o1 + ".jpg"};
+    QTest::newRow("offer: a mainImage string")
+        << context("{\"gallery\":{\"fields\":{\"mainImage\":\"" + o2 + ".summ.jpg\"}}}") << offerPage << "main"
+        << QStringList{o2 + ".jpg"};
+    QTest::newRow("offer: the context as a plain object, names unquoted")
+        << script("window.context={result:{data:{gallery:{fields:{offerImgList:['" + o1 + "_b.jpg']}}}}};") << offerPage
+        << "main" << QStringList{o1 + ".jpg"};
+    QTest::newRow("offer: offerImgList outside window.context is no offer's")
+        << script("var other = {\"offerImgList\":[\"" + o1 + ".jpg\"]}; window.contextPath = '/x';") << offerPage << "main"
+        << QStringList();
+    QTest::newRow("offer: a comparison with window.context assigns nothing")
+        << script("if (window.context == null) x = {\"offerImgList\":[\"" + o1 + ".jpg\"]};") << offerPage << "main"
+        << QStringList();
+    QTest::newRow("offer: packed context data read by JSON.parse")
+        << script("window.context = JSON.parse('{\\\"result\\\":{\\\"data\\\":{\\\"offerImgList\\\":[\\\"" + o1
+                  + ".jpg\\\"]}}}');")
+        << offerPage << "main" << QStringList{o1 + ".jpg"};
+    QTest::newRow("offer: the rendered gallery without data, the cover left out")
+        << "<div class=\"od-gallery\"><div class=\"od-gallery-video-cover\" style=\"background:url(" + o2
+               + ".jpg)\"></div><img class=\"od-gallery-img\" src=\"" + o1 + ".310x310.jpg\"><img class=\"od-gallery-img\" src=\""
+               + o1 + "_b.jpg\"><img class=\"od-gallery-imgx\" src=\"" + o2 + ".jpg\"></div>"
+               "<div class=\"shop-recommend\"><img class=\"od-gallery-img\" src=\"" + o2 + ".jpg\"></div>"
+        << offerPage << "main" << QStringList{o1 + ".jpg"};
+    QTest::newRow("offer: tiles as backgrounds are no pictures of the item")
+        << "<a class=\"offer-card\"><div class=\"offer-card-img\" style=\"background-image:url(" + o2 + ".220x220.jpg)\"></div></a>"
+               + context("{\"gallery\":{\"fields\":{\"offerImgList\":[\"" + o1 + ".jpg\"]}}}")
+        << offerPage << "main" << QStringList{o1 + ".jpg"};
+    QTest::newRow("offer: subject")
+        << "<title>杯子 - 阿里巴巴</title>" + context("{\"gallery\":{\"fields\":{\"subject\":\" 真 名 \"}}}") << offerPage
+        << "title" << QStringList{QStringLiteral("真 名")};
+    QTest::newRow("offer: without a subject the title loses its suffix")
+        << QStringLiteral("<title>杯子 - 阿里巴巴</title>") << offerPage << "title" << QStringList{QStringLiteral("杯子")};
+    QTest::newRow("offer: skuProps values with a picture, a prop without pictures gives none")
+        << context(QStringLiteral("{\"skuModel\":{\"skuProps\":[{\"prop\":\"颜色\",\"value\":[{\"name\":\"亮黑\",\"imageUrl\":\"")
+                   + o1 + QStringLiteral(".220x220.jpg\"},{\"name\":\"无图\"}]},{\"prop\":\"尺码\",\"value\":[{\"name\":\"L\"}]}],"
+                                         "\"skuInfoMap\":{\"亮黑&gt;L\":{\"skuId\":1}}}}"))
+        << offerPage << "colours" << QStringList{QStringLiteral("亮黑 = ") + o1 + ".jpg"};
+    QTest::newRow("offer: a value's picture outside skuProps is no colour")
+        << context(QStringLiteral("{\"other\":[{\"value\":[{\"name\":\"x\",\"imageUrl\":\"") + o1 + ".jpg\"}]}]}")
+        << offerPage << "colours" << QStringList();
+    QTest::newRow("offer: detailUrl")
+        << context("{\"description\":{\"fields\":{\"detailUrl\":\"https:\\/\\/itemcdn.tmall.com\\/1688offer\\/icoss9\"}}}")
+        << offerPage << "descAddress" << QStringList{"https://itemcdn.tmall.com/1688offer/icoss9"};
+    QTest::newRow("offer: a detailUrl that is no address")
+        << context("{\"description\":{\"fields\":{\"detailUrl\":\"javascript:x\"}}}") << offerPage << "descAddress"
+        << QStringList{QString()};
+    QTest::newRow("offer: the gallery's video before another named one, never its cover")
+        << context("{\"mainVideoUrl\":\"" + offerVideo.arg(11) + "\",\"gallery\":{\"fields\":{\"video\":{\"coverUrl\":\"" + o1
+                   + ".jpg\",\"videoUrl\":\"" + offerVideo.arg(12) + "\"}}}}")
+        << offerPage << "video" << QStringList{"https:" + offerVideo.arg(12)};
+    QTest::newRow("offer: wirelessVideo's videoUrls")
+        << context("{\"wirelessVideo\":{\"videoUrls\":{\"android\":\"" + offerVideo.arg(13) + "\"}}}") << offerPage << "video"
+        << QStringList{"https:" + offerVideo.arg(13)};
+
     // Description.
     QTest::newRow("description: the https branch of a descUrl expression")
         << script("g = {descUrl: location.protocol==='http:' ? '//dscnew.taobao.com/i1/1/desc.htm?var=desc' : "
@@ -505,6 +591,10 @@ void TestItemListing::listingShapes_data()
     QTest::newRow("hostile: options that never close")
         << QString("<div class=\"SkuContent--valueItem--1\"><span>").repeated(20000) + "<img class=\"skuIcon\" src=\"" + a + "\">"
         << https << "colours" << QStringList{" = " + A};
+    // Each closing bracket of the other kind used to look through every open container.
+    QTest::newRow("hostile: many closing brackets of the other kind under open containers")
+        << script(QString(300, u'[') + QString(1000000, u'}') + QString(300, u']') + "{\"item\":{\"images\":[\"" + a + "\"]}}")
+        << https << "main" << QStringList{A};
     QTest::newRow("hostile: many description keys")
         << script(QString("descUrl:").repeated(50000) + "'" + a + "'") << https << "descAddress" << QStringList{QString()};
 }
@@ -532,6 +622,8 @@ void TestItemListing::pageTitles_data()
     QTest::newRow("blanks around the dash") << QStringLiteral("  连衣裙  -  淘宝网 ") << QStringLiteral("连衣裙");
     QTest::newRow("underscore") << QStringLiteral("连衣裙_淘宝网") << QStringLiteral("连衣裙");
     QTest::newRow("a dash in the name stays") << QStringLiteral("T恤-男-淘宝网") << QStringLiteral("T恤-男");
+    QTest::newRow("1688") << QStringLiteral("304不锈钢电热水壶 - 阿里巴巴") << QStringLiteral("304不锈钢电热水壶");
+    QTest::newRow("1688.com") << QStringLiteral("电热水壶-1688.com") << QStringLiteral("电热水壶");
     QTest::newRow("no suffix") << QStringLiteral("天猫精灵-音箱") << QStringLiteral("天猫精灵-音箱");
     QTest::newRow("a login page's title") << QStringLiteral("淘宝网 - 淘！我喜欢") << QStringLiteral("淘宝网 - 淘！我喜欢");
     QTest::newRow("the marketplace alone") << QStringLiteral("淘宝网") << QStringLiteral("淘宝网");
@@ -620,6 +712,15 @@ void TestItemListing::descriptionMarkup_data()
     QTest::newRow("a continued line") << QStringLiteral("var desc='a\\\nb';") << QStringLiteral("ab");
     QTest::newRow("never closed runs to the end") << QStringLiteral("var desc='<img src=x>") << QStringLiteral("<img src=x>");
     QTest::newRow("plain markup") << QStringLiteral("<p><img src=\"//a/b.jpg\"></p>") << QStringLiteral("<p><img src=\"//a/b.jpg\"></p>");
+    QTest::newRow("offer_details: its content") << QStringLiteral(R"(var offer_details={"content":"<p><img src=\"x\"><\/p>\n"};)")
+                                                << QStringLiteral("<p><img src=\"x\"></p>\n");
+    QTest::newRow("offer_details: other names first, a value that reads content")
+        << QStringLiteral(R"(var offer_details = { "id" : "content", 'n': [1, "}"], "content" : '<b>\u5c3a</b>' } ;)")
+        << QStringLiteral("<b>尺</b>");
+    QTest::newRow("offer_details: no content name is the markup itself")
+        << QStringLiteral(R"(var offer_details={"contents":"<p>"};)") << QStringLiteral(R"(var offer_details={"contents":"<p>"};)");
+    QTest::newRow("offer_details: content never closed runs to the end")
+        << QStringLiteral(R"(var offer_details={"content":"<img src=x>)") << QStringLiteral("<img src=x>");
     QTest::newRow("a variable named var…") << QStringLiteral("variable='x'") << QStringLiteral("variable='x'");
     QTest::newRow("empty") << QString() << QString();
 }
@@ -629,6 +730,37 @@ void TestItemListing::descriptionMarkup()
     QFETCH(QString, answer);
     QFETCH(QString, markup);
     QCOMPARE(DescriptionMarkup(answer), markup);
+}
+
+void TestItemListing::offerDetails_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QByteArray>("contentType");
+
+    QTest::newRow("GBK, told by nothing but its bytes") << "offer_1688_desc.gbk.js" << QByteArray("application/javascript");
+    QTest::newRow("GBK, declared") << "offer_1688_desc.gbk.js" << QByteArray("text/javascript; charset=GBK");
+    QTest::newRow("UTF-8, told by nothing but its bytes") << "offer_1688_desc.utf8.js" << QByteArray("application/javascript");
+    QTest::newRow("UTF-8, though the answer says GBK") << "offer_1688_desc.utf8.js" << QByteArray("text/javascript;charset=gbk");
+}
+
+// 1688's "var offer_details={"content":"…"}" answers in either encoding, decoded by their
+// evidence as pages are: the same text and the same pictures, in order, each once.
+void TestItemListing::offerDetails()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QByteArray, contentType);
+
+    const QByteArray bytes = FixtureBytes(fixture);
+    QVERIFY(!bytes.isEmpty());
+    const QString answer = DecodePageText(bytes, contentType);
+    const QString markup = DescriptionMarkup(answer);
+    QVERIFY2(markup.startsWith(QStringLiteral("<div id=\"offer-template-0\"><p><span style=\"font-size:14px;\">产品参数：容量1.7升")),
+             qPrintable(markup.left(120)));
+    QVERIFY(markup.contains(QStringLiteral("温馨提示：“正品保障”</p></div>")));
+    const QString picture = QStringLiteral("https://cbu01.alicdn.com/img/ibank/O1CN01kettleDesc%1_!!2212345678-0-cib.%2");
+    const QString address = QStringLiteral("https://itemcdn.tmall.com/1688offer/icoss0a1b2c3d4e5f60718293a4b5c6d7e8f9712345678901");
+    QCOMPARE(ReadDescriptionPictures(answer, address),
+             (QStringList{picture.arg(1).arg("jpg"), picture.arg(2).arg("png"), picture.arg(3).arg("jpg")}));
 }
 
 void TestItemListing::safeFileName_data()
@@ -744,6 +876,15 @@ void TestItemListing::itemFolderName_data()
     QTest::newRow("taken, with its number still far within 255 bytes")
         << QString(60, u'长') << idAddress << QStringList{QString(34, u'长') + u'_' + longId}
         << QString(34, u'长') + u'_' + longId + QStringLiteral(" (2)");
+    QTest::newRow("a 1688 offer's number") << QStringLiteral("水壶") << "https://detail.1688.com/offer/712345678901.html?spm=a1"
+                                           << QStringList() << QStringLiteral("水壶_712345678901");
+    QTest::newRow("a 1688 offer served elsewhere") << QStringLiteral("水壶")
+                                                   << "http://127.0.0.1:8080/detail.1688.com/offer/712345678901.html"
+                                                   << QStringList() << QStringLiteral("水壶_712345678901");
+    QTest::newRow("an id query before the offer's number") << "x" << "https://detail.1688.com/offer/7.html?id=8"
+                                                           << QStringList() << "x_8";
+    QTest::newRow("an offer path without a number") << "x" << "https://detail.1688.com/offer/a7.html" << QStringList() << "x";
+    QTest::newRow("an offer path of another page") << "x" << "https://detail.1688.com/offer/7.htm" << QStringList() << "x";
 }
 
 void TestItemListing::itemFolderName()

@@ -55,6 +55,8 @@ private slots:
 
     void originalPictureAddress_data();
     void originalPictureAddress();
+    void offerOriginalPictureAddress_data();
+    void offerOriginalPictureAddress();
     void htmlTagReader_data();
     void htmlTagReader();
     void itemPictureRow_data();
@@ -367,6 +369,8 @@ void TestScrape::marketplaceOfTitle_data()
     QTest::newRow("a title with both names is Taobao, whichever comes first")
         << QStringLiteral("天猫 淘宝网") << taobao;
     QTest::newRow("neither name") << QStringLiteral("京东") << QString();
+    // 1688 has no fixed markers: only the reading of a page's real structure knows its pages.
+    QTest::newRow("a 1688 title is none of them") << QStringLiteral("电热水壶 - 阿里巴巴") << QString();
     QTest::newRow("name broken by a blank") << QStringLiteral("淘宝 网") << QString();
     QTest::newRow("empty title") << QString() << QString();
 }
@@ -523,6 +527,59 @@ void TestScrape::originalPictureAddress()
     QCOMPARE(OriginalPictureAddress(address), original);
 }
 
+void TestScrape::offerOriginalPictureAddress_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("original");
+
+    const QString stem = QStringLiteral("https://cbu01.alicdn.com/img/ibank/O1CN01abcDEF_!!2212345678-0-cib");
+    const QString jpg = stem + ".jpg";
+    QTest::newRow("the original stays") << jpg << jpg;
+    QTest::newRow("a png original stays") << stem + ".png" << stem + ".png";
+    QTest::newRow("a jpeg original stays") << stem + ".jpeg" << stem + ".jpeg";
+    QTest::newRow(".220x220.jpg") << stem + ".220x220.jpg" << jpg;
+    QTest::newRow(".310x310.jpg") << stem + ".310x310.jpg" << jpg;
+    QTest::newRow("any width and height") << stem + ".60x1200.jpg" << jpg;
+    QTest::newRow(".search.jpg") << stem + ".search.jpg" << jpg;
+    QTest::newRow(".summ.jpg") << stem + ".summ.jpg" << jpg;
+    QTest::newRow("_b.jpg after the stem") << stem + "_b.jpg" << jpg;
+    QTest::newRow("_sum.jpg after the stem") << stem + "_sum.jpg" << jpg;
+    QTest::newRow("_.webp after the stem") << stem + "_.webp" << jpg;
+    QTest::newRow("_b.jpg after the original") << jpg + "_b.jpg" << jpg;
+    QTest::newRow("_sum.jpg after the original") << jpg + "_sum.jpg" << jpg;
+    QTest::newRow("_.webp after the original") << jpg + "_.webp" << jpg;
+    QTest::newRow("_.webp after a png original") << stem + ".png_.webp" << stem + ".png";
+    QTest::newRow("_.webp after a reduced copy") << stem + ".220x220.jpg_.webp" << jpg;
+    QTest::newRow("letter case of the copy's ending") << stem + ".SEARCH.JPG" << jpg;
+    QTest::newRow("protocol-relative") << "//cbu01.alicdn.com/img/ibank/O1CN01x_!!1-0-cib.310x310.jpg"
+                                       << "//cbu01.alicdn.com/img/ibank/O1CN01x_!!1-0-cib.jpg";
+    QTest::newRow("another number before cib") << "//cbu01.alicdn.com/O1CN01x_!!1-2-cib.search.jpg"
+                                               << "//cbu01.alicdn.com/O1CN01x_!!1-2-cib.jpg";
+    QTest::newRow("a query stays behind") << stem + ".220x220.jpg?t=1#f" << jpg + "?t=1#f";
+    QTest::newRow("an unknown ending stays") << stem + ".big.jpg" << stem + ".big.jpg";
+    QTest::newRow("a size without its x stays") << stem + ".220.jpg" << stem + ".220.jpg";
+    QTest::newRow("a reduced png stays") << stem + ".220x220.png" << stem + ".220x220.png";
+    QTest::newRow("Taobao's item pictures are no offer's")
+        << "//img.alicdn.com/imgextra/i3/2201234567/O1CN01chairC_!!0-item_pic.jpg_b.jpg"
+        << "//img.alicdn.com/imgextra/i3/2201234567/O1CN01chairC_!!0-item_pic.jpg";
+    QTest::newRow("a seller that is no number") << "//cbu01.alicdn.com/O1CN01x_!!ab-0-cib.search.jpg"
+                                                << "//cbu01.alicdn.com/O1CN01x_!!ab-0-cib.search.jpg";
+    QTest::newRow("the stem only in an earlier segment")
+        << "//cbu01.alicdn.com/O1CN01x_!!1-0-cib/a.search.jpg" << "//cbu01.alicdn.com/O1CN01x_!!1-0-cib/a.search.jpg";
+    QTest::newRow("the stem only in the query") << "//h/a.jpg?x=_!!1-0-cib.search.jpg" << "//h/a.jpg?x=_!!1-0-cib.search.jpg";
+    QTest::newRow("empty") << "" << "";
+}
+
+// 1688's reduced copies give their original; every other address is OriginalPictureAddress's.
+void TestScrape::offerOriginalPictureAddress()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, original);
+
+    QCOMPARE(OfferOriginalPictureAddress(address), original);
+    QCOMPARE(OfferOriginalPictureAddress(original), original);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The tolerant item reader
 
@@ -625,7 +682,7 @@ void TestScrape::marketplaceOfPage_data()
 {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("address");
-    QTest::addColumn<QString>("market");  // "taobao", "tmall" or empty for none
+    QTest::addColumn<QString>("market");  // "taobao", "tmall", "1688" or empty for none
 
     const QString taobaoTitle = QStringLiteral("夏季连衣裙-淘宝网");
     const QString tmallTitle = QStringLiteral("夏季连衣裙-tmall.com天猫");
@@ -650,6 +707,11 @@ void TestScrape::marketplaceOfPage_data()
     QTest::newRow("another scheme") << "" << "ftp://item.taobao.com/item.htm" << "";
     QTest::newRow("no address") << "" << "" << "";
     QTest::newRow("neither title nor host") << QStringLiteral("京东") << "https://item.jd.com/1.html" << "";
+    QTest::newRow("1688 offer host") << "" << "https://detail.1688.com/offer/712345678901.html" << "1688";
+    QTest::newRow("1688 title") << QStringLiteral("电热水壶 - 阿里巴巴") << "http://127.0.0.1:8080/offer/1.html" << "1688";
+    QTest::newRow("Taobao title wins over a 1688 address")
+        << taobaoTitle << "https://detail.1688.com/offer/712345678901.html" << "taobao";
+    QTest::newRow("look-alike 1688 host") << "" << "https://x1688.com/offer/1.html" << "";
 }
 
 void TestScrape::marketplaceOfPage()
@@ -658,7 +720,10 @@ void TestScrape::marketplaceOfPage()
     QFETCH(QString, address);
     QFETCH(QString, market);
 
-    const Marketplace* expected = market == u"taobao" ? &Taobao() : market == u"tmall" ? &Tmall() : nullptr;
+    const Marketplace* expected = market == u"taobao" ? &Taobao()
+        : market == u"tmall"                          ? &Tmall()
+        : market == u"1688"                           ? &Alibaba1688()
+                                                      : nullptr;
     QCOMPARE(MarketplaceOfPage(title, address), expected);
 }
 

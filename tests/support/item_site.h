@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -66,6 +67,18 @@ public:
             else
                 serveFixture(response, "login.html", "text/html; charset=utf-8");
         });
+        // A 1688 offer: the server's page or the rendered one, and its description in GBK or
+        // UTF-8, neither declared.
+        http.Get("/detail.1688.com/offer/712345678901.html", [this](const httplib::Request& request, httplib::Response& response) {
+            record(request);
+            serveFixture(response, offerRendered_ ? "offer_1688_rendered.html" : "offer_1688_server.html",
+                         "text/html; charset=utf-8");
+        });
+        http.Get(R"(/itemcdn\.tmall\.com/1688offer/.*)", [this](const httplib::Request& request, httplib::Response& response) {
+            record(request);
+            serveFixture(response, offerDescriptionUtf8_ ? "offer_1688_desc.utf8.js" : "offer_1688_desc.gbk.js",
+                         "application/javascript");
+        });
         // Today's page: its fetched answer is an empty shell; its script builds the item a moment
         // after it loaded, from data that no reading of the answer can see.
         http.Get("/world.taobao.com/item.htm", [this](const httplib::Request& request, httplib::Response& response) {
@@ -93,7 +106,7 @@ public:
                                  .toStdString(),
                              "application/javascript;charset=GBK");
                  });
-        http.Get(R"(/(img|gw)\.alicdn\.com/.*)", [this](const httplib::Request& request, httplib::Response& response) {
+        http.Get(R"(/(img|gw|cbu01)\.alicdn\.com/.*)", [this](const httplib::Request& request, httplib::Response& response) {
             record(request);
             if (listed(failing_, request.path)) {
                 response.status = 404;
@@ -150,6 +163,12 @@ public:
     QString lazyDescription() const { return url(QStringLiteral("/world.taobao.com/item.htm?id=781234567890")); }
     // A page that builds 16 million characters of text and changes every 50 ms, with no gallery.
     QString hostile() const { return url(QStringLiteral("/world.taobao.com/item.htm?id=791234567890")); }
+    QString offer1688() const { return url(QStringLiteral("/detail.1688.com/offer/712345678901.html")); }
+
+    // The 1688 offer as the browser shows it instead of as its server sends it; its description
+    // in UTF-8 instead of GBK. Set before the first request.
+    void serveOfferRendered(bool rendered) { offerRendered_ = rendered; }
+    void serveOfferDescriptionUtf8(bool utf8) { offerDescriptionUtf8_ = utf8; }
 
     // Answers 404 for every picture whose path holds the text.
     void failPicturesWith(const std::string& text)
@@ -202,7 +221,7 @@ public:
     QByteArray rewrite(const QByteArray& bytes) const
     {
         static const QRegularExpression host(
-            QStringLiteral(R"((https?:)?((?:\\*/){2})([A-Za-z0-9.-]+\.(?:alicdn|taobao|tmall|taobaocdn)\.com)\b)"),
+            QStringLiteral(R"((https?:)?((?:\\*/){2})([A-Za-z0-9.-]+\.(?:alicdn|taobao|tmall|taobaocdn|1688)\.com)\b)"),
             QRegularExpression::CaseInsensitiveOption);
         const QString text = QString::fromLatin1(bytes);
         QString rewritten;
@@ -299,6 +318,8 @@ private:
     }
 
     int delayMs_;
+    std::atomic<bool> offerRendered_{false};
+    std::atomic<bool> offerDescriptionUtf8_{false};
     std::string jpeg_;
     std::string png_;
     std::mutex mutex_;

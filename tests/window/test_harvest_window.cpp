@@ -8,6 +8,7 @@
 #include "fake_browser.h"
 #include "fakes.h"
 #include "harvest_settings.h"
+#include "item_site.h"
 #include "network.h"
 #include "picture_type.h"
 #include "pictures.h"
@@ -150,6 +151,8 @@ private slots:
     void itemCommand();
     void itemCommandOnMarketplacePages_data();
     void itemCommandOnMarketplacePages();
+    void itemCommandOnOffer_data();
+    void itemCommandOnOffer();
     void itemCommandBothWays_data();
     void itemCommandBothWays();
     void itemCommandReadsTheLoggedInPage_data();
@@ -963,6 +966,55 @@ void HarvestWindowTest::itemCommandOnMarketplacePages()
     QCOMPARE(f.dialogs.shown.front().text, QStringLiteral("恭喜采集到宝贝的主图及颜色主图！"));
     const QString gallery = DecodeAnsi(ReadAll(f.path(QStringLiteral("Preview.html"))));
     QCOMPARE(gallery.count(QStringLiteral("[ 主图 ]")) + gallery.count(QStringLiteral("[ -1B ]")), 0);
+}
+
+void HarvestWindowTest::itemCommandOnOffer_data()
+{
+    QTest::addColumn<bool>("rendered");
+    QTest::addColumn<bool>("realStructure");
+    QTest::addColumn<int>("found");
+    QTest::newRow("the server's page: the script data") << false << true << 7;
+    QTest::newRow("the rendered page: the same rows") << true << true << 7;
+    QTest::newRow("the fixed markers know no 1688 offer") << false << false << 0;
+}
+
+// A 1688 offer read by its real structure: its main pictures, then its option pictures, at full
+// size, with the offer as Referer.
+void HarvestWindowTest::itemCommandOnOffer()
+{
+    QFETCH(bool, rendered);
+    QFETCH(bool, realStructure);
+    QFETCH(int, found);
+    ItemSite site;
+    site.serveOfferRendered(rendered);
+    HarvestSettings settings;
+    settings.tolerantItemPages = realStructure;
+    SaveHarvestSettings(settings);
+    Fixture f;
+    f.find<QLineEdit>("addressEdit")->setText(site.offer1688());
+    f.click("itemPicturesButton");
+
+    QStringList rows;
+    if (found > 0) {
+        const QString picture = site.url(QStringLiteral("/cbu01.alicdn.com/img/ibank/O1CN01kettle%1_!!2212345678-0-cib.%2"));
+        for (const char* name : {"A", "B", "C", "D", "Blk", "Wht", "Mint"}) {
+            const QString type = QByteArray(name) == "C" || QByteArray(name) == "Wht" ? QStringLiteral("png") : QStringLiteral("jpg");
+            rows.append(picture.arg(QString::fromLatin1(name), type));
+        }
+    }
+    QCOMPARE(f.column(1), rows);
+    QCOMPARE(f.find<QLabel>("hintLine")->text(), QStringLiteral("【厂家直销】304不锈钢电热水壶家用大容量 - 阿里巴巴"));
+    if (found == 0) {
+        QVERIFY(f.dialogs.shown.front().text != QStringLiteral("恭喜采集到宝贝的主图及颜色主图！"));
+        return;
+    }
+    QCOMPARE(f.dialogs.shown.front().text, QStringLiteral("恭喜采集到宝贝的主图及颜色主图！"));
+    QTemporaryDir target;
+    QCOMPARE(f.save(target).entryList(QDir::Files).size(), found);
+    for (const ItemSite::Request& request : site.requests()) {
+        if (request.path.find("/cbu01.alicdn.com/") == 0)
+            QCOMPARE(QString::fromStdString(request.referer), site.offer1688());
+    }
 }
 
 namespace {
