@@ -283,7 +283,7 @@ WrittenItem WriteItemFolder(Network& network, const ItemFolderPlan& plan, const 
                                                   writing.videosSaved(saved, network.bodyLimit(BodyKind::Video));
                                                   ended = true;
                                                   loop.quit();
-                                              }, BodyKind::Video);
+                                              }, StoreUse::Keep, BodyKind::Video);
         if (!ended)
             loop.exec(WaitFlags());
     }
