@@ -207,7 +207,10 @@ private:
             int& after = placed_[QFileInfo(path).absoluteFilePath()];
             if (after > job + 1 || PlaceCopy(stored, path, &saved.unwritten)) {
                 after = std::max(after, job + 1);
-                saved = {SaveStatus::Saved, path, result, store_.digest(stored)};
+                saved.status = SaveStatus::Saved;
+                saved.path = path;
+                saved.unwritten = {};
+                saved.digest = store_.digest(stored);
             }
         }
         done_ += int(jobs.size());

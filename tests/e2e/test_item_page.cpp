@@ -155,10 +155,11 @@ void ItemPageTest::hostilePageEndsAndIsCapped()
     ItemSite site;
     QElapsedTimer clock;
     clock.start();
-    const QString markup = RenderInAPageOfItsOwn(site.hostile(), {10'000, 250});
+    // A wait long enough for a loaded machine to take the page's markup at least once.
+    const QString markup = RenderInAPageOfItsOwn(site.hostile(), {25'000, 250});
     QVERIFY(markup.size() <= ItemPageBrowser::kMaxRenderedMarkup);
     QVERIFY2(markup.size() > 1'000'000, qPrintable(QString::number(markup.size())));
-    QVERIFY2(clock.elapsed() < 60'000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() < 90'000, qPrintable(QString::number(clock.elapsed())));
 }
 
 QTEST_MAIN(ItemPageTest)

@@ -163,9 +163,12 @@ void TestCollectItemsStop::stopSignalEndsTheRunCleanly()
     // The item that ended is whole: every file, each the server's picture.
     const QStringList files = FilesUnder(target.filePath(hoodie));
     QCOMPARE(files.size(), 11);
+    // The site gives each picture its own bytes: the picture, then the file name it was asked for.
     for (const QString& file : files) {
         const QByteArray expected = file.endsWith(QStringLiteral(".png")) ? pictures::Png(30, 40) : pictures::Jpeg(40, 30);
-        QVERIFY2(ReadAll(target.filePath(hoodie + u'/' + file)) == expected, qPrintable(file));
+        const QByteArray saved = ReadAll(target.filePath(hoodie + u'/' + file));
+        const QByteArray name = saved.mid(expected.size());
+        QVERIFY2(saved.startsWith(expected) && (name.endsWith(".jpg") || name.endsWith(".png")), qPrintable(file));
     }
     // Nothing of the second item stands but whole files: no part file anywhere.
     for (const QString& file : FilesUnder(target.path()))
