@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -116,6 +117,7 @@ void CurlMulti::add(void* easy, Done done)
         return;
     }
     running_.insert(easy, std::move(done));
+    added_ = added_ || ending_;
 }
 
 void CurlMulti::stop(void* easy, int code)
@@ -164,10 +166,30 @@ void CurlMulti::afterCurl()
         const auto [easy, code] = toStop_.takeFirst();
         end(easy, code);
     }
-    int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
-        if (message->msg == CURLMSG_DONE)
-            end(message->easy_handle, message->data.result);
+    // A request that ends often lets the next one of its host start (see HostQueue): curl starts
+    // it now, on the connection just freed, rather than after another turn of the event loop.
+    for (;;) {
+        int left = 0;
+        ending_ = true;
+        while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+            if (message->msg == CURLMSG_DONE)
+                end(message->easy_handle, message->data.result);
+        }
+        ending_ = false;
+        if (!std::exchange(added_, false) || !multi_)
+            return;
+        int running = 0;
+        ++depth_;
+        curl_multi_socket_action(multi_, CURL_SOCKET_TIMEOUT, 0, &running);
+        --depth_;
+        while (!toAdd_.isEmpty()) {
+            auto [easy, done] = toAdd_.takeFirst();
+            add(easy, std::move(done));
+        }
+        while (!toStop_.isEmpty()) {
+            const auto [easy, code] = toStop_.takeFirst();
+            end(easy, code);
+        }
     }
 }
 

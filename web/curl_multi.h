@@ -45,6 +45,8 @@ private:
     QList<std::pair<void*, Done>> toAdd_;  // added from inside curl
     QList<std::pair<void*, int>> toStop_;  // stopped from inside curl
     int depth_ = 0;  // inside curl: nothing may be added or removed now
+    bool ending_ = false;  // telling the ends of requests: what they add is started before curl waits again
+    bool added_ = false;   // a request was added while ending_
     QTimer timer_;   // the time-out curl asks for
     QTimer idle_;    // nothing runs: close the connections
 };
