@@ -153,7 +153,13 @@ void MainWindow::connectHandlers()
         return [this, method] { run([this, method] { (this->*method)(); }); };
     };
     connect(clockTimer_, &QTimer::timeout, this, &MainWindow::showClock);
-    connect(scrollTimer_, &QTimer::timeout, this, [this] { run([this] { autoScrollTick(); }, Cancel::NotOffered); });
+    connect(scrollTimer_, &QTimer::timeout, this, [this] {
+        // While the batch dialog collects, a tick does nothing at all: a command of the window
+        // would start afresh and take back the batch's cancel.
+        if (batchDialog_ && batchDialog_->running())
+            return;
+        run([this] { autoScrollTick(); }, Cancel::NotOffered);
+    });
 
     connect(ui->openAddressButton, &QPushButton::clicked, this, handler(&MainWindow::openTypedAddress));
     connect(ui->itemPicturesButton, &QPushButton::clicked, this, handler(&MainWindow::collectItemPictures));
@@ -766,5 +772,6 @@ void MainWindow::openItemBatch()
     batch.makePage = [make = services_.makeBrowser](QWidget* parent) { return make(QStringLiteral("browsingPane"), parent); };
     auto* dialog = new ItemBatchDialog(batch, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    batchDialog_ = dialog;
     dialog->open();
 }

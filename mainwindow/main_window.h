@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QMainWindow>
+#include <QPointer>
 #include <QSize>
 #include <QString>
 
@@ -15,6 +16,7 @@ class Browser;
 class CommandGate;
 class Dialogs;
 class HeldShell;
+class ItemBatchDialog;
 class ListKeeper;
 class Network;
 class PreviewReferer;
@@ -176,6 +178,7 @@ private:
     Browser* galleryPane_ = nullptr;
     Browser* picturePane_ = nullptr;
     QTimer* scrollTimer_ = nullptr;
+    QPointer<ItemBatchDialog> batchDialog_;  // the batch dialog while it is open
     QTimer* clockTimer_ = nullptr;
     QMenu* listMenu_ = nullptr;
     StatusPanels* status_ = nullptr;

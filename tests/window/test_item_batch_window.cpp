@@ -10,6 +10,7 @@
 #include "item_site.h"
 #include "window_fixture.h"
 
+#include <QComboBox>
 #include <QDirIterator>
 #include <QKeyEvent>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
+#include <QTimer>
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -69,6 +71,7 @@ private slots:
     void batchWithALoginPageAndTheItemInThePane();
     void nothingToCollect();
     void escCancelsKeepingFinishedItems();
+    void cancelHoldsWhileTheScrollTimerTicks();
 
 private:
     ItemBatchDialog* openDialog(WindowFixture& f);
@@ -253,6 +256,62 @@ void ItemBatchWindowTest::escCancelsKeepingFinishedItems()
     QPointer<ItemBatchDialog> watched(dialog);
     QTest::keyClick(addresses, Qt::Key_Escape);
     QTRY_VERIFY(watched.isNull());
+}
+
+// The window scrolls itself every 10 ms while the batch runs: the ticks reach neither the pane
+// nor a command of the window, whose start would take back the batch's cancel; the batch's cancel
+// holds, and the scrolling goes on once the batch has ended.
+void ItemBatchWindowTest::cancelHoldsWhileTheScrollTimerTicks()
+{
+    ItemSite site;
+    QTemporaryDir target;
+    WindowFixture f;
+    f.dialogs.folder = target.path();
+    f.browsingPane()->document = FakeBrowser::Document::Of({});  // a shop page to scroll
+    f.find<QComboBox>("scrollIntervalBox")->setCurrentText(QStringLiteral("10"));
+    f.click("autoScrollButton");
+    auto* scrollTimer = f.find<QTimer>("scrollTimer");
+    QVERIFY(scrollTimer->isActive());
+
+    ItemBatchDialog* dialog = openDialog(f);
+    QVERIFY(dialog);
+    int ticksDuringBatch = 0;
+    int stepsDuringBatch = 0;
+    connect(scrollTimer, &QTimer::timeout, this, [&] { ticksDuringBatch += dialog->running() ? 1 : 0; });
+    f.browsingPane()->onScroll = [&] { stepsDuringBatch += dialog->running() ? 1 : 0; };
+    QPointer<QWidget> addresses = Find<QPlainTextEdit>(dialog, "itemAddresses");
+    auto* table = Find<QTableWidget>(dialog, "itemTable");
+    // The pages of the second and third items are held back until the cancel.
+    std::atomic<bool> cancelled = false;
+    connect(&f.network, &Network::transfersCancelled, this, [&cancelled] { cancelled = true; });
+    site.onRequest = [&cancelled](const std::string&, const std::string& id) {
+        for (int wait = 0; (id == "570987654321" || id == "620123456789") && !cancelled && wait < 1000; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+    bool pressed = false;
+    connect(table->model(), &QAbstractItemModel::dataChanged, this, [&] {
+        QTableWidgetItem* state = table->item(0, ItemBatchDialog::StateColumn);
+        if (!pressed && state && state->text() == QStringLiteral("完成")) {
+            pressed = true;
+            // Ticks fall due before the Esc arrives.
+            QTimer::singleShot(100, addresses, [addresses] {
+                QCoreApplication::postEvent(addresses, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            });
+        }
+    });
+    static_cast<QPlainTextEdit*>(addresses.data())
+        ->setPlainText(QStringList{site.taobao2019(), site.tmall2018(), site.tmall2020()}.join(u'\n'));
+    QTest::mouseClick(Find<QPushButton>(dialog, "itemStart"), Qt::LeftButton);
+    QVERIFY(pressed);
+    QVERIFY(cancelled);
+    QVERIFY(ticksDuringBatch > 0);
+    QCOMPARE(stepsDuringBatch, 0);
+    QCOMPARE(table->item(1, ItemBatchDialog::StateColumn)->text(), QStringLiteral("已取消"));
+    QCOMPARE(table->item(2, ItemBatchDialog::StateColumn)->text(), QStringLiteral("已取消"));
+    QCOMPARE(QDir(target.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("2019秋冬新款加绒卫衣女宽松连帽外套_598765432101")});
+    QVERIFY(scrollTimer->isActive());  // the user's scrolling goes on after the batch
+    f.click("stopScrollButton");
 }
 
 QTEST_MAIN(ItemBatchWindowTest)
