@@ -4,6 +4,7 @@
 #include "char_masks.h"
 #include "embedded_lists.h"
 #include "html_tags.h"
+#include "item_links.h"
 #include "item_pictures.h"
 #include "js_text.h"
 #include "marketplace.h"
@@ -35,6 +36,9 @@ class TestScrape final : public QObject {
     Q_OBJECT
 
 private slots:
+    void canonicalItemAddress_data();
+    void canonicalItemAddress();
+    void itemLinksOfAListPage();
     void getBetween_data();
     void getBetween();
     void scanAddresses_data();
@@ -1262,6 +1266,81 @@ void TestScrape::itemReaderAgreesWithItsTwoPassForm()
                      reference::ReadItemPictures(page, *market).mainPictures);
         }
     }
+}
+
+void TestScrape::canonicalItemAddress_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("item");
+
+    const QString taobao = QStringLiteral("https://item.taobao.com/item.htm?id=612345678901");
+    const QString tmall = QStringLiteral("https://detail.tmall.com/item.htm?id=623456789012");
+    const QString offer = QStringLiteral("https://detail.1688.com/offer/712345678901.html");
+    QTest::newRow("the canonical form stays") << taobao << taobao;
+    QTest::newRow("tracking parameters go")
+        << QStringLiteral("https://item.taobao.com/item.htm?spm=a230r.1.14.1&id=612345678901&ns=1&abbucket=7#detail")
+        << taobao;
+    QTest::newRow("skuId is no item number")
+        << QStringLiteral("https://detail.tmall.com/item.htm?skuId=5123&id=623456789012&ali_trackid=2:mm_1") << tmall;
+    QTest::newRow("only a skuId") << QStringLiteral("https://detail.tmall.com/item.htm?skuId=5123") << QString();
+    QTest::newRow("protocol-relative") << QStringLiteral("//detail.tmall.com/item.htm?id=623456789012&scm=1007") << tmall;
+    QTest::newRow("no scheme at all") << QStringLiteral("item.taobao.com/item.htm?id=612345678901") << taobao;
+    QTest::newRow("http and capitals") << QStringLiteral("HTTP://Item.Taobao.COM/item.htm?ID=612345678901") << taobao;
+    QTest::newRow("Tmall Hong Kong is a Tmall item")
+        << QStringLiteral("https://detail.tmall.hk/item.htm?id=623456789012&spm=x") << tmall;
+    QTest::newRow("Tmall supermarket is a Tmall item")
+        << QStringLiteral("https://chaoshi.detail.tmall.com/item.htm?id=623456789012") << tmall;
+    QTest::newRow("a 1688 offer with tracking") << QStringLiteral("https://detail.1688.com/offer/712345678901.html?spm=a26")
+                                               << offer;
+    QTest::newRow("a 1688 offer without scheme") << QStringLiteral("//detail.1688.com/offer/712345678901.html") << offer;
+    QTest::newRow("a 1688 offer list is no item") << QStringLiteral("https://detail.1688.com/offer/list.html") << QString();
+    QTest::newRow("a shop") << QStringLiteral("https://shop123456.taobao.com/index.htm?spm=1") << QString();
+    QTest::newRow("a search") << QStringLiteral("https://s.taobao.com/search?q=%E8%A1%A3&id=612345678901") << QString();
+    QTest::newRow("a Tmall category") << QStringLiteral("https://list.tmall.com/search_product.htm?cat=50025135") << QString();
+    QTest::newRow("another page of the item host") << QStringLiteral("https://item.taobao.com/category.htm?id=5") << QString();
+    QTest::newRow("an item number with letters") << QStringLiteral("https://item.taobao.com/item.htm?id=61a") << QString();
+    QTest::newRow("another scheme") << QStringLiteral("javascript://item.taobao.com/item.htm?id=612345678901")
+                                    << QString();
+    QTest::newRow("a look-alike host") << QStringLiteral("https://item.taobao.com.example/item.htm?id=612345678901")
+                                       << QString();
+}
+
+void TestScrape::canonicalItemAddress()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, item);
+    QCOMPARE(CanonicalItemAddress(link), item);
+}
+
+// A shop's list page as its script builds it: links on <a>, on data-href and data-url, in script
+// data with escaped slashes and as the percent-encoded target of a click-tracking address, with
+// repeats, tracking parameters and links that are no items, of all three marketplaces.
+void TestScrape::itemLinksOfAListPage()
+{
+    const QString page = QStringLiteral(R"(<html><body>
+<a href="https://shop123456.taobao.com/category.htm?spm=1">全部宝贝</a>
+<div class="item"><a href="//item.taobao.com/item.htm?spm=a1z10.3&amp;id=612345678901&amp;ns=1">
+  <img src="//img.alicdn.com/bao/uploaded/i1/1/O1CN01a.jpg_240x240.jpg"></a></div>
+<div class="item" data-href="https://detail.tmall.com/item.htm?id=623456789012&skuId=5123"></div>
+<div class="item"><a href="https://item.taobao.com/item.htm?id=612345678901#reviews">评价</a></div>
+<li data-url="//detail.1688.com/offer/712345678901.html?spm=a26.1"></li>
+<a href="https://s.click.taobao.com/t?e=1&amp;u=https%3A%2F%2Fdetail.tmall.hk%2Fitem.htm%3Fid%3D634567890123%26spm%3D2">推广</a>
+<a href="https://s.taobao.com/search?q=%E5%8D%AB%E8%A1%A3">搜索</a>
+<script>
+var list = {"items":[{"url":"https:\/\/item.taobao.com\/item.htm?id=645678901234"},
+                     {"url":"//detail.1688.com/offer/756789012345.html"},
+                     {"url":"https:\/\/item.taobao.com\/item.htm?id=612345678901"}]};
+</script>
+<a href="https://list.tmall.com/search_product.htm?cat=1">类目</a>
+</body></html>)");
+    QCOMPARE(ItemLinksOfPage(page),
+             (QStringList{QStringLiteral("https://item.taobao.com/item.htm?id=612345678901"),
+                          QStringLiteral("https://detail.tmall.com/item.htm?id=623456789012"),
+                          QStringLiteral("https://detail.1688.com/offer/712345678901.html"),
+                          QStringLiteral("https://detail.tmall.com/item.htm?id=634567890123"),
+                          QStringLiteral("https://item.taobao.com/item.htm?id=645678901234"),
+                          QStringLiteral("https://detail.1688.com/offer/756789012345.html")}));
+    QCOMPARE(ItemLinksOfPage(QString()), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestScrape)
