@@ -2,6 +2,7 @@
 // dialog, the choice of the listed pictures, WebP to JPEG, the preview panes' Referer value and
 // the item command's small rules.
 
+#include "batch_report.h"
 #include "harvest_settings.h"
 #include "item_command.h"
 #include "marketplace.h"
@@ -44,6 +45,9 @@ class HarvestTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void batchReportCells_data();
+    void batchReportCells();
+    void batchReportRerun();
     void initTestCase();
 
     void pictureInfo_data();
@@ -1090,6 +1094,67 @@ void HarvestTest::readItemPageBothWays()
     const ItemPage real = ReadItemPage(html, address, ItemReading::RealStructure);
     QCOMPARE(real.market, marketOf(realMarket));
     QCOMPARE(real.pictures.mainPictures + real.pictures.colourPictures, realRows);
+}
+
+void HarvestTest::batchReportCells_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QByteArray>("written");
+
+    QTest::newRow("plain") << QStringLiteral("卫衣") << QByteArray("卫衣");
+    QTest::newRow("a comma is quoted") << QStringLiteral("卫衣,女") << QByteArray("\"卫衣,女\"");
+    QTest::newRow("quotes are doubled") << QStringLiteral("5\"屏") << QByteArray("\"5\"\"屏\"");
+    QTest::newRow("a line break stays inside its cell") << QStringLiteral("一\n二") << QByteArray("\"一\n二\"");
+    QTest::newRow("a formula never runs") << QStringLiteral("=HYPERLINK(\"http://x\")")
+                                          << QByteArray("\"'=HYPERLINK(\"\"http://x\"\")\"");
+    QTest::newRow("nor one that starts with a sign") << QStringLiteral("+1+1") << QByteArray("'+1+1");
+    QTest::newRow("nor an at") << QStringLiteral("@SUM(A1)") << QByteArray("'@SUM(A1)");
+    QTest::newRow("nor a minus") << QStringLiteral("-2+3") << QByteArray("'-2+3");
+    QTest::newRow("blanks at the ends are kept") << QStringLiteral(" 空格 ") << QByteArray("\" 空格 \"");
+}
+
+// A title from a page written into the report and read back: the cell as a spreadsheet sees it,
+// and the same title again.
+void HarvestTest::batchReportCells()
+{
+    QFETCH(QString, title);
+    QFETCH(QByteArray, written);
+    const ReportRow row{QStringLiteral("1"), QStringLiteral("https://item.taobao.com/item.htm?id=1"), title,
+                        QStringLiteral("完成"), QStringLiteral("5"), QStringLiteral("2"), QStringLiteral("10"),
+                        QStringLiteral("1"), QStringLiteral("卫衣_1"), QString()};
+    const QByteArray text = ReportText({row});
+    QVERIFY(text.startsWith("\xEF\xBB\xBF序号,地址,标题,状态,主图,颜色图,详情图,视频,文件夹,原因\r\n"));
+    QVERIFY2(text.contains(",https://item.taobao.com/item.htm?id=1," + written + ",完成,"), text.constData());
+    QVERIFY(text.endsWith("\r\n"));
+    QCOMPARE(ReadReport(text), QList<ReportRow>{row});
+}
+
+// A run again over the same folder updates the rows of its items and adds the new ones after them;
+// a file that is no report of ours gives no rows.
+void HarvestTest::batchReportRerun()
+{
+    const auto row = [](const char* address, const char* state) {
+        return ReportRow{QString(), QString::fromUtf8(address), QStringLiteral("t"), QString::fromUtf8(state),
+                         QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
+                         QStringLiteral("f"), QString()};
+    };
+    const QList<ReportRow> first = MergedReport({}, {row("a", "失败: 超时"), row("b", "完成")});
+    QCOMPARE(first[0][0], QStringLiteral("1"));
+    QCOMPARE(first[1][0], QStringLiteral("2"));
+    const QList<ReportRow> earlier = ReadReport(ReportText(first));
+    QCOMPARE(earlier, first);
+    const QList<ReportRow> again = MergedReport(earlier, {row("c", "完成"), row("a", "完成")});
+    QCOMPARE(again.size(), 3);
+    QCOMPARE(again[0][1], QStringLiteral("a"));
+    QCOMPARE(again[0][3], QStringLiteral("完成"));
+    QCOMPARE(again[1][1], QStringLiteral("b"));
+    QCOMPARE(again[2][1], QStringLiteral("c"));
+    QCOMPARE(again[2][0], QStringLiteral("3"));
+
+    QCOMPARE(ReadReport("name,age\r\nx,1\r\n"), QList<ReportRow>());
+    QCOMPARE(ReadReport(QByteArray()), QList<ReportRow>());
+    // A row cut short by a hand edit is brought to the columns' count.
+    QCOMPARE(ReadReport(ReportText({}) + "1,a\r\n").front().size(), kReportColumns.size());
 }
 
 QTEST_MAIN(HarvestTest)
