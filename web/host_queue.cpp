@@ -7,10 +7,14 @@ QString HostQueue::KeyOf(const QUrl& url)
     return url.scheme().toLower() + u'/' + url.host() + u':' + QString::number(url.port(-1));
 }
 
-HostQueue::Ticket HostQueue::enqueue(const QString& host, Start start)
+HostQueue::Ticket HostQueue::enqueue(const QString& host, Start start, bool urgent)
 {
     const Ticket ticket = next_++;
-    hosts_[host].waiting.push_back({ticket, std::move(start)});
+    auto& waiting = hosts_[host].waiting;
+    // After the urgent ones that wait already, before every other.
+    const auto at = urgent ? std::find_if(waiting.begin(), waiting.end(), [](const Waiting& w) { return !w.urgent; })
+                           : waiting.end();
+    waiting.insert(at, {ticket, std::move(start), urgent});
     hostOfTicket_.insert(ticket, host);
     pump(host);
     return ticket;

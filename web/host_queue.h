@@ -25,8 +25,10 @@ public:
 
     // Adds a transfer that waits for room at the host. Its start is called, and the transfer then
     // counts as running until ended(host), as soon as the host has room: before this returns when
-    // it has room now. Transfers of a host start in the order they were added.
-    Ticket enqueue(const QString& host, Start start);
+    // it has room now. Transfers of a host start in the order they were added, except that a page's
+    // (urgent: a small answer that the next pictures of a command wait for) goes before every
+    // picture that waits.
+    Ticket enqueue(const QString& host, Start start, bool urgent = false);
 
     // Takes a waiting transfer out of the queue; false when it has started already (or is unknown).
     bool withdraw(Ticket ticket);
@@ -44,6 +46,7 @@ private:
     struct Waiting {
         Ticket ticket;
         Start start;
+        bool urgent = false;
     };
     struct Host {
         int running = 0;

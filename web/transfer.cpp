@@ -100,7 +100,8 @@ private:
         slot.url = url;
         slot.host = HostQueue::KeyOf(url);
         slot.state = Slot::State::Waiting;
-        slot.ticket = network_.hostQueue().enqueue(slot.host, [this, index] { launch(index); });
+        slot.ticket = network_.hostQueue().enqueue(slot.host, [this, index] { launch(index); },
+                                                   /*urgent=*/options_.body == BodyKind::Page);
     }
 
     // The host has room for the transfer: it starts, unless the network is cancelled, when it

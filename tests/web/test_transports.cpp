@@ -411,6 +411,18 @@ void TestTransports::hostQueue()
         });
     QCOMPARE(quick.size(), 20);
     QCOMPARE(other.running(a), 0);
+    // A page goes before the pictures that wait, after the pages that wait already.
+    QList<int> order;
+    HostQueue full;
+    for (int i = 0; i < HostQueue::kHttp1Transfers; ++i)
+        full.enqueue(a, [] {});
+    full.enqueue(a, [&order] { order.append(1); });
+    full.enqueue(a, [&order] { order.append(2); });
+    full.enqueue(a, [&order] { order.append(10); }, /*urgent=*/true);
+    full.enqueue(a, [&order] { order.append(11); }, /*urgent=*/true);
+    for (int i = 0; i < 4; ++i)
+        full.ended(a);
+    QCOMPARE(order, (QList<int>{10, 11, 1, 2}));
     queue.sawHttp2(a);
     QCOMPARE(queue.running(a), HostQueue::kHttp2Transfers);
     QCOMPARE(started.size(), 1 + HostQueue::kHttp2Transfers + 1);  // b's, a's hundred and the withdrawn one left out
