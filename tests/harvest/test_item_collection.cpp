@@ -105,6 +105,7 @@ private slots:
     void videoThatIsNoMp4OrTooLarge();
     void secondItemOfTheSameTitleTakesANewFolder();
     void batchRunsItemsAtOnceAndEndsThemInOrder();
+    void batchTellsEachItemWhenWhole();
     void batchPassesLinksAndLetsStoredPicturesGo();
     void fallbackReadsTheRenderedPage();
     void fallbackThatFindsNothingFails();
@@ -618,6 +619,41 @@ void TestItemCollection::batchRunsItemsAtOnceAndEndsThemInOrder()
     QCOMPARE(QFileInfo(items[3].folder).fileName(), QStringLiteral("2020新款真皮小方包女斜挎包_620123456789 (2)"));
     QCOMPARE(FilesUnder(items[0].folder), FilesUnder(items[3].folder));
 
+}
+
+// Before, an item page that answered 404 went to the browser fallback, and a row waited for the
+// rows before it to end before it told that its files were whole.
+void TestItemCollection::batchTellsEachItemWhenWhole()
+{
+    ItemSite& site = *site_;
+    TestServer gone;  // answers 404 to every path
+    QTemporaryDir target;
+    // The first picture of the first item is slow.
+    std::atomic<int> bagPictures = 0;
+    site.onRequest = [&bagPictures](const std::string& path, const std::string&) {
+        if (path.find("O1CN01bag") != std::string::npos && bagPictures++ == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    };
+    QStringList rendered;
+    const RenderItemPage render = [&rendered](const QString& address) {
+        rendered.append(address);
+        return QString();
+    };
+    const QStringList addresses{site.tmall2020(), gone.url(QStringLiteral("/item.htm?id=1")), site.taobao2019()};
+    QList<int> whole, finished;
+    ItemBatchObserver observer;
+    observer.whole = [&whole](int index, const CollectedItem&) { whole.append(index); };
+    observer.finished = [&finished](int index, const CollectedItem&) { finished.append(index); };
+    const QList<CollectedItem> items = CollectItems({network_.get(), render}, addresses, target.path(), observer);
+    site.onRequest = {};
+
+    QCOMPARE(whole, (QList<int>{1, 2, 0}));
+    QCOMPARE(finished, (QList<int>{0, 1, 2}));
+    QCOMPARE(items.size(), 3);
+    QCOMPARE(items[1].failure, QStringLiteral("页面未能打开（404）"));
+    QCOMPARE(CollectedItemState(items[1]), QStringLiteral("失败: 页面未能打开（404）"));
+    QVERIFY(rendered.isEmpty());
+    QVERIFY2(items[0].complete() && items[2].complete(), qPrintable(CollectedItemLine(items[0]) + CollectedItemLine(items[2])));
 }
 
 // A symbolic link to nothing under an item's folder name failed the item ("无法创建文件夹"): the
