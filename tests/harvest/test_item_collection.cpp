@@ -3,6 +3,7 @@
 // 127.0.0.1, the browser fallback over a fake browser, and the batch's texts.
 
 #include "fake_browser.h"
+#include "item_address.h"
 #include "item_batch.h"
 #include "item_collector.h"
 #include "item_folder.h"
@@ -120,6 +121,8 @@ private slots:
     void pageBrowserReadsOnlyChangesAndAtMostItsLimit();
     void batchAddresses_data();
     void batchAddresses();
+    void completedItemAddress_data();
+    void completedItemAddress();
     void batchTexts();
 
 private:
@@ -920,11 +923,47 @@ void TestItemCollection::batchAddresses_data()
         << QStringList{QStringLiteral("https://a.example/1"), QStringLiteral("http://b.example/2")}
         << QStringLiteral("2 个宝贝");
     QTest::newRow("blank lines, repeats and other lines dropped and counted")
-        << QStringLiteral("https://a.example/1\n\n   \nhttps://a.example/1\nftp://x/y\nitem.taobao.com/item.htm\n"
+        << QStringLiteral("https://a.example/1\n\n   \nhttps://a.example/1\nftp://x/y\nshop.example.com/item.htm\n"
                           "javascript:alert(1)\nHTTPS://C.example/3")
         << QStringList{QStringLiteral("https://a.example/1"), QStringLiteral("HTTPS://C.example/3")}
         << QStringLiteral("2 个宝贝（已去掉空行 2 行、重复 1 行、非网址 3 行）");
     QTest::newRow("nothing") << QString() << QStringList{} << QStringLiteral("0 个宝贝");
+    // Before, an address pasted without its scheme was dropped as no web address.
+    QTest::newRow("marketplace addresses without their scheme take https")
+        << QStringLiteral("item.taobao.com/item.htm?id=1\n detail.1688.com/offer/2.html\nhttps://item.taobao.com/item.htm?id=1")
+        << QStringList{QStringLiteral("https://item.taobao.com/item.htm?id=1"), QStringLiteral("https://detail.1688.com/offer/2.html")}
+        << QStringLiteral("2 个宝贝（已去掉重复 1 行）");
+}
+
+void TestItemCollection::completedItemAddress_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("address");
+    QTest::newRow("taobao without a scheme")
+        << "item.taobao.com/item.htm?id=598765432101" << "https://item.taobao.com/item.htm?id=598765432101";
+    QTest::newRow("tmall without a scheme") << "detail.tmall.com/item.htm?id=1&skuId=2"
+                                            << "https://detail.tmall.com/item.htm?id=1&skuId=2";
+    QTest::newRow("1688 offer without a scheme") << "detail.1688.com/offer/612345678901.html"
+                                                 << "https://detail.1688.com/offer/612345678901.html";
+    QTest::newRow("host in capitals, blanks around") << "  Item.Taobao.COM/item.htm?id=1 "
+                                                     << "https://Item.Taobao.COM/item.htm?id=1";
+    QTest::newRow("a query right after the host") << "detail.tmall.com?id=1" << "https://detail.tmall.com?id=1";
+    QTest::newRow("copied from markup, scheme-relative") << "//item.taobao.com/item.htm?id=1"
+                                                         << "https://item.taobao.com/item.htm?id=1";
+    QTest::newRow("with a scheme, as it is") << "http://item.taobao.com/item.htm?id=1" << "http://item.taobao.com/item.htm?id=1";
+    QTest::newRow("a host alone stays") << "item.taobao.com" << "item.taobao.com";
+    QTest::newRow("a fragment alone after the host stays") << "item.taobao.com#x" << "item.taobao.com#x";
+    QTest::newRow("another shop's host stays") << "shop.example.com/item.htm?id=1" << "shop.example.com/item.htm?id=1";
+    QTest::newRow("a look-alike host stays") << "item.taobao.com.evil.example/x" << "item.taobao.com.evil.example/x";
+    QTest::newRow("a host with a port stays") << "item.taobao.com:8080/item.htm" << "item.taobao.com:8080/item.htm";
+    QTest::newRow("another scheme stays") << "javascript://item.taobao.com/%0aalert(1)" << "javascript://item.taobao.com/%0aalert(1)";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestItemCollection::completedItemAddress()
+{
+    QFETCH(QString, text);
+    QTEST(CompletedItemAddress(text), "address");
 }
 
 void TestItemCollection::batchAddresses()
