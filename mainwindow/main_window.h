@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Browser;
 class CommandGate;
@@ -142,7 +143,7 @@ private:
     void showGallery();
     void showFullSizePictures();
     // False when cancelled: the gallery pane then keeps what it shows.
-    bool WriteGalleryPage();
+    std::optional<QList<PictureProbe>> WriteGalleryPage();
     void WriteFullSizePage();
     void WritePicturePage(const QString& address);
 
