@@ -5,45 +5,137 @@
 #include <QCommandLineParser>
 
 #include <algorithm>
+#include <array>
+
+namespace {
+
+// Qt's own options that take a value in the next argument (QGuiApplication and QApplication read them).
+constexpr std::array kQtOptionsWithValue{
+    u"platform", u"platformpluginpath", u"platformtheme", u"plugin", u"qwindowgeometry", u"qwindowicon",
+    u"qwindowtitle", u"session", u"style", u"stylesheet", u"display", u"geometry", u"font", u"fn",
+    u"background", u"bg", u"foreground", u"fg", u"button", u"btn", u"name", u"title", u"visual", u"ncols",
+    u"im", u"qmljsdebugger", u"translation"};
+// Qt's own options that stand alone.
+constexpr std::array kQtFlags{u"reverse", u"widgetcount", u"nograb", u"dograb", u"sync", u"cmap", u"testability"};
+// The browser engine's switches that users pass without --webEngineArgs, alone or with "=value".
+constexpr std::array kEngineSwitches{
+    u"disable-gpu", u"disable-gpu-compositing", u"no-sandbox", u"single-process", u"in-process-gpu",
+    u"enable-logging", u"disable-logging", u"log-level", u"v", u"vmodule", u"remote-debugging-port",
+    u"remote-allow-origins", u"disable-features", u"enable-features", u"use-gl", u"use-angle",
+    u"ignore-gpu-blocklist", u"force-device-scale-factor", u"proxy-server", u"no-proxy-server", u"lang",
+    u"touch-events", u"disable-web-security", u"user-agent", u"enable-gpu-rasterization",
+    u"disable-software-rasterizer", u"ozone-platform"};
+
+template <std::size_t N>
+bool Among(const std::array<const char16_t*, N>& names, QStringView name)
+{
+    return std::any_of(names.begin(), names.end(), [name](const char16_t* known) { return name == QStringView(known); });
+}
+
+constexpr auto kOwnFlags = std::array{u"-h", u"--help", u"--help-all", u"-v", u"--version", u"--verbose"};
+
+} // namespace
+
+QString UnknownOption(const QStringList& arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == u"--webEngineArgs" || argument == u"--")
+            return {};  // what follows is the engine's, or no option at all
+        if (!argument.startsWith(u'-') || argument.size() == 1)
+            continue;  // an address, a folder
+        if (Among(kOwnFlags, argument))
+            continue;
+        if (argument == u"--collect-items") {
+            ++i;  // its folder
+            continue;
+        }
+        if (argument.startsWith(u"--collect-items="))
+            continue;
+        // Qt reads its options with one dash or two, the value after a space or an equals sign.
+        const QStringView bare = QStringView(argument).mid(argument.startsWith(u"--") ? 2 : 1);
+        const QStringView name = bare.left(bare.indexOf(u'='));
+        const bool hasValue = bare.contains(u'=');
+        if (Among(kQtOptionsWithValue, name)) {
+            if (!hasValue)
+                ++i;
+            continue;
+        }
+        if (Among(kQtFlags, name))
+            continue;
+        if (argument.startsWith(u"--") && Among(kEngineSwitches, name))
+            continue;
+        return argument;
+    }
+    return {};
+}
+
+QString UsageText(const QString& applicationName)
+{
+    return QStringLiteral(
+               "Usage: %1 [options]\n"
+               "用法：%1 [选项]\n"
+               "       %1 --collect-items FOLDER ADDRESS...\n"
+               "\n"
+               "Vantiro图片采集器：采集、预览并保存网页及淘宝、天猫、1688 宝贝的图片。\n"
+               "Vantiro图片采集器 — collects, previews and saves the pictures of web pages and of Taobao, Tmall or "
+               "1688 items.\n"
+               "\n"
+               "选项 / Options:\n"
+               "  -h, --help                显示本帮助并退出。\n"
+               "                            Displays this help and exits.\n"
+               "  -v, --version             显示版本并退出。\n"
+               "                            Displays the version and exits.\n"
+               "  --collect-items <folder>  不打开窗口，采集后面各地址的整个宝贝（主图、颜色图、详情图和视频），\n"
+               "                            每个宝贝放进 <folder> 中自己的文件夹；每个宝贝一行，最后一行汇总。\n"
+               "                            退出码：全部完成为 0，否则为 1，用法错误为 2。\n"
+               "                            Collects the whole items at the addresses that follow, without the\n"
+               "                            window: each item's main, colour and description pictures and its\n"
+               "                            video, in a folder of its own inside <folder>. One line per item, then\n"
+               "                            a summary; exits with 0 when every item gave its main pictures and\n"
+               "                            every file it listed, 1 otherwise, 2 for bad usage.\n"
+               "  --verbose                 显示浏览器引擎启动时的信息。\n"
+               "                            Shows the browser engine's start-up lines.\n"
+               "\n"
+               "Qt 的选项（-platform、-style 等）和浏览器引擎的常用选项（--disable-gpu 等）照常传递；\n"
+               "浏览器引擎的其他选项写在 --webEngineArgs 之后。\n"
+               "Qt's options (-platform, -style, ...) and the browser engine's common ones (--disable-gpu, ...)\n"
+               "are passed on; the engine's other options go after --webEngineArgs.\n")
+        .arg(applicationName);
+}
 
 CommandLineOutcome ReadCommandLine(const QStringList& arguments, const QString& applicationName,
                                    const QString& version)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Vantiro图片采集器 — collects, previews and saves the pictures of web pages and of Taobao or "
-                       "Tmall items.\nQt's options (-platform, -style, ...) and the browser engine's (--disable-gpu, "
-                       "...) are passed on."));
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption showVersion = parser.addVersionOption();
-    const QCommandLineOption collectItems(
-        QStringLiteral("collect-items"),
-        QStringLiteral("Collects the whole items at the addresses that follow, without the window: each item's main, "
-                       "colour and description pictures and its video, in a folder of its own inside <folder>. One "
-                       "line per item, then a summary; exits with 0 when every item gave its main pictures and every "
-                       "file it listed, 1 otherwise, 2 for bad usage."),
-        QStringLiteral("folder"));
-    parser.addOption(collectItems);
-    // Options of Qt and of the browser engine are not ours to refuse: the result of parse() is not an error here.
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
+    const QCommandLineOption helpAll(QStringLiteral("help-all"), QString());
+    const QCommandLineOption showVersion({QStringLiteral("v"), QStringLiteral("version")}, QString());
+    const QCommandLineOption collectItems(QStringLiteral("collect-items"), QString(), QStringLiteral("folder"));
+    const QCommandLineOption verbose(QStringLiteral("verbose"), QString());
+    parser.addOptions({help, helpAll, showVersion, collectItems, verbose});
+    // Options of Qt and of the browser engine are not the parser's to refuse: UnknownOption judges them.
     parser.parse(arguments);
 
     CommandLineOutcome outcome;
+    outcome.verbose = parser.isSet(verbose);
     const auto badUsage = [&](const QString& why) {
         outcome.startWindow = false;
         outcome.exitCode = 2;
         outcome.standardError = applicationName + QStringLiteral(": ") + why + QStringLiteral("\nUsage: ")
             + applicationName + QStringLiteral(" --collect-items FOLDER ADDRESS...\n");
     };
-    // --help-all would add Qt's own options, which only a running application can list: it gets the same text.
-    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+    if (parser.isSet(help) || parser.isSet(helpAll)) {
         outcome.startWindow = false;
-        QString text = parser.helpText();
-        // Without a running application the parser cannot know the program's name for its usage line.
-        text.replace(QStringLiteral("<executable_name>"), applicationName);
-        outcome.standardOutput = text;
+        outcome.standardOutput = UsageText(applicationName);
     } else if (parser.isSet(showVersion)) {
         outcome.startWindow = false;
         outcome.standardOutput = applicationName + QLatin1Char(' ') + version + QLatin1Char('\n');
+    } else if (const QString unknown = UnknownOption(arguments); !unknown.isEmpty()) {
+        outcome.startWindow = false;
+        outcome.exitCode = 2;
+        outcome.standardError = QStringLiteral("%1: 未知选项 / unknown option: %2\n\n").arg(applicationName, unknown)
+            + UsageText(applicationName);
     } else if (parser.isSet(collectItems) || std::any_of(arguments.cbegin() + std::min<qsizetype>(1, arguments.size()), arguments.cend(),
                                                          [](const QString& argument) {
                                                              return argument == u"--collect-items";

@@ -16,12 +16,23 @@ struct CommandLineOutcome
     bool collectItems = false;
     QString itemFolder;
     QStringList itemAddresses;
+
+    // --verbose: the browser engine's start-up lines are printed as it writes them.
+    bool verbose = false;
 };
 
 // Reads the program's arguments (the program's own name first). --help/-h/--help-all and --version/-v are answered
-// here, without a window or a display, and so is a --collect-items without a folder or addresses, or with an argument
-// after it that is no http or https address (exit status 2). Every other argument is left to Qt and to the browser
-// engine, which take options of their own (-platform, -style, --disable-gpu, ...), so an unknown one still starts the
-// window.
+// here, without a window or a display, in Chinese and English (UsageText), and so is a --collect-items without a
+// folder or addresses, or with an argument after it that is no http or https address (exit status 2). Qt's own
+// options (-platform xcb, -style Fusion, ...), the browser engine's common switches (--disable-gpu, ...) and every
+// argument after --webEngineArgs are passed on; any other option (a misspelt one) is refused with the usage on the
+// standard error and exit status 2, before any window opens.
 CommandLineOutcome ReadCommandLine(const QStringList& arguments, const QString& applicationName,
                                    const QString& version);
+
+// The options of the program, each told in Chinese and in English, as --help prints them.
+QString UsageText(const QString& applicationName);
+
+// The first of the arguments (the program's name left out) that is an option neither of the program, nor of Qt,
+// nor of the browser engine as above; empty when there is none.
+QString UnknownOption(const QStringList& arguments);

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QQuickWindow>
 #include <QStandardPaths>
 #include <QVBoxLayout>
@@ -29,6 +30,21 @@ namespace {
 void WriteLine(std::FILE* stream, const QString& line)
 {
     PrintLine(stream, line);
+}
+
+// Whether the folder stands or could be made: its nearest existing folder above is a folder that
+// may be written in.
+bool FolderCanBeMade(const QString& folder)
+{
+    const QString target = QDir::cleanPath(QDir(folder).absolutePath());
+    QFileInfo at(target);
+    while (!at.exists()) {
+        const QFileInfo above(at.absolutePath());
+        if (above.absoluteFilePath() == at.absoluteFilePath())
+            return false;
+        at = above;
+    }
+    return at.isDir() && (at.absoluteFilePath() == target || at.isWritable());
 }
 
 } // namespace
@@ -47,7 +63,8 @@ int RunItemCollection(int& argc, char* argv[], const QString& folder, const QStr
     QApplication::setOrganizationName(QStringLiteral("Vantiro"));
     QApplication::setApplicationVersion(QStringLiteral(DUDEDA_VERSION));
 
-    if (!QDir().mkpath(folder)) {
+    // The folder is made with the first item written into it; one that could never be made is told now.
+    if (!FolderCanBeMade(folder)) {
         WriteLine(stderr, QStringLiteral("dudeda: cannot create the folder %1").arg(QDir::toNativeSeparators(folder)));
         return 1;
     }
@@ -81,7 +98,11 @@ int RunItemCollection(int& argc, char* argv[], const QString& folder, const QStr
         },
         network, waits);
 
-    const ItemCollectorServices services{&network, [&pages](const QString& address) { return pages.render(address); }};
+    const ItemCollectorServices services{&network, [&pages](const QString& address) {
+        // The browser page may take half a minute: the terminal is told what it waits for.
+        WriteLine(stderr, QStringLiteral("正在用浏览器读取 ") + address);
+        return pages.render(address);
+    }};
     ItemBatchObserver observer;
     observer.finished = [](int, const CollectedItem& item) { WriteLine(stdout, CollectedItemLine(item)); };
     // Ctrl-C and SIGTERM cancel the batch: the items that ended keep their files, and the run

@@ -5,6 +5,7 @@
 #include "command_line.h"
 #include "cookie_jar.h"
 #include "cookie_mirror.h"
+#include "engine_log.h"
 #include "dialogs.h"
 #include "item_collection_run.h"
 #include "network.h"
@@ -28,6 +29,7 @@ int main(int argc, char* argv[])
         arguments << QString::fromLocal8Bit(argv[i]);
     const CommandLineOutcome command =
         ReadCommandLine(arguments, QStringLiteral("dudeda"), QStringLiteral(DUDEDA_VERSION));
+    QuietEngineStartUp(command.verbose);
     if (command.collectItems)
         return RunItemCollection(argc, argv, command.itemFolder, command.itemAddresses);
     if (!command.startWindow) {

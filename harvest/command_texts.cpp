@@ -1,6 +1,9 @@
 #include "command_texts.h"
 
 #include "failure_reasons.h"
+#include "web_address.h"
+
+#include <algorithm>
 
 QString HarvestMessage(const QString& thresholdText, int count, const QList<TransferResult>& failures)
 {
@@ -80,8 +83,21 @@ QString StatusWords(int status)
 
 QString ItemMessage(const ItemOutcome& outcome)
 {
-    if (outcome.found > 0)
-        return QStringLiteral("恭喜采集到宝贝的主图及颜色主图！");
+    if (outcome.found > 0) {
+        const auto failed = outcome.failures.size();
+        QString message;
+        if (failed == 0)
+            message = QStringLiteral("恭喜采集到宝贝的主图及颜色主图！");
+        else if (failed >= outcome.found)
+            message = QStringLiteral("列出了宝贝的 %1 张主图及颜色图，但一张也没有下载到。").arg(outcome.found);
+        else
+            message = QStringLiteral("采集到宝贝的主图及颜色主图，%1 张中有 %2 张下载到。").arg(outcome.found).arg(outcome.found - failed);
+        if (failed > 0)
+            message += QStringLiteral("\n有 %1 张图片下载失败%2。").arg(QString::number(failed), FailureReasonsNote(outcome.failures));
+        if (outcome.betterWithRealStructure)
+            message += u'\n' + RealStructureHintLine();
+        return message;
+    }
     const QString none = QStringLiteral("没有采集到主图及颜色图。");
     if (outcome.tooLarge)
         return QStringLiteral("宝贝页面太大，未能读取，") + none;
@@ -109,4 +125,19 @@ QString ItemMessage(const ItemOutcome& outcome)
 QString NotWebAddressMessage()
 {
     return QStringLiteral("请输入 http:// 或 https:// 开头的宝贝地址");
+}
+
+bool ItemRowsLookIncomplete(const QStringList& addresses, const QList<QSize>& pixels)
+{
+    constexpr int kSmallestPicture = 100;
+    const bool noAddress = std::any_of(addresses.begin(), addresses.end(), [](const QString& a) { return !IsWebAddress(a); });
+    const bool small = std::any_of(pixels.begin(), pixels.end(), [](const QSize& size) {
+        return size.isValid() && (size.width() < kSmallestPicture || size.height() < kSmallestPicture);
+    });
+    return noAddress || small;
+}
+
+QString RealStructureHintLine()
+{
+    return QStringLiteral("这个页面按实际结构读取可得到更完整的结果（设置 › 采集设置… › 宝贝页面按实际结构读取）。");
 }

@@ -4,6 +4,7 @@
 #include "transfer_result.h"
 
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -42,13 +43,26 @@ struct ItemOutcome {
     bool loginPage = false;  // a login or verification page came instead of the item's
     bool itemPage = false;   // a page of Taobao or Tmall, by its title (or address)
     bool readsPane = false;  // the setting that reads the browsing pane's page of the same item is on
+    QList<TransferResult> failures;      // the listed pictures that could not be fetched
+    bool betterWithRealStructure = false;  // the rows look like those of a page read by fixed markers
 };
 
 // The item command's closing message: the pictures found, or why there are none: no connection
 // (with the transport's reason), the server's error status, a page cut short or too large, a
 // login or verification page, a page of neither marketplace (with addresses to follow), or an
-// item page without the pictures.
+// item page without the pictures. Pictures listed but not fetched are counted by reason on a line
+// of their own ("有 7 张图片下载失败（7 张域名无法解析）。"), and the congratulation is only for a
+// list whose pictures all came; a last line points to reading item pages by their real structure
+// when that would give a fuller result.
 QString ItemMessage(const ItemOutcome& outcome);
+
+// Whether the item command's rows look like those of a page that reading by its real structure
+// reads better: an address that is no web address, or a picture less than 100 pixels wide or high
+// (pixels: each row's size; an invalid size is unknown and counts as large enough).
+bool ItemRowsLookIncomplete(const QStringList& addresses, const QList<QSize>& pixels);
+
+// The closing message's line that points to the setting of item pages read by their structure.
+QString RealStructureHintLine();
 
 // The item command with an address that is no web address: what to type instead.
 QString NotWebAddressMessage();

@@ -1,5 +1,6 @@
 #include "item_batch.h"
 
+#include "item_address.h"
 #include "web_address.h"
 
 #include <QDir>
@@ -10,7 +11,7 @@ BatchAddresses ReadBatchAddresses(const QString& text)
     BatchAddresses batch;
     QSet<QString> seen;
     for (const QString& raw : text.split(QLatin1Char('\n'))) {
-        const QString line = raw.trimmed();
+        const QString line = CompletedItemAddress(raw);
         if (line.isEmpty()) {
             ++batch.blank;
         } else if (!IsWebAddress(line)) {

@@ -8,7 +8,8 @@
 
 // The addresses of a batch as the user typed them, one a line.
 struct BatchAddresses {
-    QStringList addresses;  // the http and https addresses, blanks trimmed, each once, in order
+    QStringList addresses;  // the http and https addresses, blanks trimmed, each once, in order; a marketplace's
+                            // item address without its scheme takes https (CompletedItemAddress)
     int blank = 0;          // blank lines dropped
     int repeated = 0;       // lines dropped as repeats of an earlier address
     int notWeb = 0;         // lines dropped as no http or https address

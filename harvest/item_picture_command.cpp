@@ -3,7 +3,9 @@
 #include "browser.h"
 #include "command_texts.h"
 #include "harvest_settings.h"
+#include "item_address.h"
 #include "item_findings.h"
+#include "picture_info.h"
 #include "web_address.h"
 #include "web_page.h"
 
@@ -12,9 +14,10 @@ ItemPictureCommand::ItemPictureCommand(Network& network, Browser& pane, ItemPage
 {
 }
 
-CommandEnd ItemPictureCommand::run(const QString& address)
+CommandEnd ItemPictureCommand::run(const QString& typed)
 {
-    if (!IsWebAddress(address.trimmed())) {
+    const QString address = CompletedItemAddress(typed);
+    if (!IsWebAddress(address)) {
         calls_.tell(NotWebAddressMessage());  // nothing fetched: the list stays
         return CommandEnd::Nothing;
     }
@@ -30,12 +33,22 @@ CommandEnd ItemPictureCommand::run(const QString& address)
 
     const ListRows rows = ItemRows(found.pictures);
     calls_.fillList(rows, found.source);
-    if (!calls_.writeGallery())
+    const std::optional<QList<PictureProbe>> probes = calls_.writeGallery();
+    if (!probes)
         return CommandEnd::Cancelled;
     calls_.showList();
 
     ItemOutcome outcome = found.outcome;
     outcome.found = int(rows.addresses.size());
+    QList<QSize> pixels;
+    for (const PictureProbe& probe : *probes) {
+        if (probe.size < 0)
+            outcome.failures.append(probe.result);
+        else
+            pixels.append(ReadPictureFileInfo(probe.path).size);
+    }
+    // A hint only: the rows stay as the fixed markers found them.
+    outcome.betterWithRealStructure = !realStructure && ItemRowsLookIncomplete(rows.addresses, pixels);
     calls_.tell(ItemMessage(outcome));
     return CommandEnd::Done;
 }

@@ -155,6 +155,8 @@ private:
             // A stage that ends at once (nothing to fetch) lets the item, or the next, go on.
             if (item->stage != before)
                 again_ = true;
+            if (item->stage == Stage::Ended && before != Stage::Ended && observer_.whole)
+                observer_.whole(item->index, item->collected);
             earlierNamed = earlierNamed && item->stage != Stage::Page && item->stage != Stage::Description
                            && item->stage != Stage::Naming;
         }
@@ -224,6 +226,13 @@ private:
     void read(Item& item)
     {
         CollectedItem& collected = item.collected;
+        // An error status is the server's answer: no browser reads an item out of it.
+        if (const int status = item.page.result.status; status >= 400 && !stopped(item)) {
+            item.page.body.clear();
+            collected.failure = QStringLiteral("页面未能打开（%1）").arg(status);
+            item.stage = Stage::Ended;
+            return;
+        }
         const QString fetched = item.page.tooLarge ? QString() : DecodePageText(item.page.body, item.page.contentType);
         item.page.body.clear();
         item.listing = ReadItemListing(fetched, collected.address);

@@ -17,6 +17,9 @@ struct ItemBatchObserver {
     std::function<void(int index, const CollectedItem& item)> listed;
     // Files of the item done so far, of how many.
     std::function<void(int index, int done, int total)> progress;
+    // The item's files are whole, or it failed or was cancelled: told the moment it is so, also
+    // while an item before it still runs.
+    std::function<void(int index, const CollectedItem& item)> whole;
     // The item ended; items end in order, each after the one before it.
     std::function<void(int index, const CollectedItem& item)> finished;
 };
@@ -30,7 +33,9 @@ inline constexpr int kItemsUnderWay = 3;
 // soon as it is read, beside those of the items before it. The network's limits hold for all of
 // them together. The items still come out in order: each begins, is given its folder's name and
 // ends after the one before it (a folder name given to an earlier item counts as taken). The
-// browser fallback reads one page at a time while the others' transfers go on. A cancel of the
+// browser fallback reads one page at a time while the others' transfers go on; it is for a page
+// that came without the item (a login or verification page, a shell that script fills), never
+// for an error status, which fails the item at once. A cancel of the
 // network's transfers ends the items under way early (cancelled) and begins no more; what is saved
 // by then stays. Returns the items that ended, in order: all of them unless cancelled.
 QList<CollectedItem> CollectItems(const ItemCollectorServices& services, const QStringList& addresses,

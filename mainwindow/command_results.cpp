@@ -38,7 +38,10 @@ QString SaveMessage(const QList<SavedPicture>& saved, qsizetype skippedAddresses
     });
     if (unwritten != saved.end())
         message += u'\n' + UnwrittenText(unwritten->unwritten) + u'。';
-    if (const auto notPictures = count(SaveStatus::NotPicture) + skippedAddresses)
+    if (skippedAddresses > 0)
+        message += QStringLiteral("\n有 %1 张图片的地址中没有 jpg、gif 或 png，按规则未保存"
+                                  "（开启「按实际格式保存全部图片」可全部保存）。").arg(skippedAddresses);
+    if (const auto notPictures = count(SaveStatus::NotPicture))
         message += QStringLiteral("\n有 %1 个地址不是图片，已跳过。").arg(notPictures);
     if (tooLargeWebps > 0)
         message += QStringLiteral("\n有 %1 张 WebP 图片超过 1 亿像素，未转为 JPG，已按 WebP 保存。").arg(tooLargeWebps);

@@ -23,7 +23,8 @@ QList<SaveJob> NumberedSaveJobs(const QStringList& addresses, const QString& sav
 
 // The save's closing message, with a line for each kind of problem among the results (the line of
 // the failed pictures counts them by reason, "有 2 张图片未能保存（1 张 404，1 张过大）。", and the
-// first file that could not be written is named with the system's words for why): addresses
-// left out for their name count among those that are no picture, and a line tells the WebP pictures
-// that stayed WebP because they are too large to convert.
+// first file that could not be written is named with the system's words for why); the rows left
+// out for their address's name (skippedAddresses) are told apart from the addresses whose bytes
+// are no picture, with the setting that saves them; and a line tells the WebP pictures that
+// stayed WebP because they are too large to convert.
 QString SaveMessage(const QList<SavedPicture>& saved, qsizetype skippedAddresses = 0, int tooLargeWebps = 0);

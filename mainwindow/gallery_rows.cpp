@@ -6,6 +6,6 @@ QList<preview::GalleryRow> GalleryRows(const QStringList& addresses, const QList
 {
     QList<preview::GalleryRow> rows;
     for (qsizetype i = 0; i < addresses.size(); ++i)
-        rows.append({addresses[i], FormatSizeText(sizes[i])});
+        rows.append({addresses[i], sizes[i] < 0 ? QStringLiteral("下载失败") : FormatSizeText(sizes[i])});
     return rows;
 }

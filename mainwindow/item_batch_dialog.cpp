@@ -185,7 +185,8 @@ void ItemBatchDialog::showItem(int row, const CollectedItem& item, const QString
     for (int part = 0; part < kItemPartCount; ++part)
         set(MainColumn + part, counted ? PartCountText(item.counts[std::size_t(part)]) : QString());
     set(StateColumn, state);
-    table_->item(row, StateColumn)->setToolTip(item.problems.join(QLatin1Char('\n')));
+    // A reason too long for the column is read whole in the tip, with every problem after it.
+    table_->item(row, StateColumn)->setToolTip((QStringList{state} + item.problems).join(QLatin1Char('\n')));
 }
 
 void ItemBatchDialog::start()
@@ -238,7 +239,8 @@ void ItemBatchDialog::start()
     observer.progress = [&](int row, int done, int files) {
         setSteps(row, files > 0 ? done * kStepsPerItem / files : 0);
     };
-    observer.finished = [&](int row, const CollectedItem& item) {
+    // A row tells its end as soon as its files are whole, whatever the rows before it do.
+    observer.whole = [&](int row, const CollectedItem& item) {
         showItem(row, item, CollectedItemState(item));
         setSteps(row, kStepsPerItem);
     };

@@ -15,6 +15,7 @@
 #include "list_rules.h"
 #include "network.h"
 #include "new_folder.h"
+#include "number_boxes.h"
 #include "outcome_texts.h"
 #include "page_harvest_command.h"
 #include "picture_list.h"
@@ -26,7 +27,6 @@
 #include "settings_dialog.h"
 #include "shell.h"
 #include "status_panels.h"
-#include "str_to_int.h"
 #include "text_file.h"
 #include "throttled_progress.h"
 #include "ui_main_window.h"
@@ -462,12 +462,12 @@ void MainWindow::autoScrollStep()
     if (!scrollTimer_->isActive())
         scrollTimer_->start();
     try {
-        const int interval = StrToInt(ui->scrollIntervalBox->currentText());
+        const int interval = NumberBoxValue(NumberBox::ScrollSpeed, ui->scrollIntervalBox->currentText());
         if (interval != scrollTimer_->interval())
             scrollTimer_->setInterval(interval);
         if (!RequireHtmlDocument(*browsingPane_, /*briefly=*/true))
             return;  // nothing loaded yet: nothing to scroll
-        browsingPane_->scrollBy(0, StrToInt(ui->scrollStepEdit->text()));
+        browsingPane_->scrollBy(0, NumberBoxValue(NumberBox::ScrollDistance, ui->scrollStepEdit->text()));
     } catch (const PageNotResponding&) {
         // A page busy with its own script: this step gives up quietly, the next tick tries again.
         return;
@@ -530,7 +530,7 @@ void MainWindow::harvestPictures()
     calls.downloadProgress = [this](int done, int total) { showDownloadProgress(done, total); };
     calls.cancelled = [this] { return cancelled_; };
     calls.probePath = [this] { return probePath(); };
-    calls.minimumSizeText = [this] { return ui->minimumSizeEdit->text(); };
+    calls.minimumSizeText = [this] { return CheckedNumberText(NumberBox::SizeThreshold, ui->minimumSizeEdit->text()); };
     calls.fillList = [this](const ListRows& rows, const PictureSource& source) {
         ui->pictureList->fill(rows);
         list_->setSource(source);
@@ -539,7 +539,7 @@ void MainWindow::harvestPictures()
     calls.showCount = [this](const QString& text) {
         ask({kInfoTitle, text, MessageBoxRequest::Buttons::OkCancel, MessageBoxRequest::Icon::None});
     };
-    calls.writeGallery = [this] { return WriteGalleryPage(); };
+    calls.writeGallery = [this] { return WriteGalleryPage().has_value(); };
     PageHarvestCommand harvest(*services_.network, *browsingPane_, calls);
     if (runListCommand([&harvest] { return harvest.run(); }) == CommandEnd::Done)
         previewsFollowList();
@@ -688,18 +688,21 @@ void MainWindow::showFullSizePictures()
     ui->paneTabs->setCurrentWidget(ui->galleryTab);
 }
 
-bool MainWindow::WriteGalleryPage()
+std::optional<QList<PictureProbe>> MainWindow::WriteGalleryPage()
 {
     const QStringList addresses = ui->pictureList->addresses();
-    const QList<std::int64_t> sizes = ProbeSizes(*services_.network, addresses, probePath(),
-                                                 [this](int done, int total) { showDownloadProgress(done, total); },
-                                                 list_->source());
+    const QList<PictureProbe> probes = ProbePictures(*services_.network, addresses, {probePath(), list_->source()},
+                                                     [this](int done, int total) { showDownloadProgress(done, total); });
     if (cancelled_)
-        return false;  // the pane keeps the page it shows
+        return std::nullopt;  // the pane keeps the page it shows
+    QList<std::int64_t> sizes;
+    for (const PictureProbe& probe : probes)
+        sizes.append(probe.size);
     const QString path = previewPath();
-    WriteAnsiLines(path, preview::GalleryPageLines(GalleryRows(addresses, sizes), ui->thumbnailSizeEdit->text()));
+    const QString height = CheckedNumberText(NumberBox::ThumbnailHeight, ui->thumbnailSizeEdit->text());
+    WriteAnsiLines(path, preview::GalleryPageLines(GalleryRows(addresses, sizes), height));
     galleryPane_->Navigate(path);
-    return true;
+    return probes;
 }
 
 void MainWindow::WriteFullSizePage()
@@ -748,9 +751,9 @@ void MainWindow::saveListedPictures()
 void MainWindow::tellSaved(const QList<SavedPicture>& saved, int listRows, const QString& summary,
                            const QString& saveFolder)
 {
-    // A folder that a cancelled save left empty goes; one with pictures opens as always.
-    if (cancelled_)
-        QDir().rmdir(saveFolder);
+    // The folder this save made goes when nothing was written into it (rmdir takes only an empty
+    // one); one with pictures opens as always.
+    QDir().rmdir(saveFolder);
     ask(InfoBox(SaveClosingMessage(saved, listRows, summary, saveFolder, cancelled_)));
     if (QFileInfo::exists(saveFolder))
         services_.shell->open(QUrl::fromLocalFile(saveFolder));

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Browser;
 class CommandGate;
@@ -144,7 +145,7 @@ private:
     void showGallery();
     void showFullSizePictures();
     // False when cancelled: the gallery pane then keeps what it shows.
-    bool WriteGalleryPage();
+    std::optional<QList<PictureProbe>> WriteGalleryPage();
     void WriteFullSizePage();
     void WritePicturePage(const QString& address);
 

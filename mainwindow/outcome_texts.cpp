@@ -31,6 +31,8 @@ QString FinishedSaveMessage(const QString& saveMessage, int saved, int rows, con
 {
     if (rows == 0)
         return saveMessage + QStringLiteral("\n列表中没有图片。");
+    if (saved == 0)
+        return saveMessage + QStringLiteral("\n没有保存任何图片。");
     return saveMessage + QStringLiteral("\n已保存 %1 张到 %2").arg(saved).arg(QDir::toNativeSeparators(folder));
 }
 

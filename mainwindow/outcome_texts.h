@@ -18,7 +18,8 @@ QString WithCancelNote(const QString& text);
 QString CancelledSaveMessage(int saved, int rows);
 
 // A finished save's closing message: the save's own message, then where its pictures went, or,
-// for an empty list, that there was nothing to save.
+// for an empty list, that there was nothing to save, or, when not one picture was written, that
+// none was (its empty folder is gone).
 QString FinishedSaveMessage(const QString& saveMessage, int saved, int rows, const QString& folder);
 
 // The save's closing message: what a cancelled save wrote and left (CancelledSaveMessage), or the

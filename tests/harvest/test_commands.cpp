@@ -66,9 +66,15 @@ ItemPictureCalls ItemCallsInto(Shown& shown)
         shown.rows = rows;
         shown.sourcePage = source.page;
     };
-    calls.writeGallery = [&shown] {
+    calls.writeGallery = [&shown]() -> std::optional<QList<PictureProbe>> {
         shown.calls.append(QStringLiteral("writeGallery"));
-        return shown.galleryWritten;
+        if (!shown.galleryWritten)
+            return std::nullopt;
+        // Every listed picture came, with a size that tells nothing of its pixels.
+        QList<PictureProbe> probes(shown.rows.addresses.size());
+        for (PictureProbe& probe : probes)
+            probe.size = 1;
+        return probes;
     };
     calls.showList = [&shown] { shown.calls.append(QStringLiteral("showList")); };
     calls.tell = [&shown](const QString& text) {
@@ -220,7 +226,7 @@ void TestCommands::itemEnds_data()
     ItemOutcome otherPage;
     otherPage.status = 200;
     QTest::newRow("no web address: told what to type, nothing fetched")
-        << QStringLiteral("item.taobao.com/item.htm?id=1") << false << CommandEnd::Nothing << QStringList{tell}
+        << QStringLiteral("shop.example.com/item.htm?id=1") << false << CommandEnd::Nothing << QStringList{tell}
         << NotWebAddressMessage() << false;
     QTest::newRow("cancelled fetch: nothing read, nothing told")
         << QStringLiteral("/page.html") << true << CommandEnd::Cancelled << QStringList{} << QString() << false;

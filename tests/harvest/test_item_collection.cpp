@@ -3,6 +3,7 @@
 // 127.0.0.1, the browser fallback over a fake browser, and the batch's texts.
 
 #include "fake_browser.h"
+#include "item_address.h"
 #include "item_batch.h"
 #include "item_collector.h"
 #include "item_folder.h"
@@ -105,6 +106,7 @@ private slots:
     void videoThatIsNoMp4OrTooLarge();
     void secondItemOfTheSameTitleTakesANewFolder();
     void batchRunsItemsAtOnceAndEndsThemInOrder();
+    void batchTellsEachItemWhenWhole();
     void batchPassesLinksAndLetsStoredPicturesGo();
     void fallbackReadsTheRenderedPage();
     void fallbackThatFindsNothingFails();
@@ -119,6 +121,8 @@ private slots:
     void pageBrowserReadsOnlyChangesAndAtMostItsLimit();
     void batchAddresses_data();
     void batchAddresses();
+    void completedItemAddress_data();
+    void completedItemAddress();
     void batchTexts();
 
 private:
@@ -620,6 +624,41 @@ void TestItemCollection::batchRunsItemsAtOnceAndEndsThemInOrder()
 
 }
 
+// Before, an item page that answered 404 went to the browser fallback, and a row waited for the
+// rows before it to end before it told that its files were whole.
+void TestItemCollection::batchTellsEachItemWhenWhole()
+{
+    ItemSite& site = *site_;
+    TestServer gone;  // answers 404 to every path
+    QTemporaryDir target;
+    // The first picture of the first item is slow.
+    std::atomic<int> bagPictures = 0;
+    site.onRequest = [&bagPictures](const std::string& path, const std::string&) {
+        if (path.find("O1CN01bag") != std::string::npos && bagPictures++ == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    };
+    QStringList rendered;
+    const RenderItemPage render = [&rendered](const QString& address) {
+        rendered.append(address);
+        return QString();
+    };
+    const QStringList addresses{site.tmall2020(), gone.url(QStringLiteral("/item.htm?id=1")), site.taobao2019()};
+    QList<int> whole, finished;
+    ItemBatchObserver observer;
+    observer.whole = [&whole](int index, const CollectedItem&) { whole.append(index); };
+    observer.finished = [&finished](int index, const CollectedItem&) { finished.append(index); };
+    const QList<CollectedItem> items = CollectItems({network_.get(), render}, addresses, target.path(), observer);
+    site.onRequest = {};
+
+    QCOMPARE(whole, (QList<int>{1, 2, 0}));
+    QCOMPARE(finished, (QList<int>{0, 1, 2}));
+    QCOMPARE(items.size(), 3);
+    QCOMPARE(items[1].failure, QStringLiteral("页面未能打开（404）"));
+    QCOMPARE(CollectedItemState(items[1]), QStringLiteral("失败: 页面未能打开（404）"));
+    QVERIFY(rendered.isEmpty());
+    QVERIFY2(items[0].complete() && items[2].complete(), qPrintable(CollectedItemLine(items[0]) + CollectedItemLine(items[2])));
+}
+
 // A symbolic link to nothing under an item's folder name failed the item ("无法创建文件夹"): the
 // name counts as taken, and the link stays as it was. The batch kept every item's pictures in the
 // run's store until the run ended; each item's go when it ends.
@@ -884,11 +923,47 @@ void TestItemCollection::batchAddresses_data()
         << QStringList{QStringLiteral("https://a.example/1"), QStringLiteral("http://b.example/2")}
         << QStringLiteral("2 个宝贝");
     QTest::newRow("blank lines, repeats and other lines dropped and counted")
-        << QStringLiteral("https://a.example/1\n\n   \nhttps://a.example/1\nftp://x/y\nitem.taobao.com/item.htm\n"
+        << QStringLiteral("https://a.example/1\n\n   \nhttps://a.example/1\nftp://x/y\nshop.example.com/item.htm\n"
                           "javascript:alert(1)\nHTTPS://C.example/3")
         << QStringList{QStringLiteral("https://a.example/1"), QStringLiteral("HTTPS://C.example/3")}
         << QStringLiteral("2 个宝贝（已去掉空行 2 行、重复 1 行、非网址 3 行）");
     QTest::newRow("nothing") << QString() << QStringList{} << QStringLiteral("0 个宝贝");
+    // Before, an address pasted without its scheme was dropped as no web address.
+    QTest::newRow("marketplace addresses without their scheme take https")
+        << QStringLiteral("item.taobao.com/item.htm?id=1\n detail.1688.com/offer/2.html\nhttps://item.taobao.com/item.htm?id=1")
+        << QStringList{QStringLiteral("https://item.taobao.com/item.htm?id=1"), QStringLiteral("https://detail.1688.com/offer/2.html")}
+        << QStringLiteral("2 个宝贝（已去掉重复 1 行）");
+}
+
+void TestItemCollection::completedItemAddress_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("address");
+    QTest::newRow("taobao without a scheme")
+        << "item.taobao.com/item.htm?id=598765432101" << "https://item.taobao.com/item.htm?id=598765432101";
+    QTest::newRow("tmall without a scheme") << "detail.tmall.com/item.htm?id=1&skuId=2"
+                                            << "https://detail.tmall.com/item.htm?id=1&skuId=2";
+    QTest::newRow("1688 offer without a scheme") << "detail.1688.com/offer/612345678901.html"
+                                                 << "https://detail.1688.com/offer/612345678901.html";
+    QTest::newRow("host in capitals, blanks around") << "  Item.Taobao.COM/item.htm?id=1 "
+                                                     << "https://Item.Taobao.COM/item.htm?id=1";
+    QTest::newRow("a query right after the host") << "detail.tmall.com?id=1" << "https://detail.tmall.com?id=1";
+    QTest::newRow("copied from markup, scheme-relative") << "//item.taobao.com/item.htm?id=1"
+                                                         << "https://item.taobao.com/item.htm?id=1";
+    QTest::newRow("with a scheme, as it is") << "http://item.taobao.com/item.htm?id=1" << "http://item.taobao.com/item.htm?id=1";
+    QTest::newRow("a host alone stays") << "item.taobao.com" << "item.taobao.com";
+    QTest::newRow("a fragment alone after the host stays") << "item.taobao.com#x" << "item.taobao.com#x";
+    QTest::newRow("another shop's host stays") << "shop.example.com/item.htm?id=1" << "shop.example.com/item.htm?id=1";
+    QTest::newRow("a look-alike host stays") << "item.taobao.com.evil.example/x" << "item.taobao.com.evil.example/x";
+    QTest::newRow("a host with a port stays") << "item.taobao.com:8080/item.htm" << "item.taobao.com:8080/item.htm";
+    QTest::newRow("another scheme stays") << "javascript://item.taobao.com/%0aalert(1)" << "javascript://item.taobao.com/%0aalert(1)";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestItemCollection::completedItemAddress()
+{
+    QFETCH(QString, text);
+    QTEST(CompletedItemAddress(text), "address");
 }
 
 void TestItemCollection::batchAddresses()

@@ -3,6 +3,7 @@
 // page among them, for a page that builds its item with script (read in the offscreen browser
 // page), and for bad usage; and how every line it prints is made safe for the terminal.
 
+#include "command_line.h"
 #include "item_site.h"
 #include "terminal_text.h"
 
@@ -31,6 +32,11 @@ private slots:
     void badUsage_data();
     void badUsage();
     void helpNamesIt();
+    void unknownOptionRefused_data();
+    void unknownOptionRefused();
+    void unknownOption_data();
+    void unknownOption();
+    void folderMadeOnlyForAnItem();
     void terminalLine_data();
     void terminalLine();
     void terminalText();
@@ -245,6 +251,74 @@ void TestCollectItems::badUsage()
     QVERIFY2(finished.err.contains(QStringLiteral("Usage: dudeda --collect-items FOLDER ADDRESS...")),
              qPrintable(finished.err));
     QCOMPARE(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
+}
+
+void TestCollectItems::unknownOptionRefused_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("a misspelt --collect-items")
+        << QStringList{QStringLiteral("--colect-items"), QStringLiteral("items"), QStringLiteral("https://item.taobao.com/item.htm?id=1")};
+    QTest::newRow("an option of no one") << QStringList{QStringLiteral("--frobnicate")};
+    QTest::newRow("a misspelt option after a Qt one")
+        << QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--verbos")};
+}
+
+// Before, an unknown option opened the window (here, with no display, Qt's abort).
+void TestCollectItems::unknownOptionRefused()
+{
+    QFETCH(QStringList, arguments);
+    QTemporaryDir work;
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(work.path());
+    const Finished finished = run(arguments);
+    QDir::setCurrent(before);
+    QCOMPARE(finished.exitCode, 2);
+    QCOMPARE(finished.lines, QStringList{});
+    QVERIFY2(finished.err.startsWith(QStringLiteral("dudeda: 未知选项 / unknown option: ")), qPrintable(finished.err));
+    QVERIFY2(finished.err.contains(QStringLiteral("\nUsage: dudeda [options]\n用法：dudeda [选项]\n")), qPrintable(finished.err));
+    QCOMPARE(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
+}
+
+void TestCollectItems::unknownOption_data()
+{
+    QTest::addColumn<QStringList>("arguments");  // after the program's name
+    QTest::addColumn<QString>("unknown");
+    QTest::newRow("none") << QStringList{} << QString();
+    QTest::newRow("the program's own") << QStringList{"-h", "--help", "--help-all", "-v", "--version", "--verbose"} << QString();
+    QTest::newRow("--collect-items with its folder and addresses")
+        << QStringList{"--collect-items", "-odd-folder-name", "https://a/1"} << QString();
+    QTest::newRow("--collect-items=folder") << QStringList{"--collect-items=items", "https://a/1"} << QString();
+    QTest::newRow("Qt's options with their values")
+        << QStringList{"-platform", "xcb", "--style", "Fusion", "-stylesheet=a.qss", "-reverse"} << QString();
+    QTest::newRow("the engine's common switches")
+        << QStringList{"--disable-gpu", "--remote-debugging-port=9222", "--no-sandbox"} << QString();
+    QTest::newRow("anything after --webEngineArgs") << QStringList{"--webEngineArgs", "--some-chromium-flag"} << QString();
+    QTest::newRow("anything after --") << QStringList{"--", "--not-an-option"} << QString();
+    QTest::newRow("a misspelt option") << QStringList{"--verbose", "--versoin"} << QStringLiteral("--versoin");
+    QTest::newRow("a Qt option's value is no option") << QStringList{"-style", "-odd"} << QString();
+    QTest::newRow("a short option of no one") << QStringList{"-x"} << QStringLiteral("-x");
+    QTest::newRow("an engine switch with one dash") << QStringList{"-disable-gpu"} << QStringLiteral("-disable-gpu");
+}
+
+void TestCollectItems::unknownOption()
+{
+    QFETCH(QStringList, arguments);
+    QTEST(UnknownOption(QStringList{QStringLiteral("dudeda")} + arguments), "unknown");
+}
+
+// A run whose only item fails writes nothing and makes no folder; the browser page it waits for
+// is told on the standard error, and the engine's start-up block is not.
+void TestCollectItems::folderMadeOnlyForAnItem()
+{
+    ItemSite site;
+    QTemporaryDir target;
+    const QString folder = target.filePath(QStringLiteral("新/建"));
+    const Finished finished = run({QStringLiteral("--collect-items"), folder, site.login()});
+    QCOMPARE(finished.exitCode, 1);
+    QCOMPARE(finished.lines.size(), 2);
+    QVERIFY(!QFileInfo::exists(target.filePath(QStringLiteral("新"))));
+    QVERIFY2(finished.err.contains(QStringLiteral("正在用浏览器读取 ") + site.login() + u'\n'), qPrintable(finished.err));
+    QVERIFY2(!finished.err.contains(QStringLiteral("webenginecontext")), qPrintable(finished.err));
 }
 
 void TestCollectItems::helpNamesIt()

@@ -4,6 +4,8 @@
 #include "command_texts.h"
 #include "failure_reasons.h"
 #include "harvest_addresses.h"
+#include "number_boxes.h"
+#include "app_error.h"
 
 #include <QTest>
 
@@ -181,10 +183,13 @@ private slots:
             << QString("图片下载完成！\n有 2 张图片未能保存（2 张 404）。\n有 1 个地址不是图片，已跳过。");
         QTest::newRow("webp pictures too large to convert")
             << SaveMessage({saved, saved}, 0, 2) << QString("图片下载完成！\n有 2 张 WebP 图片超过 1 亿像素，未转为 JPG，已按 WebP 保存。");
-        QTest::newRow("addresses skipped for their name count as no picture")
-            << SaveMessage({saved, text}, 2) << QString("图片下载完成！\n有 3 个地址不是图片，已跳过。");
-        QTest::newRow("only addresses skipped") << SaveMessage({saved}, 1)
-                                                << QString("图片下载完成！\n有 1 个地址不是图片，已跳过。");
+        // Before, rows left out for their name (a .jpeg, a .JPG) were counted as no picture.
+        QTest::newRow("addresses skipped for their name are told apart from no pictures")
+            << SaveMessage({saved, text}, 2) << QString("图片下载完成！\n有 2 张图片的地址中没有 jpg、gif 或 png，按规则未保存"
+                       "（开启「按实际格式保存全部图片」可全部保存）。\n有 1 个地址不是图片，已跳过。");
+        QTest::newRow("only addresses skipped")
+            << SaveMessage({saved}, 1)
+            << QString("图片下载完成！\n有 1 张图片的地址中没有 jpg、gif 或 png，按规则未保存（开启「按实际格式保存全部图片」可全部保存）。");
         QTest::newRow("too large pictures told among the failed ones")
             << SaveMessage({large, saved, failed, large, text})
             << QString("图片下载完成！\n有 3 张图片未能保存（2 张过大，1 张 404）。\n有 1 个地址不是图片，已跳过。");
@@ -212,6 +217,25 @@ private slots:
             o.found = 1;
             o.error = "Socket operation timed out";
         })) << QString("恭喜采集到宝贝的主图及颜色主图！");
+        const TransferResult dns{TransferResult::Kind::Dns};
+        QTest::newRow("item pictures listed, none fetched")
+            << ItemMessage(with(item(200, true), [dns](auto& o) {
+                   o.found = 7;
+                   o.failures = QList<TransferResult>(7, dns);
+               }))
+            << QString("列出了宝贝的 7 张主图及颜色图，但一张也没有下载到。\n有 7 张图片下载失败（7 张域名无法解析）。");
+        QTest::newRow("item pictures listed, some fetched")
+            << ItemMessage(with(item(200, true), [dns](auto& o) {
+                   o.found = 3;
+                   o.failures = {dns, {TransferResult::Kind::HttpStatus, 404}};
+               }))
+            << QString("采集到宝贝的主图及颜色主图，3 张中有 1 张下载到。\n有 2 张图片下载失败（1 张 404，1 张域名无法解析）。");
+        QTest::newRow("item pictures found, the real structure would read more")
+            << ItemMessage(with(item(200, true), [](auto& o) {
+                   o.found = 2;
+                   o.betterWithRealStructure = true;
+               }))
+            << QString("恭喜采集到宝贝的主图及颜色主图！\n这个页面按实际结构读取可得到更完整的结果（设置 › 采集设置… › 宝贝页面按实际结构读取）。");
         QTest::newRow("item page without pictures") << ItemMessage(item(200, true))
                                                     << QString("没有在宝贝页面中找到主图及颜色图。");
         QTest::newRow("no connection, with the reason")
@@ -249,6 +273,61 @@ private slots:
     {
         QFETCH(QString, message);
         QTEST(message, "expected");
+    }
+
+    void numberBoxes_data()
+    {
+        QTest::addColumn<int>("box");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("read");  // the text as read, or the error's words
+        const int distance = int(NumberBox::ScrollDistance);
+        QTest::newRow("ASCII digits stay") << distance << "500" << "500";
+        QTest::newRow("full-width digits count as the digits they show") << distance << "５０" << "50";
+        QTest::newRow("full-width minus") << int(NumberBox::SizeThreshold) << "－１" << "-1";
+        QTest::newRow("full-width plus, mixed widths") << distance << " ＋5０" << " +50";
+        QTest::newRow("full-width hexadecimal digits after $") << distance << "$１F" << "$1F";
+        QTest::newRow("scroll distance no number")
+            << distance << "5o0" << "滚屏范围：请输入整数。\n'5o0' is not a valid integer value";
+        QTest::newRow("scroll speed empty")
+            << int(NumberBox::ScrollSpeed) << "" << "滚屏速度：请输入整数。\n'' is not a valid integer value";
+        QTest::newRow("size threshold with its unit, as typed in full width")
+            << int(NumberBox::SizeThreshold) << "５０ＫＢ" << "图片大小：请输入整数。\n'５０ＫＢ' is not a valid integer value";
+        QTest::newRow("thumbnail height too large")
+            << int(NumberBox::ThumbnailHeight) << "３000000000"
+            << "缩略图尺寸：请输入整数。\n'３000000000' is not a valid integer value";
+    }
+    void numberBoxes()
+    {
+        QFETCH(int, box);
+        QFETCH(QString, text);
+        QString read;
+        try {
+            read = CheckedNumberText(NumberBox(box), text);
+        } catch (const AppError& error) {
+            read = error.message();
+        }
+        QTEST(read, "read");
+    }
+
+    void itemRowsLookIncomplete_data()
+    {
+        QTest::addColumn<QStringList>("addresses");
+        QTest::addColumn<QList<QSize>>("pixels");
+        QTest::addColumn<bool>("incomplete");
+        const QStringList web{"https://img.example/a.jpg", "http://img.example/b.jpg"};
+        QTest::newRow("web addresses of large pictures") << web << QList<QSize>{{800, 800}, {100, 100}} << false;
+        QTest::newRow("sizes unknown count as large") << web << QList<QSize>{QSize(), QSize()} << false;
+        QTest::newRow("no rows") << QStringList{} << QList<QSize>{} << false;
+        QTest::newRow("an address that is no web address")
+            << QStringList{"https://img.example/a.jpg", "//img.example/b.jpg"} << QList<QSize>{{800, 800}} << true;
+        QTest::newRow("a picture 99 px wide") << web << QList<QSize>{{800, 800}, {99, 800}} << true;
+        QTest::newRow("a picture 60 px high") << web << QList<QSize>{{800, 60}} << true;
+    }
+    void itemRowsLookIncomplete()
+    {
+        QFETCH(QStringList, addresses);
+        QFETCH(QList<QSize>, pixels);
+        QTEST(ItemRowsLookIncomplete(addresses, pixels), "incomplete");
     }
 
     void saveJobsNumberedByPosition()

@@ -657,7 +657,7 @@ void HarvestWindowTest::saveNamesFilesByAddress_data()
     // Rows 1-2 are PNGs, 3-4 JPEGs whose addresses name no jpg, 5 a page, 6 a GIF, 7 gone, 8 a JPEG.
     QTest::newRow("no settings file: the address names the file, rows 3-4 skipped")
         << false << QStringList{"1.jpg", "2.jpg", "6.gif", "8.jpg"}
-        << QStringLiteral("图片下载完成！\n有 1 张图片未能保存（1 张 404）。\n有 3 个地址不是图片，已跳过。");
+        << QStringLiteral("图片下载完成！\n有 1 张图片未能保存（1 张 404）。\n有 2 张图片的地址中没有 jpg、gif 或 png，按规则未保存（开启「按实际格式保存全部图片」可全部保存）。\n有 1 个地址不是图片，已跳过。");
     QTest::newRow("by real type: every picture, named by its bytes")
         << true << QStringList{"1.png", "2.png", "3.jpg", "4.jpg", "6.gif", "8.jpg"}
         << QStringLiteral("图片下载完成！\n有 1 张图片未能保存（1 张 404）。\n有 1 个地址不是图片，已跳过。");

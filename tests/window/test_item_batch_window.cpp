@@ -14,6 +14,7 @@
 #include <QDirIterator>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMap>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -72,6 +73,7 @@ private slots:
     void nothingToCollect();
     void escCancelsKeepingFinishedItems();
     void cancelHoldsWhileTheScrollTimerTicks();
+    void rowsTellTheirStateAsItHappens();
 
 private:
     ItemBatchDialog* openDialog(WindowFixture& f);
@@ -312,6 +314,46 @@ void ItemBatchWindowTest::cancelHoldsWhileTheScrollTimerTicks()
              QStringList{QStringLiteral("2019秋冬新款加绒卫衣女宽松连帽外套_598765432101")});
     QVERIFY(scrollTimer->isActive());  // the user's scrolling goes on after the batch
     f.click("stopScrollButton");
+}
+
+// Before, a row told 完成 only after every row above it had ended, and an item page that answered
+// 404 was tried again in the browser page.
+void ItemBatchWindowTest::rowsTellTheirStateAsItHappens()
+{
+    ItemSite site;
+    TestServer gone;  // answers 404 to every path
+    QTemporaryDir target;
+    WindowFixture f;
+    f.dialogs.folder = target.path();
+    ItemBatchDialog* dialog = openDialog(f);
+    QVERIFY(dialog);
+    auto* table = Find<QTableWidget>(dialog, "itemTable");
+    // The first item's first picture is slow.
+    std::atomic<int> bagPictures = 0;
+    site.onRequest = [&bagPictures](const std::string& path, const std::string&) {
+        if (path.find("O1CN01bag") != std::string::npos && bagPictures++ == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    };
+    // Each row's state the first time it ended, with the first row's state at that moment.
+    QMap<int, QStringList> ended;
+    connect(table->model(), &QAbstractItemModel::dataChanged, this, [&] {
+        for (int row = 0; row < table->rowCount(); ++row) {
+            QTableWidgetItem* state = table->item(row, ItemBatchDialog::StateColumn);
+            QTableWidgetItem* first = table->item(0, ItemBatchDialog::StateColumn);
+            if (state && first && !ended.contains(row) && state->text() != u"等待" && state->text() != u"进行中")
+                ended.insert(row, {state->text(), first->text()});
+        }
+    });
+    Find<QPlainTextEdit>(dialog, "itemAddresses")
+        ->setPlainText(QStringList{site.tmall2020(), gone.url(QStringLiteral("/item.htm?id=1")), site.taobao2019()}.join(u'\n'));
+    QTest::mouseClick(Find<QPushButton>(dialog, "itemStart"), Qt::LeftButton);
+    site.onRequest = {};
+
+    QCOMPARE(ended.value(1), (QStringList{QStringLiteral("失败: 页面未能打开（404）"), QStringLiteral("进行中")}));
+    QCOMPARE(ended.value(2), (QStringList{QStringLiteral("完成"), QStringLiteral("进行中")}));
+    QCOMPARE(ended.value(0).value(0), QStringLiteral("完成"));
+    QCOMPARE(table->item(1, ItemBatchDialog::StateColumn)->toolTip(), QStringLiteral("失败: 页面未能打开（404）"));
+    QCOMPARE(Find<QLabel>(dialog, "itemSummary")->text(), QStringLiteral("共 3 个宝贝，完成 2 个，失败 1 个。"));
 }
 
 QTEST_MAIN(ItemBatchWindowTest)

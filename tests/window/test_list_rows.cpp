@@ -120,11 +120,15 @@ private slots:
         QVERIFY(item.pixelTexts.isEmpty());
         QVERIFY(ItemRows({}).captions.isEmpty());
 
-        const QList<preview::GalleryRow> gallery = GalleryRows({"http://h/a.jpg", "http://h/b.jpg"}, {10, 2048});
-        QCOMPARE(gallery.size(), 2);
+        const QList<preview::GalleryRow> gallery =
+            GalleryRows({"http://h/a.jpg", "http://h/b.jpg", "http://h/c.jpg", "http://h/d.jpg"}, {10, 2048, 0, -1});
+        QCOMPARE(gallery.size(), 4);
         QCOMPARE(gallery[0].address, QStringLiteral("http://h/a.jpg"));
         QCOMPARE(gallery[0].sizeText, QStringLiteral("10B"));
         QCOMPARE(gallery[1].sizeText, QStringLiteral("2K"));
+        QCOMPARE(gallery[2].sizeText, QStringLiteral("0B"));
+        // A picture that could not be fetched is told as such, never as a size of -1.
+        QCOMPARE(gallery[3].sizeText, QStringLiteral("下载失败"));
     }
 
     // Filling replaces every row and the selection; each cell carries its text as its tip.

@@ -284,6 +284,8 @@ void ListWorkTest::outcomeTexts_data()
     QTest::newRow("a finished save names its folder")
         << FinishedSaveMessage("图片下载完成！", 17, 17, "/home/u/KmImg1")
         << QStringLiteral("图片下载完成！\n已保存 17 张到 ") + QDir::toNativeSeparators("/home/u/KmImg1");
+    QTest::newRow("a finished save that wrote nothing names no folder")
+        << FinishedSaveMessage("图片下载完成！", 0, 3, "/home/u/KmImg1") << "图片下载完成！\n没有保存任何图片。";
     QTest::newRow("a finished save of an empty list")
         << FinishedSaveMessage("图片下载完成！", 0, 0, "/home/u/KmImg1") << "图片下载完成！\n列表中没有图片。";
     const SavedPicture saved{SaveStatus::Saved, {}};
@@ -310,7 +312,8 @@ void ListWorkTest::itemCommandWantsAWebAddress_data()
 {
     QTest::addColumn<QString>("address");
     QTest::newRow("a colon missing") << "htp//item.taobao.com/item.htm?id=1";
-    QTest::newRow("no scheme") << "item.taobao.com/item.htm?id=1";
+    // A marketplace's item address without its scheme takes https; any other stays no web address.
+    QTest::newRow("no scheme, no marketplace") << "shop.example.com/item.htm?id=1";
     QTest::newRow("nothing typed") << "  ";
     QTest::newRow("a local file") << "file:///etc/passwd";
     QTest::newRow("no host") << "https:///item.htm";

@@ -648,7 +648,7 @@ void WindowTest::failingScrollStepStopsOnce_data()
     QTest::addColumn<QString>("distance");
     QTest::addColumn<bool>("html");
     QTest::addColumn<QString>("error");
-    QTest::newRow("distance no number") << "5o0" << true << "'5o0' is not a valid integer value";
+    QTest::newRow("distance no number") << "5o0" << true << "滚屏范围：请输入整数。\n'5o0' is not a valid integer value";
     QTest::newRow("document not html") << "500" << false << "Interface not supported";
 }
 
@@ -1031,7 +1031,7 @@ void WindowTest::harvestBadThresholdKeepsList()
     QCOMPARE(f.column(1), QStringList{QStringLiteral("http://127.0.0.1:1/old.jpg")});
     QCOMPARE(f.find<QLabel>("pictureCountLabel")->text(), QStringLiteral("7"));
     QCOMPARE(f.dialogs.shown.size(), 1);
-    QCOMPARE(f.dialogs.shown.front().text, QStringLiteral("'fifty' is not a valid integer value"));
+    QCOMPARE(f.dialogs.shown.front().text, QStringLiteral("图片大小：请输入整数。\n'fifty' is not a valid integer value"));
     QCOMPARE(f.find<QProgressBar>("harvestGauge")->value(), 1);
 }
 
@@ -1441,7 +1441,7 @@ void WindowTest::galleryWithBadHeightStopsAfterProbes()
     QVERIFY(f.galleryPane()->navigations.isEmpty());
     QCOMPARE(f.currentTab(), f.find<QWidget>("browsingTab"));
     QCOMPARE(f.dialogs.shown.size(), 1);
-    QCOMPARE(f.dialogs.shown.front().text, QStringLiteral("'2OO' is not a valid integer value"));
+    QCOMPARE(f.dialogs.shown.front().text, QStringLiteral("缩略图尺寸：请输入整数。\n'2OO' is not a valid integer value"));
 }
 
 void WindowTest::previewsEscapeAddresses()
@@ -1455,7 +1455,7 @@ void WindowTest::previewsEscapeAddresses()
     f.click("galleryButton");
     QVERIFY(DecodeAnsi(ReadAll(preview)).contains(QStringLiteral("<img src=\"") + escaped + QStringLiteral("\" />")));
     QVERIFY(!DecodeAnsi(ReadAll(preview)).contains(QStringLiteral("<script>")));
-    QVERIFY(DecodeAnsi(ReadAll(preview)).contains(QStringLiteral("[ -1B ]")));
+    QVERIFY(DecodeAnsi(ReadAll(preview)).contains(QStringLiteral("[ 下载失败 ]")));
     f.click("fullSizeButton");
     QCOMPARE(DecodeAnsi(ReadAll(preview)), QStringLiteral("<img src=\"") + escaped + QStringLiteral(" \"/>\r\n"));
     f.clickRow(0);
@@ -1470,9 +1470,9 @@ void WindowTest::saveNamesFilesByPosition_data()
     QTest::addColumn<QStringList>("files");  // "name:row" of each file
     QTest::addColumn<QString>("message");
     // Without settings the address names the extension; rows whose address names no jpg, gif or png
-    // (a bmp, a JPG in capitals) are skipped and their numbers left out.
+    // (a bmp, a JPG in capitals) are skipped and their numbers left out, and the message says why.
     QTest::newRow("named by address") << false << QStringList{"1.jpg:1", "3.gif:3", "5.jpg:5"}
-                                      << QStringLiteral("图片下载完成！\n有 2 个地址不是图片，已跳过。");
+                                      << QStringLiteral("图片下载完成！\n有 2 张图片的地址中没有 jpg、gif 或 png，按规则未保存（开启「按实际格式保存全部图片」可全部保存）。");
     // With the setting every row is saved, under the extension of the type its bytes show.
     QTest::newRow("named by real type") << true << QStringList{"1.jpg:1", "2.bmp:2", "3.gif:3", "4.jpg:4", "5.png:5"}
                                         << QStringLiteral("图片下载完成！");
@@ -1538,14 +1538,13 @@ void WindowTest::saveEmptyListAndCancel()
     QVERIFY(f.dialogs.shown.isEmpty());
     QVERIFY(f.shell.opened.isEmpty());
 
+    // A save that wrote nothing leaves no empty folder behind, and opens none.
     f.dialogs.folder = target.path();
     f.click("saveButton");
-    const QStringList made = QDir(target.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    QCOMPARE(made.size(), 1);
-    QVERIFY(QDir(target.filePath(made.front())).isEmpty());
+    QCOMPARE(QDir(target.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{});
     QCOMPARE(f.dialogs.shown.size(), 1);
     QCOMPARE(f.dialogs.shown.front().text, QStringLiteral("图片下载完成！\n列表中没有图片。"));
-    QCOMPARE(f.shell.opened.size(), 1);
+    QVERIFY(f.shell.opened.isEmpty());
 }
 
 void WindowTest::saveIntoUncreatableFolder()

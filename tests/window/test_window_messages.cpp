@@ -2,15 +2,19 @@
 // in force and what they did, and where pictures may be missing.
 
 #include "main_window.h"
+#include "ansi_codepage.h"
 #include "fake_browser.h"
 #include "fakes.h"
 #include "harvest_settings.h"
+#include "pictures.h"
 #include "settings_dialog.h"
 #include "test_server.h"
 #include "window_fixture.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -59,6 +63,22 @@ struct Fixture : WindowFixture {
     }
 };
 
+// A Taobao item page whose two main pictures and one colour picture are on the picture host
+// ("//127.0.0.1:port").
+QString TaobaoItemPage(const QString& pictureHost)
+{
+    QString page = QStringLiteral("<html><head><title>连衣裙-淘宝网</title></head><body>\r\n"
+                                  "<ul id=\"J_UlThumb\" class=\"tb-thumb tb-clearfix\">");
+    for (int i = 1; i <= 2; ++i)
+        page += QStringLiteral("<li><img src=\"%1/item/thumb%2_abcdefghij.jpg_60x60q90.jpg\" /></li>").arg(pictureHost).arg(i);
+    page += QStringLiteral("</ul><script>var thumbs;</script>\r\n");
+    page += QStringLiteral("<dl class=\"J_Prop tb-prop tb-clear  J_Prop_Color \"><dd><a href=\"#\" "
+                           "style=\"background:url(%1/item/colour_red_0123456.jpg_30x30.jpg) center no-repeat;\">"
+                           "<span>红色</span></a></dd></dl></body></html>\r\n")
+                .arg(pictureHost);
+    return page;
+}
+
 } // namespace
 
 class WindowMessagesTest : public QObject {
@@ -69,6 +89,11 @@ private slots:
 
     void itemCommandTellsWhy_data();
     void itemCommandTellsWhy();
+    void itemPicturesThatCouldNotBeFetched();
+    void itemRowsHintAtTheRealStructure_data();
+    void itemRowsHintAtTheRealStructure();
+
+    void saveOfJpegRowsSaysWhy();
 
     void settingsMarkFollowsTheSettings();
     void waitingLazyPicturesTold_data();
@@ -141,6 +166,98 @@ void WindowMessagesTest::itemCommandTellsWhy()
     // The command ended normally: the list is emptied, and that can be undone.
     QCOMPARE(f.list()->rowCount(), 0);
     QVERIFY(f.find<QAction>("actUndo")->isEnabled());
+}
+
+// Before, the item command congratulated on a list of which not one picture came, and the gallery
+// showed "[ -1B ]" under each.
+void WindowMessagesTest::itemPicturesThatCouldNotBeFetched()
+{
+    TestServer server;
+    const QString host = QStringLiteral("//127.0.0.1:%1").arg(RefusingPort());
+    server.serveBytes("/item.htm", TaobaoItemPage(host).toUtf8().toStdString(), "text/html; charset=utf-8");
+    Fixture f;
+    f.find<QLineEdit>("addressEdit")->setText(server.url(QStringLiteral("/item.htm")));
+    f.click("itemPicturesButton");
+
+    QCOMPARE(f.list()->rowCount(), 3);
+    QCOMPARE(f.dialogs.shown.size(), 1);
+    QCOMPARE(f.dialogs.shown.front().text.split(u'\n'),
+             (QStringList{QStringLiteral("列出了宝贝的 3 张主图及颜色图，但一张也没有下载到。"),
+                          QStringLiteral("有 3 张图片下载失败（3 张无法连接）。")}));
+    QFile preview(f.window->workingFolder() + QStringLiteral("/Preview.html"));
+    QVERIFY(preview.open(QIODevice::ReadOnly));
+    const QString gallery = DecodeAnsi(preview.readAll());
+    QVERIFY2(gallery.contains(QStringLiteral("第 3 张 [ 下载失败 ]")), qPrintable(gallery));
+    QVERIFY(!gallery.contains(QStringLiteral("-1")));
+}
+
+void WindowMessagesTest::itemRowsHintAtTheRealStructure_data()
+{
+    QTest::addColumn<bool>("realStructure");
+    QTest::addColumn<int>("side");  // of the served pictures, in pixels
+    QTest::addColumn<bool>("hint");
+    QTest::newRow("small pictures read by fixed markers") << false << 60 << true;
+    QTest::newRow("large pictures read by fixed markers") << false << 400 << false;
+    QTest::newRow("small pictures read by the real structure") << true << 60 << false;
+}
+
+void WindowMessagesTest::itemRowsHintAtTheRealStructure()
+{
+    QFETCH(bool, realStructure);
+    QFETCH(int, side);
+    QFETCH(bool, hint);
+    TestServer server;
+    const QString host = QStringLiteral("//127.0.0.1:%1").arg(server.port());
+    server.serveBytes("/item.htm", TaobaoItemPage(host).toUtf8().toStdString(), "text/html; charset=utf-8");
+    const std::string picture = pictures::Jpeg(side, side).toStdString();
+    server.http().Get(R"(/item/(.+)\.jpg)", [picture](const httplib::Request&, httplib::Response& response) {
+        response.set_content(picture, "image/jpeg");
+    });
+    Fixture f;  // with settings of its own
+    HarvestSettings settings;
+    settings.tolerantItemPages = realStructure;
+    SaveHarvestSettings(settings);
+    f.find<QLineEdit>("addressEdit")->setText(server.url(QStringLiteral("/item.htm")));
+    f.click("itemPicturesButton");
+
+    QStringList lines{QStringLiteral("恭喜采集到宝贝的主图及颜色主图！")};
+    if (hint)
+        lines.append(QStringLiteral("这个页面按实际结构读取可得到更完整的结果（设置 › 采集设置… › 宝贝页面按实际结构读取）。"));
+    QCOMPARE(f.dialogs.shown.size(), 1);
+    QCOMPARE(f.dialogs.shown.front().text.split(u'\n'), lines);
+    // A hint, not a change: the rows are those that the fixed markers found.
+    QCOMPARE(f.list()->rowCount(), 3);
+    QCOMPARE(f.list()->item(0, 1)->text(), QStringLiteral("http:%1/item/thumb1_abcdefghij.jpg").arg(host));
+}
+
+// ---- What a save did ----
+
+// Before, rows whose addresses end in .jpeg or .JPG were counted as "不是图片", and the save left
+// its empty KmImg folder behind.
+void WindowMessagesTest::saveOfJpegRowsSaysWhy()
+{
+    TestServer server;
+    server.serveBytes("/a.jpeg", pictures::Jpeg(8, 8).toStdString(), "image/jpeg");
+    server.serveBytes("/B.JPG", pictures::Jpeg(8, 8).toStdString(), "image/jpeg");
+    QTemporaryDir target;
+    Fixture f;
+    f.dialogs.folder = target.path();
+    f.setRows({server.url(QStringLiteral("/a.jpeg")), server.url(QStringLiteral("/B.JPG"))});
+    f.click("saveButton");
+
+    QCOMPARE(f.dialogs.shown.size(), 1);
+    QCOMPARE(f.dialogs.shown.front().text.split(u'\n'),
+             (QStringList{QStringLiteral("图片下载完成！"),
+                          QStringLiteral("有 2 张图片的地址中没有 jpg、gif 或 png，按规则未保存（开启「按实际格式保存全部图片」可全部保存）。"),
+                          QStringLiteral("没有保存任何图片。")}));
+    QCOMPARE(QDir(target.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
+    QVERIFY(f.shell.opened.isEmpty());
+
+    // A folder of the user's own beside it stays, empty or not.
+    QVERIFY(QDir(target.path()).mkdir(QStringLiteral("mine")));
+    f.dialogs.shown.clear();
+    f.click("saveButton");
+    QCOMPARE(QDir(target.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("mine")});
 }
 
 // ---- The settings in force ----
