@@ -18,6 +18,7 @@
 #include "window_fixture.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QComboBox>
 #include <QDirIterator>
 #include <QLockFile>
@@ -350,6 +351,7 @@ private slots:
     void fitInside_data();
     void fitInside();
     void anyScreen();
+    void batchDialogFitsTheScreen();
     void growsWithTheTabPane();
     void darkThemeStaysReadable();
 
@@ -2054,6 +2056,9 @@ void WindowTest::anyScreen()
     Fixture f;
     MainWindow& w = *f.window;
     QTRY_VERIFY(w.isVisible());
+    // A scaled screen is scaled for the window: fewer of its pixels fit.
+    const QStringList scale = qEnvironmentVariable("DUDEDA_TEST_SCREEN").split(u'@');
+    QCOMPARE(w.devicePixelRatioF(), scale.size() > 1 ? scale[1].toDouble() : 1.0);
     const QRect available = w.screen()->availableGeometry();
     const QSize design = MainWindow::DesignClientSize() + QSize(0, w.menuBar()->height());
     const bool fits = design.grownBy(kFrameRoom).width() <= available.width()
@@ -2080,6 +2085,27 @@ void WindowTest::anyScreen()
     const QRect saveInViewport(save->mapTo(toolScroll->viewport(), QPoint()), save->size());
     QVERIFY(toolScroll->viewport()->rect().contains(saveInViewport));
     QCOMPARE(toolScroll->verticalScrollBar()->maximum() > 0, toolScroll->viewport()->height() < 605);
+}
+
+void WindowTest::batchDialogFitsTheScreen()
+{
+    // The batch dialog opens inside the screen's available area, its 开始 and 取消 on it.
+    Fixture f;
+    QTRY_VERIFY(f.window->isVisible());
+    f.find<QAction>("actItemBatch")->trigger();
+    QDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = f.window->findChild<QDialog*>(QStringLiteral("itemBatch"))) && dialog->isVisible());
+    const QRect available = dialog->screen()->availableGeometry();
+    QTRY_VERIFY2(available.contains(dialog->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
+        .arg(dialog->frameGeometry().x()).arg(dialog->frameGeometry().y()).arg(dialog->frameGeometry().width())
+        .arg(dialog->frameGeometry().height()).arg(available.width()).arg(available.height())));
+    for (const char* name : {"itemStart", "itemCancel", "itemChooseFolder"}) {
+        auto* button = dialog->findChild<QPushButton*>(QString::fromLatin1(name));
+        QVERIFY(button && button->isVisible());
+        const QRect onScreen(button->mapToGlobal(QPoint()), button->size());
+        QVERIFY2(available.contains(onScreen), name);
+    }
+    dialog->reject();
 }
 
 void WindowTest::growsWithTheTabPane()
