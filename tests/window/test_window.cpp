@@ -2049,6 +2049,21 @@ void WindowTest::fitInside()
     QCOMPARE(FitInside(geometry, available, QMargins(8, 32, 8, 8)), fitted);
 }
 
+namespace {
+
+// With DUDEDA_SCREENSHOT_DIR set, the widget as the screen shows it, named after the screen:
+// "window-1280x800@1.5.png" (scripts and docs use them; the test itself needs none).
+void SaveScreenshot(QWidget& widget, const char* what)
+{
+    const QString folder = qEnvironmentVariable("DUDEDA_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    const QString screen = qEnvironmentVariable("DUDEDA_TEST_SCREEN", QStringLiteral("1600x1000"));
+    QVERIFY(widget.grab().save(QDir(folder).filePath(QStringLiteral("%1-%2.png").arg(QLatin1String(what), screen))));
+}
+
+} // namespace
+
 void WindowTest::anyScreen()
 {
     // Runs on the screen the test program was given: the design size where it fits, maximised
@@ -2081,10 +2096,21 @@ void WindowTest::anyScreen()
     // The tool panel scrolls to its last button when the window is lower than the panel.
     auto* toolScroll = f.find<QScrollArea>("toolPanelScroll");
     auto* save = f.find<QPushButton>("saveButton");
+    // ② and ③ are in sight as the window opens, without scrolling, on every screen; the automatic
+    // scrolling's buttons too where the screen is as high as 1000 pixels at 150 %.
+    QStringList inSight{"saveButton", "harvestButton"};
+    if (available.height() >= 666)
+        inSight.append(QStringLiteral("autoScrollButton"));
+    for (const QString& name : inSight) {
+        auto* button = f.find<QPushButton>(qPrintable(name));
+        QTRY_VERIFY2(toolScroll->viewport()->rect().contains(QRect(button->mapTo(toolScroll->viewport(), QPoint()), button->size())),
+                     qPrintable(name));
+    }
     toolScroll->ensureWidgetVisible(save);
     const QRect saveInViewport(save->mapTo(toolScroll->viewport(), QPoint()), save->size());
     QVERIFY(toolScroll->viewport()->rect().contains(saveInViewport));
     QCOMPARE(toolScroll->verticalScrollBar()->maximum() > 0, toolScroll->viewport()->height() < 605);
+    SaveScreenshot(w, "window");
 }
 
 void WindowTest::batchDialogFitsTheScreen()
@@ -2105,6 +2131,7 @@ void WindowTest::batchDialogFitsTheScreen()
         const QRect onScreen(button->mapToGlobal(QPoint()), button->size());
         QVERIFY2(available.contains(onScreen), name);
     }
+    SaveScreenshot(*dialog, "batch-dialog");
     dialog->reject();
 }
 
