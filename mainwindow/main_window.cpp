@@ -169,6 +169,9 @@ void MainWindow::connectHandlers()
     connect(ui->actHomePage, &QAction::triggered, this, handler(&MainWindow::showHomePage));
     connect(ui->actTutorial, &QAction::triggered, this, handler(&MainWindow::showTutorial));
     connect(ui->actUpdates, &QAction::triggered, this, handler(&MainWindow::showUpdates));
+    // The browsing pane's history: Alt+← while it has the focus, and 后退 in its menu.
+    ui->browsingTab->addAction(ui->actBack);
+    connect(ui->actBack, &QAction::triggered, this, [this] { run([this] { browsingPane_->goBack(); }); });
     connect(ui->actShop, &QAction::triggered, this, handler(&MainWindow::openShop));
     connect(ui->actHarvestSettings, &QAction::triggered, this, handler(&MainWindow::openHarvestSettings));
     connect(ui->actItemBatch, &QAction::triggered, this, &MainWindow::openItemBatch);
@@ -522,6 +525,10 @@ void MainWindow::browsingPageLoaded()
 
 void MainWindow::harvestPictures()
 {
+    if (IsProgramPage(browsingPane_->currentAddress())) {
+        ask(InfoBox(QStringLiteral("当前页面是程序的说明页面，没有可采集的图片。")));
+        return;
+    }
     PageHarvestCalls calls;
     calls.showList = [this] { ui->paneTabs->setCurrentWidget(ui->galleryTab); };
     calls.resetGauges = [this] {

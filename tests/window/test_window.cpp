@@ -351,6 +351,11 @@ private slots:
     void fitInside_data();
     void fitInside();
     void anyScreen();
+    void builtInPagesTellWhatTheListOffers_data();
+    void builtInPagesTellWhatTheListOffers();
+    void helpPageAndBack();
+    void harvestOnTheProgramsOwnPage_data();
+    void harvestOnTheProgramsOwnPage();
     void batchDialogFitsTheScreen();
     void growsWithTheTabPane();
     void darkThemeStaysReadable();
@@ -595,6 +600,57 @@ void WindowTest::menus()
 
     f.find<QAction>("actQuit")->trigger();
     QVERIFY(!f.window->isVisible());
+}
+
+void WindowTest::helpPageAndBack()
+{
+    // A help page opens in the browsing pane, whose history brings the shop page back: Alt+← while
+    // the pane has the focus, and 后退.
+    Fixture f;
+    f.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+    f.find<QAction>("actTutorial")->trigger();
+    QCOMPARE(f.browsingPane()->navigations.last(), QStringLiteral("qrc:/pages/tutorial.html"));
+    QWidget* pane = f.find<QWidget>("browsingPane");
+    pane->setFocus();
+    QTest::keyClick(pane, Qt::Key_Left, Qt::AltModifier);
+    QCOMPARE(f.browsingPane()->backs, 1);
+    auto* back = f.find<QAction>("actBack");
+    QCOMPARE(back->text(), QStringLiteral("后退"));
+    back->trigger();
+    QCOMPARE(f.browsingPane()->backs, 2);
+    // Alt+← in the address bar stays the address bar's.
+    auto* address = f.find<QLineEdit>("addressEdit");
+    address->setFocus();
+    QTest::keyClick(address, Qt::Key_Left, Qt::AltModifier);
+    QCOMPARE(f.browsingPane()->backs, 2);
+    QVERIFY(f.dialogs.shown.isEmpty());
+}
+
+void WindowTest::harvestOnTheProgramsOwnPage_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::newRow("首页公告") << "qrc:/pages/home.html";
+    QTest::newRow("视频教程") << "qrc:/pages/tutorial.html";
+    QTest::newRow("检测更新") << "qrc:/pages/updates.html";
+}
+
+void WindowTest::harvestOnTheProgramsOwnPage()
+{
+    // ② on a help page says so, instead of ending silently with the last gallery shown.
+    QFETCH(QString, page);
+    Fixture f;
+    f.setRows({QStringLiteral("第 01 张")}, {QStringLiteral("http://h/1.jpg")});
+    const QStringList galleries = f.galleryPane()->navigations;
+    auto document = FakeBrowser::Document::Of({{QString(), QStringLiteral("qrc:/pages/tutorial-items.png")}});
+    document.address = page;
+    f.browsingPane()->document = document;
+    f.click("harvestButton");
+    QCOMPARE(f.dialogs.shown.size(), 1);
+    QCOMPARE(f.dialogs.shown.front().text, QStringLiteral("当前页面是程序的说明页面，没有可采集的图片。"));
+    QCOMPARE(f.list()->rowCount(), 1);
+    QCOMPARE(f.galleryPane()->navigations, galleries);
+    QVERIFY(!f.find<QAction>("actUndo")->isEnabled());
 }
 
 void WindowTest::addressClickSelectsAll()
@@ -874,6 +930,25 @@ void WindowTest::builtInPagesTellWhereTheScratchFilesAre()
     QVERIFY(!text.contains(QStringLiteral("移入回收站")));
     QVERIFY(!text.contains(QStringLiteral("启动时所在的文件夹中使用")));
     QVERIFY(!text.contains(QStringLiteral("位于程序启动时所在的文件夹")));
+}
+
+// The home page and the tutorial tell of the list's ways: several rows at once, moving them,
+// undo, and the last list brought back.
+void WindowTest::builtInPagesTellWhatTheListOffers_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::newRow("home") << QStringLiteral(":/pages/home.html");
+    QTest::newRow("tutorial") << QStringLiteral(":/pages/tutorial.html");
+}
+
+void WindowTest::builtInPagesTellWhatTheListOffers()
+{
+    QFETCH(QString, page);
+    const QString text = QString::fromUtf8(ReadAll(page));
+    for (const QString& told : {QStringLiteral("<kbd>Shift</kbd>"), QStringLiteral("拖"), QStringLiteral("<kbd>Ctrl+↑</kbd>"),
+                                QStringLiteral("<kbd>Ctrl+↓</kbd>"), QStringLiteral("「撤销」"), QStringLiteral("<kbd>Ctrl+Z</kbd>"),
+                                QStringLiteral("「恢复上次的列表」")})
+        QVERIFY2(text.contains(told), qPrintable(told));
 }
 
 // 检测更新 never claims the program is up to date, which it cannot know: it shows the version that
