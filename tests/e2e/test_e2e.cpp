@@ -146,6 +146,7 @@ void EndToEndTest::backBringsThePageBackWhereItWas()
     for (const QWebEnginePage::WebAction saving : {QWebEnginePage::SavePage, QWebEnginePage::DownloadImageToDisk,
                                                    QWebEnginePage::DownloadLinkToDisk, QWebEnginePage::DownloadMediaToDisk})
         QVERIFY(!menu->actions().contains(view->page()->action(saving)));
+    QVERIFY(menu->actions().contains(view->page()->action(QWebEnginePage::Back)));
     menu->close();
 }
 
