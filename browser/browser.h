@@ -100,6 +100,9 @@ public:
     // first shown, or given its first page, does not pay for it. A browser without such work does
     // nothing.
     virtual void warmUp() {}
+    // Shows the page before the one shown, as the pane's history keeps it, where the user left it
+    // (its scroll position too); nothing when there is none.
+    virtual void goBack() = 0;
 
 signals:
     void downloadBegin();

@@ -5,7 +5,9 @@
 #include "wait.h"
 
 #include <QCoreApplication>
+#include <QAction>
 #include <QEventLoop>
+#include <QMenu>
 #include <QTimer>
 #include <QUrl>
 #include <QWebEngineContextMenuRequest>
@@ -87,9 +89,26 @@ WebEngineBrowser::WebEngineBrowser(QWidget* parentWidget, const Options& options
         page_->load(request.requestedUrl());
     });
 
+    page_->action(QWebEnginePage::Back)->setText(QStringLiteral("后退"));
     // A pane with a picture menu of ours shows no menu of the engine's: a click on a picture asks
     // for ours, anywhere else nothing opens.
-    if (options.pictureMenu) {
+    if (!options.pictureMenu) {
+        // The engine's menu without its saves: they would go out past the program's transfers,
+        // without the page as Referer and without its caps. The preview panes' menu saves a
+        // picture through them.
+        view_->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(view_, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
+            if (!view_->lastContextMenuRequest())
+                return;
+            QMenu* menu = view_->createStandardContextMenu();
+            menu->setObjectName(QStringLiteral("browsingPaneMenu"));
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            for (const QWebEnginePage::WebAction saving : {QWebEnginePage::SavePage, QWebEnginePage::DownloadImageToDisk,
+                                                           QWebEnginePage::DownloadLinkToDisk, QWebEnginePage::DownloadMediaToDisk})
+                menu->removeAction(page_->action(saving));
+            menu->popup(view_->mapToGlobal(position));
+        });
+    } else {
         view_->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(view_, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
             const QWebEngineContextMenuRequest* request = view_->lastContextMenuRequest();
@@ -98,6 +117,11 @@ WebEngineBrowser::WebEngineBrowser(QWidget* parentWidget, const Options& options
                 emit pictureMenuRequested(request->mediaUrl().toString(), view_->mapToGlobal(position));
         });
     }
+}
+
+void WebEngineBrowser::goBack()
+{
+    page_->triggerAction(QWebEnginePage::Back);
 }
 
 QWidget* WebEngineBrowser::widget()

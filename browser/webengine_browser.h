@@ -41,6 +41,7 @@ public:
     DocumentGlance glanceAtDocument() override;
     void scrollBy(int x, int y) override;
     void setSilent(bool silent) override;
+    void goBack() override;
     void warmUp() override;
 
     QWebEngineView* view() const { return view_; }

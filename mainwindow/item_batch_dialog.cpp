@@ -8,6 +8,7 @@
 #include "item_pipeline.h"
 #include "network.h"
 #include "shell.h"
+#include "window_placement.h"
 #include "window_settings.h"
 
 #include <QCloseEvent>
@@ -43,7 +44,9 @@ ItemBatchDialog::ItemBatchDialog(const ItemBatchServices& services, QWidget* par
 {
     setObjectName(QStringLiteral("itemBatch"));
     setWindowTitle(QStringLiteral("批量采集宝贝"));
-    resize(820, 600);
+    // The design's size where the screen has room for it; on a small or scaled screen the largest
+    // that fits, so that 开始 and 取消 stay on it.
+    PlaceDialogOnScreen(*this, QSize(820, 600), parent);
 
     auto* addressLabel = new QLabel(QStringLiteral("宝贝网址（每行一个）："), this);
     addresses_ = new QPlainTextEdit(this);

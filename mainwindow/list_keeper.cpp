@@ -23,11 +23,18 @@ void ListKeeper::show(const ListState& state)
     emit stateShown();
 }
 
-void ListKeeper::record(const ListState& before)
+void ListKeeper::record(const ListState& before, const QString& change)
 {
     if (state() != before)
-        history_.record(before);
+        history_.record(before, change);
     enableActions();
+}
+
+void ListKeeper::replace(const ListState& state, const QString& change)
+{
+    const ListState before = this->state();
+    show(state);
+    record(before, change);
 }
 
 void ListKeeper::undo()
@@ -54,4 +61,6 @@ void ListKeeper::enableActions()
 {
     undo_->setEnabled(history_.canUndo());
     redo_->setEnabled(history_.canRedo());
+    undo_->setText(UndoText(history_.undoChange()));
+    redo_->setText(RedoText(history_.redoChange()));
 }

@@ -22,8 +22,11 @@ public:
     ListState state() const;
     // Shows that state in the list and the count.
     void show(const ListState& state);
-    // A change ends: when it left the list in another state than `before`, that can be undone.
-    void record(const ListState& before);
+    // A change ends: when it left the list in another state than `before`, that can be undone;
+    // `change` names it in the 撤销 and 重做 entries.
+    void record(const ListState& before, const QString& change = {});
+    // Shows that state in place of the list's, as a change that can be undone.
+    void replace(const ListState& state, const QString& change);
     void undo();
     void redo();
 

@@ -37,3 +37,13 @@ QString RowCountText(int rows)
 {
     return QStringLiteral("共 %1 张").arg(rows);
 }
+
+QString ListChange::Deleted(int rows)
+{
+    return QStringLiteral("删除 %1 行").arg(rows);
+}
+
+QString ListChange::Moved(int step)
+{
+    return step < 0 ? QStringLiteral("上移") : QStringLiteral("下移");
+}

@@ -13,6 +13,7 @@
 #include "item_picture_command.h"
 #include "list_keeper.h"
 #include "list_rules.h"
+#include "list_snapshot.h"
 #include "network.h"
 #include "new_folder.h"
 #include "number_boxes.h"
@@ -20,6 +21,7 @@
 #include "page_harvest_command.h"
 #include "picture_list.h"
 #include "picture_menu.h"
+#include "row_moves.h"
 #include "preview_pages.h"
 #include "preview_referer.h"
 #include "remembered_dialogs.h"
@@ -36,10 +38,12 @@
 #include "window_settings.h"
 #include "window_texts.h"
 
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -114,6 +118,9 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
     listMenu_ = new QMenu(this);
     listMenu_->setObjectName(QStringLiteral("listMenu"));
     listMenu_->addAction(ui->actDeleteRow);
+    listMenu_->addAction(ui->actMoveUp);
+    listMenu_->addAction(ui->actMoveDown);
+    listMenu_->addAction(ui->actCopyAddress);
     listMenu_->addSeparator();
     listMenu_->addAction(ui->actUndo);
     listMenu_->addAction(ui->actRedo);
@@ -168,6 +175,9 @@ void MainWindow::connectHandlers()
     connect(ui->actHomePage, &QAction::triggered, this, handler(&MainWindow::showHomePage));
     connect(ui->actTutorial, &QAction::triggered, this, handler(&MainWindow::showTutorial));
     connect(ui->actUpdates, &QAction::triggered, this, handler(&MainWindow::showUpdates));
+    // The browsing pane's history: Alt+← while it has the focus, and 后退 in its menu.
+    ui->browsingTab->addAction(ui->actBack);
+    connect(ui->actBack, &QAction::triggered, this, [this] { run([this] { browsingPane_->goBack(); }); });
     connect(ui->actShop, &QAction::triggered, this, handler(&MainWindow::openShop));
     connect(ui->actHarvestSettings, &QAction::triggered, this, handler(&MainWindow::openHarvestSettings));
     connect(ui->actItemBatch, &QAction::triggered, this, &MainWindow::openItemBatch);
@@ -188,7 +198,11 @@ void MainWindow::connectHandlers()
     connect(ui->pictureList, &PictureList::deleteKeyPressed, this, handler(&MainWindow::deleteSelectedRows));
     connect(ui->pictureList, &PictureList::currentRowMovedByKey, this, [this](int row) { run([this, row] { showPictureAtRow(row); }); });
     connect(ui->pictureList, &PictureList::moveRequested, this,
-            [this](const QList<int>& order) { run([this, order] { moveListRows(order); }); });
+            [this](const QList<int>& order, const QString& change) { run([this, order, change] { moveListRows(order, change); }); });
+    connect(ui->actMoveUp, &QAction::triggered, this, [this] { run([this] { moveSelectedRows(-1); }); });
+    connect(ui->actMoveDown, &QAction::triggered, this, [this] { run([this] { moveSelectedRows(1); }); });
+    connect(ui->actCopyAddress, &QAction::triggered, this, handler(&MainWindow::copySelectedAddresses));
+    connect(ui->actRestoreList, &QAction::triggered, this, handler(&MainWindow::restoreLastList));
     connect(ui->actUndo, &QAction::triggered, this, [this] { run([this] { list_->undo(); }); });
     connect(ui->actRedo, &QAction::triggered, this, [this] { run([this] { list_->redo(); }); });
     QAbstractItemModel* rows = ui->pictureList->model();
@@ -358,6 +372,9 @@ void MainWindow::closeEvent(QCloseEvent* event)
 void MainWindow::shutDown()
 {
     RememberWindowGeometry(saveGeometry());
+    // The list is kept for 恢复上次的列表; an empty one leaves the last list with rows there.
+    if (ui->pictureList->rowCount() > 0)
+        SaveListSnapshot(ListSnapshotPath(), list_->state());
     // The scratch files are the program's own: removed, not put in the trash.
     scratch_->remove();
     scrollTimer_->stop();
@@ -514,6 +531,10 @@ void MainWindow::browsingPageLoaded()
 
 void MainWindow::harvestPictures()
 {
+    if (IsProgramPage(browsingPane_->currentAddress())) {
+        ask(InfoBox(QStringLiteral("当前页面是程序的说明页面，没有可采集的图片。")));
+        return;
+    }
     PageHarvestCalls calls;
     calls.showList = [this] { ui->paneTabs->setCurrentWidget(ui->galleryTab); };
     calls.resetGauges = [this] {
@@ -523,6 +544,10 @@ void MainWindow::harvestPictures()
         ui->harvestGauge->setValue(0);
     };
     calls.probeProgress = [this](int done, int total) {
+        // After a cancel the gauges stay where the harvest stopped: the transfers it cut short
+        // report as they end, and would fill them.
+        if (cancelled_)
+            return;
         ui->probeProgress->setMaximum(total);
         ui->probeProgress->setValue(done);
         gaugeProgress_->offer(ui->probeProgress->value(), ui->probeProgress->maximum());
@@ -541,16 +566,16 @@ void MainWindow::harvestPictures()
     };
     calls.writeGallery = [this] { return WriteGalleryPage().has_value(); };
     PageHarvestCommand harvest(*services_.network, *browsingPane_, calls);
-    if (runListCommand([&harvest] { return harvest.run(); }) == CommandEnd::Done)
+    if (runListCommand([&harvest] { return harvest.run(); }, ListChange::Harvested()) == CommandEnd::Done)
         previewsFollowList();
 }
 
-CommandEnd MainWindow::runListCommand(const std::function<CommandEnd()>& command)
+CommandEnd MainWindow::runListCommand(const std::function<CommandEnd()>& command, const QString& change)
 {
     // A cancelled command leaves the list, the previews and the count as they were; a finished
     // one can be undone.
     const ListState before = list_->state();
-    const auto recordChange = qScopeGuard([this, before] { list_->record(before); });
+    const auto recordChange = qScopeGuard([this, before, change] { list_->record(before, change); });
     const CommandEnd end = command();
     if (end == CommandEnd::Cancelled)
         keepListOnCancel(before);
@@ -584,7 +609,7 @@ void MainWindow::collectItemPictures()
     calls.tell = [this](const QString& text) { ask(InfoBox(text)); };
     const QString address = ui->addressEdit->text();
     ItemPictureCommand command(*services_.network, *browsingPane_, itemTexts_, calls);
-    runListCommand([&command, &address] { return command.run(address); });
+    runListCommand([&command, &address] { return command.run(address); }, ListChange::ItemPictures());
 }
 
 // ---- The picture list ----
@@ -602,7 +627,7 @@ void MainWindow::deleteSelectedRows()
     for (auto row = selected.crbegin(); row != selected.crend(); ++row)
         ui->pictureList->removeRow(*row);
     ui->pictureList->selectNothing();
-    list_->record(before);
+    list_->record(before, ListChange::Deleted(int(selected.size())));
     previewsFollowList();
 }
 
@@ -610,17 +635,40 @@ void MainWindow::sortListByCaption(int)
 {
     const ListState before = list_->state();
     ui->pictureList->sortByCaption();
-    list_->record(before);
+    list_->record(before, ListChange::Sorted());
 }
 
-void MainWindow::moveListRows(const QList<int>& order)
+void MainWindow::moveListRows(const QList<int>& order, const QString& change)
 {
     const ListState before = list_->state();
     ui->pictureList->reorder(order);
     if (list_->state() == before)
         return;  // nothing could move
-    list_->record(before);
+    list_->record(before, change);
     showCurrentPicture();
+}
+
+void MainWindow::moveSelectedRows(int step)
+{
+    PictureList* list = ui->pictureList;
+    moveListRows(RowsMovedByStep(list->rowCount(), list->selectedRowNumbers(), step), ListChange::Moved(step));
+}
+
+void MainWindow::copySelectedAddresses()
+{
+    const QStringList addresses = ui->pictureList->selectedAddresses();
+    if (!addresses.isEmpty())
+        QGuiApplication::clipboard()->setText(addresses.join(u'\n'));
+}
+
+void MainWindow::restoreLastList()
+{
+    const std::optional<ListState> last = LoadListSnapshot(ListSnapshotPath());
+    if (!last) {
+        ask(InfoBox(QStringLiteral("没有可以恢复的上次列表。")));
+        return;
+    }
+    list_->replace(*last, ListChange::Restored());
 }
 
 void MainWindow::showClickedPicture()

@@ -125,7 +125,7 @@ private:
     void collectItemPictures();
     // Runs a command that fills the list: a finished one can be undone, a cancelled one leaves the
     // list as it was.
-    CommandEnd runListCommand(const std::function<CommandEnd()>& command);
+    CommandEnd runListCommand(const std::function<CommandEnd()>& command, const QString& change);
     void keepListOnCancel(const ListState& before);
 
     // The picture list.
@@ -134,7 +134,10 @@ private:
     void showClickedPicture();
     void showListMenu(const QPoint& position);
     void showPictureAtRow(int row);
-    void moveListRows(const QList<int>& order);
+    void moveListRows(const QList<int>& order, const QString& change);
+    void moveSelectedRows(int step);
+    void copySelectedAddresses();
+    void restoreLastList();
     void showRowCount();
 
     // The single-picture pane shows a listed picture or nothing.

@@ -140,6 +140,16 @@ QStringList PictureList::addresses() const
     return listed;
 }
 
+QStringList PictureList::selectedAddresses() const
+{
+    QStringList listed;
+    for (int row : selectedRowNumbers()) {
+        if (const QTableWidgetItem* address = item(row, kAddressColumn))
+            listed.append(address->text());
+    }
+    return listed;
+}
+
 void PictureList::sortByCaption()
 {
     QStringList captions;
@@ -220,7 +230,7 @@ void PictureList::keyPressEvent(QKeyEvent* event)
     if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && event->modifiers() == Qt::ControlModifier) {
         event->accept();
         const int step = event->key() == Qt::Key_Up ? -1 : 1;
-        emit moveRequested(RowsMovedByStep(rowCount(), selectedRowNumbers(), step));
+        emit moveRequested(RowsMovedByStep(rowCount(), selectedRowNumbers(), step), ListChange::Moved(step));
         return;
     }
     const int before = currentRow();
@@ -295,7 +305,7 @@ void PictureList::dropEvent(QDropEvent* event)
     event->setDropAction(Qt::CopyAction);
     event->accept();
     const QList<int> dragged = RowsOfPayload(event->mimeData()->data(kRowsFormat));
-    emit moveRequested(RowsMovedBefore(rowCount(), dragged, dropRow(event->position().toPoint())));
+    emit moveRequested(RowsMovedBefore(rowCount(), dragged, dropRow(event->position().toPoint())), ListChange::Dragged());
 }
 
 int PictureList::dropRow(const QPoint& position) const

@@ -34,6 +34,8 @@ public:
     ListRows rows() const;
     // The listed addresses, top to bottom.
     QStringList addresses() const;
+    // The selected rows' addresses, top to bottom.
+    QStringList selectedAddresses() const;
     // Orders the rows by their captions (SortedRowOrder), each moving whole; the rows selected
     // before stay selected.
     void sortByCaption();
@@ -47,8 +49,9 @@ public:
 signals:
     void currentRowMovedByKey(int row);
     void deleteKeyPressed();
-    // The user moved rows within the list: the new order, as reorder() takes it.
-    void moveRequested(const QList<int>& order);
+    // The user moved rows within the list: the new order, as reorder() takes it, and the move's
+    // name for 撤销 and 重做.
+    void moveRequested(const QList<int>& order, const QString& change);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -8,7 +8,9 @@
 #include <QFont>
 #include <QHeaderView>
 #include <QPalette>
+#include <QEvent>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScrollArea>
 
 namespace {
@@ -48,6 +50,29 @@ void ShowColumns(PictureList* list)
     list->verticalHeader()->setDefaultSectionSize(25);
 }
 
+// Keeps a control of a scroll area in sight whenever the area changes size: on a screen too low
+// for the whole tool panel it shows the panel's lower part, where ② and ③ stand, with the
+// automatic scrolling's buttons above them as far as there is room.
+class KeepInSight final : public QObject {
+public:
+    KeepInSight(QScrollArea* area, QWidget* control) : QObject(area), area_(area), control_(control)
+    {
+        area->viewport()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == area_->viewport() && event->type() == QEvent::Resize)
+            area_->ensureWidgetVisible(control_, 0, kMargin);
+        return false;
+    }
+
+private:
+    static constexpr int kMargin = 8;
+    QScrollArea* area_;
+    QWidget* control_;
+};
+
 // The tool panel scrolls when the window is lower than the panel's controls; the tab pane takes
 // whatever room the window has beyond the design size.
 void ScrollToolPanel(Ui::MainWindow& ui)
@@ -62,6 +87,7 @@ void ScrollToolPanel(Ui::MainWindow& ui)
     ui.toolPanel->setMinimumSize(0, kToolPanelContentHeight);
     ui.toolPanel->setMaximumWidth(kToolPanelWidth);
     toolScroll->setWidget(ui.toolPanel);
+    new KeepInSight(toolScroll, ui.saveButton);
 }
 
 QFont PixelFont(int pixels, bool bold = false)

@@ -22,3 +22,16 @@ void PlaceOnScreen(QWidget& window, const QSize& design)
     if (placement.maximised)
         window.setWindowState(window.windowState() | Qt::WindowMaximized);
 }
+
+void PlaceDialogOnScreen(QWidget& dialog, const QSize& wanted, const QWidget* over)
+{
+    const QScreen* screen = over ? over->screen() : dialog.screen();
+    if (!screen) {
+        dialog.resize(wanted);
+        return;
+    }
+    const QRect available = screen->availableGeometry();
+    QRect geometry(QPoint(), wanted);
+    geometry.moveCenter(over && over->isVisible() ? over->frameGeometry().center() : available.center());
+    dialog.setGeometry(FitInside(geometry, available, kFrameRoom));
+}

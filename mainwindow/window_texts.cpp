@@ -1,6 +1,7 @@
 #include "window_texts.h"
 
 #include <QDir>
+#include <QUrl>
 
 QString ClockText(const QDateTime& now, const QLocale& locale)
 {
@@ -37,4 +38,9 @@ QString HintLineText(const QString& text)
     for (const char16_t breakChar : {u'\r', u'\n', u'\u2028', u'\u2029', u'\v', u'\f', u'\u0085'})
         line.replace(QChar(breakChar), u' ');
     return line;
+}
+
+bool IsProgramPage(const QString& address)
+{
+    return QUrl(address).scheme() == u"qrc";
 }

@@ -7,7 +7,10 @@
 #include "test_server.h"
 #include "webengine_browser.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -56,6 +59,7 @@ class EndToEndTest : public QObject {
 
 private slots:
     void browserScrollsARealPage();
+    void backBringsThePageBackWhereItWas();
     void browserReadsPicturesAndKinds();
     void newWindowLinkOpensInSamePane();
     void harvestInTheRealWindow();
@@ -93,6 +97,57 @@ void EndToEndTest::browserScrollsARealPage()
     QVERIFY(bottom > 300);
     browser.scrollBy(0, 500);
     QTRY_COMPARE(scrollY(), bottom);
+}
+
+void EndToEndTest::backBringsThePageBackWhereItWas()
+{
+    // A help page after a shop page: 后退 shows the shop page again, scrolled as it was; the
+    // pane's menu offers 后退 and none of the engine's saves.
+    TestServer server;
+    server.serveBytes("/shop.html", PicturePage({{"/p.gif", 0}}, 5000), "text/html");
+    server.serveBytes("/p.gif", GifOfSize(100), "image/gif");
+    QWidget host;
+    host.resize(800, 600);
+    WebEngineBrowser browser(&host, {});
+    QWebEngineView* view = browser.view();
+    view->resize(800, 600);
+    host.show();
+    const auto scrollY = [view] {
+        QVariant y;
+        QEventLoop loop;
+        view->page()->runJavaScript(QStringLiteral("window.scrollY"), [&](const QVariant& v) { y = v; loop.quit(); });
+        loop.exec();
+        return y.toInt();
+    };
+    browser.Navigate(server.url(QStringLiteral("/shop.html")));
+    QVERIFY(WaitForLoad(view));
+    browser.scrollBy(0, 700);
+    QTRY_COMPARE(scrollY(), 700);
+    browser.Navigate(QStringLiteral("about:blank"));
+    QVERIFY(WaitForLoad(view));
+    QCOMPARE(view->page()->action(QWebEnginePage::Back)->text(), QStringLiteral("后退"));
+
+    browser.goBack();
+    QTRY_COMPARE(browser.currentAddress(), server.url(QStringLiteral("/shop.html")));
+    QTRY_COMPARE(scrollY(), 700);
+
+    // The menu on the picture: no save of the engine's.
+    QWidget* input = view->focusProxy() ? view->focusProxy() : view;
+    QMenu* menu = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+        QTest::mouseClick(input, Qt::RightButton, {}, QPoint(25, 25 - 0));
+        QTest::qWait(200);
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == u"browsingPaneMenu" && widget->isVisible())
+                menu = static_cast<QMenu*>(widget);
+        }
+        return menu != nullptr;
+    }()), 10000);
+    for (const QWebEnginePage::WebAction saving : {QWebEnginePage::SavePage, QWebEnginePage::DownloadImageToDisk,
+                                                   QWebEnginePage::DownloadLinkToDisk, QWebEnginePage::DownloadMediaToDisk})
+        QVERIFY(!menu->actions().contains(view->page()->action(saving)));
+    QVERIFY(menu->actions().contains(view->page()->action(QWebEnginePage::Back)));
+    menu->close();
 }
 
 void EndToEndTest::browserReadsPicturesAndKinds()

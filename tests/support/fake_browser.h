@@ -49,6 +49,7 @@ public:
     void scrollBy(int x, int y) override;
     void setSilent(bool silent) override { silent_ = silent; }
     void warmUp() override { ++warmUps; }
+    void goBack() override { ++backs; }
 
     std::optional<Document> document;       // nothing: no document loaded yet
     QStringList navigations;                // every address asked for, in order
@@ -57,6 +58,7 @@ public:
     std::function<void()> onScroll;         // runs at the start of every scrollBy
     bool busy = false;                      // every question about the page throws PageNotResponding
     int warmUps = 0;                        // how often warmUp was called
+    int backs = 0;                          // how often goBack was called
     int markupReads = 0;                    // how often documentHtmlUpTo was called
     bool silent() const { return silent_; }
 

@@ -5,6 +5,7 @@
 #include "main_window.h"
 #include "ansi_codepage.h"
 #include "list_history.h"
+#include "list_snapshot.h"
 #include "command_texts.h"
 #include "outcome_texts.h"
 #include "row_moves.h"
@@ -18,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QLabel>
@@ -25,6 +27,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QProgressBar>
+#include <QSaveFile>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -161,6 +165,8 @@ private slots:
 
     void listHistory_data();
     void listHistory();
+    void listSnapshot_data();
+    void listSnapshot();
     void rowMoves_data();
     void rowMoves();
     void outcomeTexts_data();
@@ -173,6 +179,11 @@ private slots:
     void undoAndRedoHarvestDeleteAndReorder();
     void undoKeepsTwentySteps();
     void undoFromMenuAndPopup();
+    void undoTextsNameTheChange();
+    void listMenuMovesAndCopies();
+    void lastListComesBack();
+    void damagedLastListRestoresNothing_data();
+    void damagedLastListRestoresNothing();
     void rowsMoveAndTheSaveFollows_data();
     void rowsMoveAndTheSaveFollows();
     void dropFromElsewhereAddsNothing();
@@ -194,6 +205,84 @@ void ListWorkTest::initTestCase()
 }
 
 // ---- Plain rules ----
+
+namespace {
+
+ListState SnapshotSample()
+{
+    ListState state;
+    state.rows.captions = QStringList{"第 01 张", "第 02 张"};
+    state.rows.addresses = QStringList{"https://img.example/a.jpg", "http://img.example/b.png?x=1"};
+    state.rows.sizeTexts = QStringList{"12.5K", "主图"};
+    state.rows.pixelTexts = QStringList{"750×1100", ""};
+    state.source = PictureSource(QStringLiteral("https://item.example/item.htm?id=1"), ReferrerPolicy::Origin);
+    state.source.addAddressPolicies(QStringLiteral("http://img.example/b.png?x=1"), ReferrerPolicy::NoReferrer);
+    state.count = QStringLiteral("2");
+    return state;
+}
+
+// The sample's file with one part replaced.
+QByteArray SnapshotWith(const char* from, const char* to)
+{
+    QByteArray text = ListSnapshotText(SnapshotSample());
+    if (!text.contains(from))
+        qFatal("no %s in the sample's file", from);
+    return text.replace(from, to);
+}
+
+QByteArray SnapshotOfRows(int rows)
+{
+    QByteArray text = R"({"version":1,"page":"","pagePolicies":0,"count":"","rows":[)";
+    for (int row = 0; row < rows; ++row)
+        text += QByteArray(row ? "," : "") + R"(["c","http://h/p.jpg","","",0])";
+    return text + "]}";
+}
+
+} // namespace
+
+void ListWorkTest::listSnapshot_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("the program's own file gives the state back") << ListSnapshotText(SnapshotSample()) << true;
+    QTest::newRow("an empty list") << ListSnapshotText(ListState{}) << true;
+    QTest::newRow("rows up to the cap") << SnapshotOfRows(kMaxListSnapshotRows) << true;
+    QTest::newRow("a row over the cap") << SnapshotOfRows(kMaxListSnapshotRows + 1) << false;
+    QTest::newRow("an empty file") << QByteArray() << false;
+    QTest::newRow("cut short") << ListSnapshotText(SnapshotSample()).left(120) << false;
+    QTest::newRow("not JSON") << QByteArray("\x89PNG\r\n\x1a\n") << false;
+    QTest::newRow("a JSON array") << QByteArray("[1,2,3]") << false;
+    QTest::newRow("another version") << SnapshotWith("\"version\": 1", "\"version\": 2") << false;
+    QTest::newRow("no version") << SnapshotWith("\"version\": 1", "\"versio\": 1") << false;
+    QTest::newRow("rows not a list") << QByteArray(R"({"version":1,"page":"","pagePolicies":0,"count":"","rows":{}})") << false;
+    QTest::newRow("a row of three texts") << SnapshotWith("\"12.5K\",", "") << false;
+    QTest::newRow("a row that is a text") << QByteArray(R"({"version":1,"page":"","pagePolicies":0,"count":"","rows":["x"]})") << false;
+    QTest::newRow("a number for a caption") << SnapshotWith("\"第 01 张\"", "7") << false;
+    QTest::newRow("a local file for an address") << SnapshotWith("https://img.example/a.jpg", "file:///etc/passwd") << false;
+    QTest::newRow("a script for an address") << SnapshotWith("https://img.example/a.jpg", "javascript:alert(1)") << false;
+    QTest::newRow("a local page as the source") << SnapshotWith("https://item.example/item.htm?id=1", "file:///home/u/a.htm") << false;
+    QTest::newRow("a line break in a caption") << SnapshotWith("第 01 张", "第 01\\n张") << false;
+    QTest::newRow("a text over the cap") << SnapshotWith("12.5K", QByteArray(kMaxListSnapshotText + 1, 'K').constData()) << false;
+    QTest::newRow("policies the program does not know") << SnapshotWith("\"pagePolicies\": 8", "\"pagePolicies\": 4096") << false;
+    QTest::newRow("negative policies") << SnapshotWith("\"pagePolicies\": 8", "\"pagePolicies\": -1") << false;
+    QTest::newRow("a file over the size cap") << QByteArray(kMaxListSnapshotBytes + 1, ' ') << false;
+}
+
+void ListWorkTest::listSnapshot()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, read);
+    const std::optional<ListState> state = ListStateOfSnapshot(file);
+    QCOMPARE(state.has_value(), read);
+    if (read && QByteArray(QTest::currentDataTag()).startsWith("the program's")) {
+        const ListState sample = SnapshotSample();
+        QCOMPARE(state->rows, sample.rows);
+        QCOMPARE(state->count, sample.count);
+        QCOMPARE(state->source.page, sample.source.page);
+        for (const QString& address : sample.rows.addresses)
+            QCOMPARE(state->source.policiesFor(address), sample.source.policiesFor(address));
+    }
+}
 
 void ListWorkTest::listHistory_data()
 {
@@ -388,6 +477,11 @@ void ListWorkTest::cancelLeavesTheListAsItWas()
     QCOMPARE(f.dialogs.shown.front().text, QStringLiteral("已取消，列表未改变。"));
     // Nothing changed, so there is nothing to undo.
     QVERIFY(!f.find<QAction>("actUndo")->isEnabled());
+    // The gauges stay where the command stopped: the transfers it cut short do not fill them.
+    for (const char* name : {"harvestGauge", "probeProgress"}) {
+        const auto* gauge = f.find<QProgressBar>(name);
+        QVERIFY2(gauge->value() < gauge->maximum(), name);
+    }
 }
 
 // ---- Undo and redo ----
@@ -483,7 +577,7 @@ void ListWorkTest::undoFromMenuAndPopup()
         menus.append(action->text());
     QCOMPARE(menus.value(1), QStringLiteral("编辑(&E)"));
     auto* edit = f.find<QMenu>("editMenu");
-    QCOMPARE(edit->actions().size(), 2);
+    QCOMPARE(edit->actions().size(), 4);  // and, after a line, 恢复上次的列表
     QCOMPARE(edit->actions()[0]->text(), QStringLiteral("撤销"));
     QCOMPARE(edit->actions()[0]->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
     QCOMPARE(edit->actions()[1]->text(), QStringLiteral("重做"));
@@ -512,6 +606,146 @@ void ListWorkTest::undoFromMenuAndPopup()
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
     QVERIFY(!edit->actions()[0]->isEnabled());
     QVERIFY(edit->actions()[1]->isEnabled());  // the redo stays
+}
+
+void ListWorkTest::undoTextsNameTheChange()
+{
+    Fixture f;
+    auto* undo = f.find<QAction>("actUndo");
+    auto* redo = f.find<QAction>("actRedo");
+    f.setRows({"http://h/1.jpg", "http://h/2.jpg", "http://h/3.jpg", "http://h/4.jpg"});
+    f.activate();
+    f.list()->selectAll();
+    f.clickRow(1);
+    f.clickRow(2, Qt::ShiftModifier);
+    f.clickRow(3, Qt::ControlModifier);
+    f.click("deleteRowsButton");
+    QCOMPARE(f.list()->rowCount(), 1);
+    QCOMPARE(undo->text(), QStringLiteral("撤销删除 3 行"));
+    QCOMPARE(redo->text(), QStringLiteral("重做"));
+    undo->trigger();
+    QCOMPARE(undo->text(), QStringLiteral("撤销"));
+    QCOMPARE(redo->text(), QStringLiteral("重做删除 3 行"));
+
+    f.clickRow(2);
+    QTest::keyClick(f.list(), Qt::Key_Up, Qt::ControlModifier);
+    QCOMPARE(undo->text(), QStringLiteral("撤销上移"));
+    QCOMPARE(redo->text(), QStringLiteral("重做"));  // a new change forgets the redo
+    QTest::keyClick(f.list(), Qt::Key_Down, Qt::ControlModifier);
+    QCOMPARE(undo->text(), QStringLiteral("撤销下移"));
+    undo->trigger();
+    QCOMPARE(undo->text(), QStringLiteral("撤销上移"));
+    QCOMPARE(redo->text(), QStringLiteral("重做下移"));
+    // The header's sort names itself too.
+    f.list()->selectRow(0);
+    QTest::keyClick(f.list(), Qt::Key_Down, Qt::ControlModifier);
+    auto* header = f.list()->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
+    QCOMPARE(undo->text(), QStringLiteral("撤销排序"));
+}
+
+void ListWorkTest::listMenuMovesAndCopies()
+{
+    Fixture f;
+    auto* listMenu = f.find<QMenu>("listMenu");
+    QStringList entries;
+    for (QAction* action : listMenu->actions())
+        entries.append(action->text());
+    QCOMPARE(entries.mid(0, 4), (QStringList{"删除此记录", "上移", "下移", "复制图片地址"}));
+
+    f.setRows({"http://h/1.jpg", "http://h/2.jpg", "http://h/3.jpg"});
+    const auto entry = [&](const QString& text) {
+        for (QAction* action : listMenu->actions()) {
+            if (action->text() == text)
+                return action;
+        }
+        qFatal("no entry %s", qPrintable(text));
+    };
+    f.clickRow(1);
+    entry(QStringLiteral("上移"))->trigger();
+    QCOMPARE(f.column(1), (QStringList{"http://h/2.jpg", "http://h/1.jpg", "http://h/3.jpg"}));
+    QCOMPARE(f.list()->selectedRanges().size(), 1);
+    QCOMPARE(f.list()->selectedRanges().front().topRow(), 0);  // the moved row stays selected
+    entry(QStringLiteral("下移"))->trigger();
+    entry(QStringLiteral("下移"))->trigger();
+    QCOMPARE(f.column(1), (QStringList{"http://h/1.jpg", "http://h/3.jpg", "http://h/2.jpg"}));
+    QCOMPARE(f.find<QAction>("actUndo")->text(), QStringLiteral("撤销下移"));
+
+    f.clickRow(0);
+    f.clickRow(2, Qt::ControlModifier);
+    entry(QStringLiteral("复制图片地址"))->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("http://h/1.jpg\nhttp://h/2.jpg"));
+}
+
+void ListWorkTest::lastListComesBack()
+{
+    const QString file = ListSnapshotPath();
+    QFile::remove(file);
+    QList<QStringList> before;
+    {
+        Fixture f;
+        f.setRows({"http://h/3.jpg", "http://h/1.jpg", "http://h/2.jpg"});
+        f.find<QLabel>("pictureCountLabel")->setText(QStringLiteral("3"));
+        before = f.rows();
+        // Closing asks nothing.
+        QVERIFY(f.window->close());
+        QVERIFY(f.dialogs.shown.isEmpty());
+    }
+    QVERIFY(QFileInfo::exists(file));
+    QCOMPARE(QFileInfo(file).absolutePath(), QFileInfo(QSettings(QSettings::IniFormat, QSettings::UserScope,
+                                                                   QStringLiteral("Vantiro"), QStringLiteral("dudeda")).fileName()).absolutePath());
+    {
+        // A window closed with an empty list keeps the last list with rows.
+        Fixture f;
+        QVERIFY(f.window->close());
+    }
+    Fixture f;
+    QCOMPARE(f.list()->rowCount(), 0);
+    auto* restore = f.find<QAction>("actRestoreList");
+    QVERIFY(f.find<QMenu>("editMenu")->actions().contains(restore));
+    QCOMPARE(restore->text(), QStringLiteral("恢复上次的列表"));
+    restore->trigger();
+    QCOMPARE(f.rows(), before);
+    QCOMPARE(f.find<QLabel>("pictureCountLabel")->text(), QStringLiteral("3"));
+    QVERIFY(f.dialogs.shown.isEmpty());
+    auto* undo = f.find<QAction>("actUndo");
+    QCOMPARE(undo->text(), QStringLiteral("撤销恢复上次的列表"));
+    undo->trigger();
+    QCOMPARE(f.list()->rowCount(), 0);
+    f.find<QAction>("actRedo")->trigger();
+    QCOMPARE(f.rows(), before);
+}
+
+void ListWorkTest::damagedLastListRestoresNothing_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("no file") << QByteArray();
+    QTest::newRow("broken JSON") << QByteArray(R"({"version":1,"rows":[["第 1 张","http://h/1.jpg")");
+    QTest::newRow("a row pointing at a local file")
+        << QByteArray(R"({"version":1,"page":"","pagePolicies":0,"count":"1","rows":[["第 1 张","file:///etc/passwd","","",0]]})");
+    QTest::newRow("a file over the cap") << QByteArray(kMaxListSnapshotBytes + 10, '[');
+}
+
+void ListWorkTest::damagedLastListRestoresNothing()
+{
+    QFETCH(QByteArray, file);
+    const QString path = ListSnapshotPath();
+    QFile::remove(path);
+    if (!file.isEmpty()) {
+        QSaveFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(file);
+        QVERIFY(out.commit());
+    }
+    Fixture f;
+    f.setRows({"http://h/9.jpg"});
+    const QList<QStringList> before = f.rows();
+    f.find<QAction>("actRestoreList")->trigger();
+    QCOMPARE(f.rows(), before);
+    QCOMPARE(f.dialogs.shown.size(), 1);
+    QCOMPARE(f.dialogs.shown.front().text, QStringLiteral("没有可以恢复的上次列表。"));
+    QVERIFY(!f.find<QAction>("actUndo")->isEnabled());
+    QFile::remove(path);
 }
 
 // ---- Moving rows ----

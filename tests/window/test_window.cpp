@@ -18,6 +18,7 @@
 #include "window_fixture.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QComboBox>
 #include <QDirIterator>
 #include <QLockFile>
@@ -350,6 +351,12 @@ private slots:
     void fitInside_data();
     void fitInside();
     void anyScreen();
+    void builtInPagesTellWhatTheListOffers_data();
+    void builtInPagesTellWhatTheListOffers();
+    void helpPageAndBack();
+    void harvestOnTheProgramsOwnPage_data();
+    void harvestOnTheProgramsOwnPage();
+    void batchDialogFitsTheScreen();
     void growsWithTheTabPane();
     void darkThemeStaysReadable();
 
@@ -593,6 +600,57 @@ void WindowTest::menus()
 
     f.find<QAction>("actQuit")->trigger();
     QVERIFY(!f.window->isVisible());
+}
+
+void WindowTest::helpPageAndBack()
+{
+    // A help page opens in the browsing pane, whose history brings the shop page back: Alt+← while
+    // the pane has the focus, and 后退.
+    Fixture f;
+    f.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+    f.find<QAction>("actTutorial")->trigger();
+    QCOMPARE(f.browsingPane()->navigations.last(), QStringLiteral("qrc:/pages/tutorial.html"));
+    QWidget* pane = f.find<QWidget>("browsingPane");
+    pane->setFocus();
+    QTest::keyClick(pane, Qt::Key_Left, Qt::AltModifier);
+    QCOMPARE(f.browsingPane()->backs, 1);
+    auto* back = f.find<QAction>("actBack");
+    QCOMPARE(back->text(), QStringLiteral("后退"));
+    back->trigger();
+    QCOMPARE(f.browsingPane()->backs, 2);
+    // Alt+← in the address bar stays the address bar's.
+    auto* address = f.find<QLineEdit>("addressEdit");
+    address->setFocus();
+    QTest::keyClick(address, Qt::Key_Left, Qt::AltModifier);
+    QCOMPARE(f.browsingPane()->backs, 2);
+    QVERIFY(f.dialogs.shown.isEmpty());
+}
+
+void WindowTest::harvestOnTheProgramsOwnPage_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::newRow("首页公告") << "qrc:/pages/home.html";
+    QTest::newRow("视频教程") << "qrc:/pages/tutorial.html";
+    QTest::newRow("检测更新") << "qrc:/pages/updates.html";
+}
+
+void WindowTest::harvestOnTheProgramsOwnPage()
+{
+    // ② on a help page says so, instead of ending silently with the last gallery shown.
+    QFETCH(QString, page);
+    Fixture f;
+    f.setRows({QStringLiteral("第 01 张")}, {QStringLiteral("http://h/1.jpg")});
+    const QStringList galleries = f.galleryPane()->navigations;
+    auto document = FakeBrowser::Document::Of({{QString(), QStringLiteral("qrc:/pages/tutorial-items.png")}});
+    document.address = page;
+    f.browsingPane()->document = document;
+    f.click("harvestButton");
+    QCOMPARE(f.dialogs.shown.size(), 1);
+    QCOMPARE(f.dialogs.shown.front().text, QStringLiteral("当前页面是程序的说明页面，没有可采集的图片。"));
+    QCOMPARE(f.list()->rowCount(), 1);
+    QCOMPARE(f.galleryPane()->navigations, galleries);
+    QVERIFY(!f.find<QAction>("actUndo")->isEnabled());
 }
 
 void WindowTest::addressClickSelectsAll()
@@ -872,6 +930,25 @@ void WindowTest::builtInPagesTellWhereTheScratchFilesAre()
     QVERIFY(!text.contains(QStringLiteral("移入回收站")));
     QVERIFY(!text.contains(QStringLiteral("启动时所在的文件夹中使用")));
     QVERIFY(!text.contains(QStringLiteral("位于程序启动时所在的文件夹")));
+}
+
+// The home page and the tutorial tell of the list's ways: several rows at once, moving them,
+// undo, and the last list brought back.
+void WindowTest::builtInPagesTellWhatTheListOffers_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::newRow("home") << QStringLiteral(":/pages/home.html");
+    QTest::newRow("tutorial") << QStringLiteral(":/pages/tutorial.html");
+}
+
+void WindowTest::builtInPagesTellWhatTheListOffers()
+{
+    QFETCH(QString, page);
+    const QString text = QString::fromUtf8(ReadAll(page));
+    for (const QString& told : {QStringLiteral("<kbd>Shift</kbd>"), QStringLiteral("拖"), QStringLiteral("<kbd>Ctrl+↑</kbd>"),
+                                QStringLiteral("<kbd>Ctrl+↓</kbd>"), QStringLiteral("「撤销」"), QStringLiteral("<kbd>Ctrl+Z</kbd>"),
+                                QStringLiteral("「恢复上次的列表」")})
+        QVERIFY2(text.contains(told), qPrintable(told));
 }
 
 // 检测更新 never claims the program is up to date, which it cannot know: it shows the version that
@@ -2046,6 +2123,21 @@ void WindowTest::fitInside()
     QCOMPARE(FitInside(geometry, available, QMargins(8, 32, 8, 8)), fitted);
 }
 
+namespace {
+
+// With DUDEDA_SCREENSHOT_DIR set, the widget as the screen shows it, named after the screen:
+// "window-1280x800@1.5.png" (scripts and docs use them; the test itself needs none).
+void SaveScreenshot(QWidget& widget, const char* what)
+{
+    const QString folder = qEnvironmentVariable("DUDEDA_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    const QString screen = qEnvironmentVariable("DUDEDA_TEST_SCREEN", QStringLiteral("1600x1000"));
+    QVERIFY(widget.grab().save(QDir(folder).filePath(QStringLiteral("%1-%2.png").arg(QLatin1String(what), screen))));
+}
+
+} // namespace
+
 void WindowTest::anyScreen()
 {
     // Runs on the screen the test program was given: the design size where it fits, maximised
@@ -2053,6 +2145,9 @@ void WindowTest::anyScreen()
     Fixture f;
     MainWindow& w = *f.window;
     QTRY_VERIFY(w.isVisible());
+    // A scaled screen is scaled for the window: fewer of its pixels fit.
+    const QStringList scale = qEnvironmentVariable("DUDEDA_TEST_SCREEN").split(u'@');
+    QCOMPARE(w.devicePixelRatioF(), scale.size() > 1 ? scale[1].toDouble() : 1.0);
     const QRect available = w.screen()->availableGeometry();
     const QSize design = MainWindow::DesignClientSize() + QSize(0, w.menuBar()->height());
     const bool fits = design.grownBy(kFrameRoom).width() <= available.width()
@@ -2075,10 +2170,43 @@ void WindowTest::anyScreen()
     // The tool panel scrolls to its last button when the window is lower than the panel.
     auto* toolScroll = f.find<QScrollArea>("toolPanelScroll");
     auto* save = f.find<QPushButton>("saveButton");
+    // ② and ③ are in sight as the window opens, without scrolling, on every screen; the automatic
+    // scrolling's buttons too where the screen is as high as 1000 pixels at 150 %.
+    QStringList inSight{"saveButton", "harvestButton"};
+    if (available.height() >= 666)
+        inSight.append(QStringLiteral("autoScrollButton"));
+    for (const QString& name : inSight) {
+        auto* button = f.find<QPushButton>(qPrintable(name));
+        QTRY_VERIFY2(toolScroll->viewport()->rect().contains(QRect(button->mapTo(toolScroll->viewport(), QPoint()), button->size())),
+                     qPrintable(name));
+    }
     toolScroll->ensureWidgetVisible(save);
     const QRect saveInViewport(save->mapTo(toolScroll->viewport(), QPoint()), save->size());
     QVERIFY(toolScroll->viewport()->rect().contains(saveInViewport));
     QCOMPARE(toolScroll->verticalScrollBar()->maximum() > 0, toolScroll->viewport()->height() < 605);
+    SaveScreenshot(w, "window");
+}
+
+void WindowTest::batchDialogFitsTheScreen()
+{
+    // The batch dialog opens inside the screen's available area, its 开始 and 取消 on it.
+    Fixture f;
+    QTRY_VERIFY(f.window->isVisible());
+    f.find<QAction>("actItemBatch")->trigger();
+    QDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = f.window->findChild<QDialog*>(QStringLiteral("itemBatch"))) && dialog->isVisible());
+    const QRect available = dialog->screen()->availableGeometry();
+    QTRY_VERIFY2(available.contains(dialog->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
+        .arg(dialog->frameGeometry().x()).arg(dialog->frameGeometry().y()).arg(dialog->frameGeometry().width())
+        .arg(dialog->frameGeometry().height()).arg(available.width()).arg(available.height())));
+    for (const char* name : {"itemStart", "itemCancel", "itemChooseFolder"}) {
+        auto* button = dialog->findChild<QPushButton*>(QString::fromLatin1(name));
+        QVERIFY(button && button->isVisible());
+        const QRect onScreen(button->mapToGlobal(QPoint()), button->size());
+        QVERIFY2(available.contains(onScreen), name);
+    }
+    SaveScreenshot(*dialog, "batch-dialog");
+    dialog->reject();
 }
 
 void WindowTest::growsWithTheTabPane()
