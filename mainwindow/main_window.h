@@ -147,7 +147,8 @@ private:
     // Previews.
     void showGallery();
     void showFullSizePictures();
-    // False when cancelled: the gallery pane then keeps what it shows.
+    // The probes of the listed pictures, one per row; none when cancelled: the gallery pane then
+    // keeps what it shows.
     std::optional<QList<PictureProbe>> WriteGalleryPage();
     void WriteFullSizePage();
     void WritePicturePage(const QString& address);

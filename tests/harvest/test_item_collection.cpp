@@ -635,7 +635,7 @@ void TestItemCollection::batchTellsEachItemWhenWhole()
     std::atomic<int> bagPictures = 0;
     site.onRequest = [&bagPictures](const std::string& path, const std::string&) {
         if (path.find("O1CN01bag") != std::string::npos && bagPictures++ == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            std::this_thread::sleep_for(std::chrono::milliseconds(3000));
     };
     QStringList rendered;
     const RenderItemPage render = [&rendered](const QString& address) {

@@ -332,7 +332,7 @@ void ItemBatchWindowTest::rowsTellTheirStateAsItHappens()
     std::atomic<int> bagPictures = 0;
     site.onRequest = [&bagPictures](const std::string& path, const std::string&) {
         if (path.find("O1CN01bag") != std::string::npos && bagPictures++ == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            std::this_thread::sleep_for(std::chrono::milliseconds(3000));
     };
     // Each row's state the first time it ended, with the first row's state at that moment.
     QMap<int, QStringList> ended;
