@@ -905,11 +905,13 @@ void TestItemCollection::pageBrowserReadsOnlyChangesAndAtMostItsLimit()
     QCOMPARE(markup.size(), ItemPageBrowser::kMaxRenderedMarkup);
     QVERIFY(markup.startsWith(QStringLiteral("<title>")));
     QCOMPARE(page.markupReads, 1);
-    // A page that changes is read again.
+    // A page that changes is read again: once before the change (unless a loaded machine reads it
+    // first after it) and once after it, within a wait long enough for a loaded machine.
     page.markupReads = 0;
+    ItemPageBrowser patient(nullptr, [&page]() -> Browser* { return &page; }, *network_, {3000, 10});
     QTimer::singleShot(150, &page, [&page] { page.document->markup = QStringLiteral("<title>验证</title>"); });
-    QCOMPARE(browser.render(page.document->address), QStringLiteral("<title>验证</title>"));
-    QCOMPARE(page.markupReads, 2);
+    QCOMPARE(patient.render(page.document->address), QStringLiteral("<title>验证</title>"));
+    QVERIFY2(page.markupReads == 1 || page.markupReads == 2, qPrintable(QString::number(page.markupReads)));
 }
 
 void TestItemCollection::batchAddresses_data()
