@@ -103,6 +103,9 @@ public:
     // Shows the page before the one shown, as the pane's history keeps it, where the user left it
     // (its scroll position too); nothing when there is none.
     virtual void goBack() = 0;
+    // Remembers where the page shown stands (its scroll position), so that goBack comes back to
+    // it there; called before the pane leaves the page for one of the program's own.
+    virtual void keepPlace() {}
 
 signals:
     void downloadBegin();

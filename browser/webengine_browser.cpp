@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWebEngineContextMenuRequest>
+#include <QWebEngineHistory>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -84,6 +86,17 @@ WebEngineBrowser::WebEngineBrowser(QWidget* parentWidget, const Options& options
         emit downloadBegin();
     });
     connect(page_, &QWebEnginePage::loadFinished, this, &Browser::downloadComplete);
+    // Back on a page whose place was kept: it shows there again, wherever the engine put it.
+    connect(page_, &QWebEnginePage::loadFinished, this, [this] {
+        if (!std::exchange(backPending_, false))
+            return;
+        const int entry = page_->history()->currentItemIndex();
+        for (const Place& place : places_) {
+            if (place.entry == entry && place.address == page_->url() && place.y > 0)
+                page_->runJavaScript(QStringLiteral("window.scrollTo(window.scrollX, %1)").arg(place.y),
+                                     QWebEngineScript::ApplicationWorld);
+        }
+    });
     // A link that asks for a new window opens in this same pane.
     connect(page_, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest& request) {
         page_->load(request.requestedUrl());
@@ -121,7 +134,22 @@ WebEngineBrowser::WebEngineBrowser(QWidget* parentWidget, const Options& options
 
 void WebEngineBrowser::goBack()
 {
+    backPending_ = page_->history()->canGoBack();
     page_->triggerAction(QWebEnginePage::Back);
+}
+
+void WebEngineBrowser::keepPlace()
+{
+    if (!loadStarted_)
+        return;
+    try {
+        const int y = evaluate(QStringLiteral("Math.round(window.scrollY)"), quickTimeoutMs_).toInt();
+        const int entry = page_->history()->currentItemIndex();
+        places_.removeIf([entry](const Place& place) { return place.entry >= entry; });
+        places_.append({entry, page_->url(), y});
+    } catch (const PageNotResponding&) {
+        // A busy page keeps no place; going back shows it as the engine restores it.
+    }
 }
 
 QWidget* WebEngineBrowser::widget()

@@ -3,6 +3,8 @@
 #include "browser.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QUrl>
 #include <QVariant>
 
 class QWebEngineProfile;
@@ -42,6 +44,7 @@ public:
     void scrollBy(int x, int y) override;
     void setSilent(bool silent) override;
     void goBack() override;
+    void keepPlace() override;
     void warmUp() override;
 
     QWebEngineView* view() const { return view_; }
@@ -57,6 +60,14 @@ private:
     int scriptTimeoutMs_;
     int quickTimeoutMs_;
     bool loadStarted_ = false;
+    // The scroll position kept for a history entry: its index and address, and how far down.
+    struct Place {
+        int entry = -1;
+        QUrl address;
+        int y = 0;
+    };
+    QList<Place> places_;
+    bool backPending_ = false;
 };
 
 // One of the window's three browsers by its name: the browsing pane ("browsingPane") runs the pages' own

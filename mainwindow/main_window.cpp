@@ -438,6 +438,7 @@ void MainWindow::quitFromMenu()
 void MainWindow::showHomePage()
 {
     ui->paneTabs->setCurrentWidget(ui->browsingTab);
+    browsingPane_->keepPlace();
     browsingPane_->Navigate(services_.addresses.homePage);
 }
 
@@ -446,12 +447,14 @@ void MainWindow::showTutorial()
     // The browsing pane now shows help: its tab comes to the front, so that the next harvest
     // surprises nobody.
     ui->paneTabs->setCurrentWidget(ui->browsingTab);
+    browsingPane_->keepPlace();
     browsingPane_->Navigate(services_.addresses.tutorialVideo);
 }
 
 void MainWindow::showUpdates()
 {
     ui->paneTabs->setCurrentWidget(ui->browsingTab);
+    browsingPane_->keepPlace();
     browsingPane_->Navigate(services_.addresses.updatesPage);
 }
 

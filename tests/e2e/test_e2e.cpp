@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -63,6 +64,7 @@ private slots:
     void browserReadsPicturesAndKinds();
     void newWindowLinkOpensInSamePane();
     void harvestInTheRealWindow();
+    void helpPageAndBackInTheRealWindow();
 };
 
 void EndToEndTest::browserScrollsARealPage()
@@ -123,7 +125,7 @@ void EndToEndTest::backBringsThePageBackWhereItWas()
     QVERIFY(WaitForLoad(view));
     browser.scrollBy(0, 700);
     QTRY_COMPARE(scrollY(), 700);
-    browser.Navigate(QStringLiteral("about:blank"));
+    browser.Navigate(QStringLiteral("qrc:/pages/tutorial.html"));
     QVERIFY(WaitForLoad(view));
     QCOMPARE(view->page()->action(QWebEnginePage::Back)->text(), QStringLiteral("后退"));
 
@@ -193,6 +195,53 @@ void EndToEndTest::newWindowLinkOpensInSamePane()
     QVERIFY(WaitForLoad(browser.view()));
     browser.view()->page()->runJavaScript(QStringLiteral("document.getElementById('l').click()"));
     QTRY_COMPARE_WITH_TIMEOUT(browser.view()->url(), QUrl(server.url(QStringLiteral("/to.html"))), 20000);
+}
+
+void EndToEndTest::helpPageAndBackInTheRealWindow()
+{
+    // The shop page, then 视频教程: ② there says it is the program's own page, and Alt+← in the pane
+    // brings the shop page back where it was, one page back and no further.
+    TestServer server;
+    server.serveBytes("/shop.html", PicturePage({}, 5000), "text/html");
+    QStandardPaths::setTestModeEnabled(true);
+    QTemporaryDir work;
+    QDir::setCurrent(work.path());
+    RealWindowServices real;
+    MainWindow window(real.services);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto* pane = static_cast<WebEngineBrowser*>(window.browsingPane());
+    QWebEngineView* view = pane->view();
+    const auto scrollY = [view] {
+        QVariant y;
+        QEventLoop loop;
+        view->page()->runJavaScript(QStringLiteral("window.scrollY"), [&](const QVariant& v) { y = v; loop.quit(); });
+        loop.exec();
+        return y.toInt();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(view->url(), QUrl(QStringLiteral("qrc:/pages/home.html")), 30000);
+    const QUrl shop(server.url(QStringLiteral("/shop.html")));
+    window.findChild<QLineEdit*>(QStringLiteral("addressEdit"))->setText(shop.toString());
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("openAddressButton")), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(view->url(), shop, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!view->page()->isLoading(), 30000);
+    pane->scrollBy(0, 900);
+    QTRY_COMPARE(scrollY(), 900);
+
+    window.findChild<QAction*>(QStringLiteral("actTutorial"))->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(view->url(), QUrl(QStringLiteral("qrc:/pages/tutorial.html")), 30000);
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("harvestButton")), Qt::LeftButton);
+    QCOMPARE(real.dialogs.shown.size(), 1);
+    QCOMPARE(real.dialogs.shown.front().text, QStringLiteral("当前页面是程序的说明页面，没有可采集的图片。"));
+
+    QWidget* input = view->focusProxy() ? view->focusProxy() : view;
+    input->setFocus();
+    QTest::keyClick(input, Qt::Key_Left, Qt::AltModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(view->url(), shop, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(scrollY(), 900, 15000);
+    QTest::qWait(500);
+    QCOMPARE(view->url(), shop);  // one step back, not two
 }
 
 void EndToEndTest::harvestInTheRealWindow()

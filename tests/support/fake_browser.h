@@ -50,6 +50,7 @@ public:
     void setSilent(bool silent) override { silent_ = silent; }
     void warmUp() override { ++warmUps; }
     void goBack() override { ++backs; }
+    void keepPlace() override { ++placesKept; }
 
     std::optional<Document> document;       // nothing: no document loaded yet
     QStringList navigations;                // every address asked for, in order
@@ -59,6 +60,7 @@ public:
     bool busy = false;                      // every question about the page throws PageNotResponding
     int warmUps = 0;                        // how often warmUp was called
     int backs = 0;                          // how often goBack was called
+    int placesKept = 0;                     // how often keepPlace was called
     int markupReads = 0;                    // how often documentHtmlUpTo was called
     bool silent() const { return silent_; }
 

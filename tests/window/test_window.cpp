@@ -611,6 +611,7 @@ void WindowTest::helpPageAndBack()
     QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
     f.find<QAction>("actTutorial")->trigger();
     QCOMPARE(f.browsingPane()->navigations.last(), QStringLiteral("qrc:/pages/tutorial.html"));
+    QCOMPARE(f.browsingPane()->placesKept, 1);  // the shop page's place, for the way back
     QWidget* pane = f.find<QWidget>("browsingPane");
     pane->setFocus();
     QTest::keyClick(pane, Qt::Key_Left, Qt::AltModifier);
