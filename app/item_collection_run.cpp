@@ -1,5 +1,6 @@
 #include "item_collection_run.h"
 
+#include "batch_report.h"
 #include "cookie_jar.h"
 #include "cookie_mirror.h"
 #include "item_batch.h"
@@ -110,6 +111,8 @@ int RunItemCollection(int& argc, char* argv[], const QString& folder, const QStr
     const StopSignals stop([&network](int) { network.cancelTransfers(); });
     const QList<CollectedItem> items = CollectItems(services, addresses, folder, observer);
     WriteLine(stdout, BatchSummary(items, int(addresses.size())));
+    if (QString why; !WriteBatchReport(folder, addresses, items, &why))
+        WriteLine(stderr, QStringLiteral("无法写入采集报告 %1").arg(why));
     if (stop.received() != 0)
         return 128 + stop.received();
     return BatchExitStatus(items, int(addresses.size()));

@@ -1,5 +1,12 @@
 #include "batch_report.h"
 
+#include "item_batch.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
 #include <QHash>
 
 namespace {
@@ -138,4 +145,44 @@ QByteArray ReportText(const QList<ReportRow>& rows)
     for (const ReportRow& row : rows)
         line(row);
     return QByteArray(kByteOrderMark) + text.toUtf8();
+}
+
+ReportRow ReportRowOf(const CollectedItem& item)
+{
+    QStringList reasons;
+    if (!item.failure.isEmpty())
+        reasons.append(item.failure);
+    reasons += item.problems;
+    ReportRow row{QString(), item.address, item.title, CollectedItemState(item).section(u':', 0, 0)};
+    for (int part = 0; part < kItemPartCount; ++part)
+        row.append(item.failure.isEmpty() ? PartCountText(item.counts[std::size_t(part)]) : QString());
+    row.append(item.folder.isEmpty() ? QString() : QFileInfo(item.folder).fileName());
+    row.append(reasons.join(QStringLiteral("；")));
+    return row;
+}
+
+bool WriteBatchReport(const QString& targetFolder, const QStringList& addresses, const QList<CollectedItem>& items,
+                      QString* error)
+{
+    if (!QFileInfo(targetFolder).isDir())
+        return true;
+    QList<ReportRow> run;
+    for (const CollectedItem& item : items)
+        run.append(ReportRowOf(item));
+    for (qsizetype i = items.size(); i < addresses.size(); ++i) {
+        CollectedItem left;
+        left.address = addresses[i];
+        left.cancelled = true;
+        run.append(ReportRowOf(left));
+    }
+    const QString path = QDir(targetFolder).filePath(kReportFileName);
+    QList<ReportRow> earlier;
+    if (QFile file(path); QFileInfo(path).isFile() && QFileInfo(path).size() <= kMaxReportBytes && file.open(QIODevice::ReadOnly))
+        earlier = ReadReport(file.readAll());
+    QSaveFile report(path);
+    if (report.open(QIODevice::WriteOnly) && report.write(ReportText(MergedReport(earlier, run))) >= 0 && report.commit())
+        return true;
+    if (error)
+        *error = QStringLiteral("%1：%2").arg(QDir::toNativeSeparators(path), report.errorString());
+    return false;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "item_collector.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -33,3 +35,17 @@ QByteArray ReportText(const QList<ReportRow>& rows);
 
 // The largest report file that ReadReport takes.
 inline constexpr qsizetype kMaxReportBytes = 64 * 1024 * 1024;
+
+// The report's file name in the target folder.
+inline const QString kReportFileName = QStringLiteral("采集报告.csv");
+
+// The row of an item of the batch: its state as the rows tell it (完成, 失败, 已取消), its parts'
+// counts as the rows show them, its folder's name and every reason it gave.
+ReportRow ReportRowOf(const CollectedItem& item);
+
+// Writes the report of a batch over the addresses into the target folder, merged with an earlier
+// run's report there: a row for each item that ended, and one that says 已取消 for each address the
+// batch did not reach. In one step: a failure leaves the earlier report as it was, and tells why in
+// error when given. Nothing is written into a target folder that does not stand (no item was).
+bool WriteBatchReport(const QString& targetFolder, const QStringList& addresses, const QList<CollectedItem>& items,
+                      QString* error = nullptr);

@@ -1,5 +1,6 @@
 #include "item_batch_dialog.h"
 
+#include "batch_report.h"
 #include "browser.h"
 #include "command_gate.h"
 #include "dialogs.h"
@@ -258,7 +259,10 @@ void ItemBatchDialog::start()
     running_ = false;
     setIdle(true);
 
-    summary_->setText(BatchSummary(items, total));
+    QString summary = BatchSummary(items, total);
+    if (QString why; !WriteBatchReport(folder, batch.addresses, items, &why))
+        summary += QStringLiteral("\n无法写入采集报告 %1").arg(why);
+    summary_->setText(summary);
     openFolder_->setVisible(QFileInfo(folder).isDir());
     if (closePending_)
         QDialog::reject();

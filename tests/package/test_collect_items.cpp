@@ -7,7 +7,9 @@
 #include "item_site.h"
 #include "terminal_text.h"
 
+#include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -132,8 +134,20 @@ void TestCollectItems::goodItemsWithoutDisplay()
                        QStringLiteral("主图/04.jpg"), QStringLiteral("视频/01.mp4"), QStringLiteral("详情图/01.jpg"),
                        QStringLiteral("详情图/02.png"), QStringLiteral("颜色图/白色_米色.png"),
                        QStringLiteral("颜色图/蓝色碎花.jpg"), QStringLiteral("颜色图/黄色碎花.jpg")});
+    files.append(QStringLiteral("采集报告.csv"));
     files.sort();
     QCOMPARE(FilesUnder(folder), files);
+    // The report: a row an item, in UTF-8 with its mark, as a spreadsheet opens it.
+    QFile report(QDir(folder).filePath(QStringLiteral("采集报告.csv")));
+    QVERIFY(report.open(QIODevice::ReadOnly));
+    const QByteArray bytes = report.readAll();
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+    const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[0], QStringLiteral("序号,地址,标题,状态,主图,颜色图,详情图,视频,文件夹,原因"));
+    QCOMPARE(lines[1], QStringLiteral("1,%1,2019秋冬新款加绒卫衣女宽松连帽外套,完成,4,3,4,0,%2,").arg(site.taobao2019(), hoodie));
+    QVERIFY2(lines[2].startsWith(QStringLiteral("2,%1,2024新款法式碎花连衣裙女夏,完成,4,3,2,1,").arg(site.shell())),
+             qPrintable(lines[2]));
 }
 
 void TestCollectItems::loginPageAmongGoodItems()
@@ -206,6 +220,7 @@ void TestCollectItems::offer1688()
                                           QStringLiteral("详情图/02.png"), QStringLiteral("详情图/03.jpg"),
                                           QStringLiteral("颜色图/亮黑.jpg"), QStringLiteral("颜色图/薄荷绿_限定.jpg"),
                                           QStringLiteral("颜色图/象牙白.png")});
+    files.append(QStringLiteral("采集报告.csv"));
     files.sort();
     QCOMPARE(FilesUnder(target.path()), files);
     QFile video(target.filePath(folder + QStringLiteral("/视频/01.mp4")));

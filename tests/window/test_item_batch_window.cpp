@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QDirIterator>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMap>
@@ -252,7 +253,10 @@ void ItemBatchWindowTest::escCancelsKeepingFinishedItems()
     // The finished item stays whole; the cancelled ones left nothing.
     QCOMPARE(QDir(target.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("2019秋冬新款加绒卫衣女宽松连帽外套_598765432101")});
-    QCOMPARE(FilesUnder(target.path()), 11);
+    QCOMPARE(FilesUnder(target.path()), 11 + 1);  // and the report, which names the cancelled ones
+    QFile report(QDir(target.path()).filePath(QStringLiteral("采集报告.csv")));
+    QVERIFY(report.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(report.readAll()).count(QStringLiteral(",已取消,")), 2);
     // The dialog stays; the next Esc closes it.
     QVERIFY(dialog->isVisible());
     QPointer<ItemBatchDialog> watched(dialog);
