@@ -1,5 +1,7 @@
 #include "item_address.h"
 
+#include "item_links.h"
+
 #include <algorithm>
 #include <array>
 
@@ -27,4 +29,18 @@ QString CompletedItemAddress(const QString& text)
     if (hostEnd == rest.end() || *hostEnd == u'#' || !IsItemHost(QStringView(rest.begin(), hostEnd)))
         return address;
     return (relative ? QStringLiteral("https:") : QStringLiteral("https://")) + address;
+}
+
+QString BatchStartText(const QString& draft, const QString& addressBox)
+{
+    const QString item = CanonicalItemAddress(addressBox);
+    if (item.isEmpty())
+        return draft;
+    for (const QString& line : draft.split(u'\n')) {
+        if (CanonicalItemAddress(line) == item)
+            return draft;
+    }
+    if (draft.trimmed().isEmpty())
+        return item;
+    return draft.endsWith(u'\n') ? draft + item : draft + u'\n' + item;
 }

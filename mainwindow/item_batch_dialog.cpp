@@ -268,6 +268,16 @@ void ItemBatchDialog::start()
         QDialog::reject();
 }
 
+QString ItemBatchDialog::addressText() const
+{
+    return addresses_->toPlainText();
+}
+
+void ItemBatchDialog::setAddressText(const QString& text)
+{
+    addresses_->setPlainText(text);
+}
+
 void ItemBatchDialog::cancel()
 {
     if (!running_ || cancelled_)

@@ -51,6 +51,10 @@ public:
 
     bool running() const { return running_; }
 
+    // The address list as the user typed it.
+    QString addressText() const;
+    void setAddressText(const QString& text);
+
     // The folder the batch goes to as remembered between runs (group "items" of the settings).
     static QString RememberedFolder();
 

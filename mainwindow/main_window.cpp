@@ -9,6 +9,7 @@
 #include "gallery_rows.h"
 #include "harvest_settings.h"
 #include "held_shell.h"
+#include "item_address.h"
 #include "item_batch_dialog.h"
 #include "item_picture_command.h"
 #include "list_keeper.h"
@@ -827,5 +828,8 @@ void MainWindow::openItemBatch()
     auto* dialog = new ItemBatchDialog(batch, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     batchDialog_ = dialog;
+    // What was typed stays for the next time in this run; an item in the address box joins it.
+    dialog->setAddressText(BatchStartText(batchDraft_, ui->addressEdit->text()));
+    connect(dialog, &QDialog::finished, this, [this, dialog] { batchDraft_ = dialog->addressText(); });
     dialog->open();
 }

@@ -184,6 +184,7 @@ private:
     Browser* picturePane_ = nullptr;
     QTimer* scrollTimer_ = nullptr;
     QPointer<ItemBatchDialog> batchDialog_;  // the batch dialog while it is open
+    QString batchDraft_;                     // the batch dialog's address list when it was last closed
     QTimer* clockTimer_ = nullptr;
     QMenu* listMenu_ = nullptr;
     StatusPanels* status_ = nullptr;

@@ -123,6 +123,8 @@ private slots:
     void batchAddresses();
     void completedItemAddress_data();
     void completedItemAddress();
+    void batchStartText_data();
+    void batchStartText();
     void batchTexts();
 
 private:
@@ -966,6 +968,32 @@ void TestItemCollection::completedItemAddress()
 {
     QFETCH(QString, text);
     QTEST(CompletedItemAddress(text), "address");
+}
+
+void TestItemCollection::batchStartText_data()
+{
+    QTest::addColumn<QString>("draft");
+    QTest::addColumn<QString>("addressBox");
+    QTest::addColumn<QString>("text");
+
+    const QString item = QStringLiteral("https://item.taobao.com/item.htm?id=612345678901");
+    QTest::newRow("nothing") << QString() << QString() << QString();
+    QTest::newRow("the draft as it was") << QStringLiteral("a\nb") << QStringLiteral("https://shop.example/") << QStringLiteral("a\nb");
+    QTest::newRow("the address box's item, canonical")
+        << QString() << QStringLiteral("item.taobao.com/item.htm?spm=1&id=612345678901") << item;
+    QTest::newRow("after the draft, on a line of its own")
+        << QStringLiteral("https://detail.tmall.com/item.htm?id=1") << item
+        << QStringLiteral("https://detail.tmall.com/item.htm?id=1\n") + item;
+    QTest::newRow("not twice") << QStringLiteral("https://item.taobao.com/item.htm?id=612345678901&spm=2\n") << item
+                               << QStringLiteral("https://item.taobao.com/item.htm?id=612345678901&spm=2\n");
+    QTest::newRow("a blank draft gives way") << QStringLiteral("  \n") << item << item;
+}
+
+void TestItemCollection::batchStartText()
+{
+    QFETCH(QString, draft);
+    QFETCH(QString, addressBox);
+    QTEST(BatchStartText(draft, addressBox), "text");
 }
 
 void TestItemCollection::batchAddresses()

@@ -74,6 +74,7 @@ private slots:
     void nothingToCollect();
     void escCancelsKeepingFinishedItems();
     void cancelHoldsWhileTheScrollTimerTicks();
+    void typedAddressesStayForTheNextTime();
     void rowsTellTheirStateAsItHappens();
 
 private:
@@ -358,6 +359,28 @@ void ItemBatchWindowTest::rowsTellTheirStateAsItHappens()
     QCOMPARE(ended.value(0).value(0), QStringLiteral("完成"));
     QCOMPARE(table->item(1, ItemBatchDialog::StateColumn)->toolTip(), QStringLiteral("失败: 页面未能打开（404）"));
     QCOMPARE(Find<QLabel>(dialog, "itemSummary")->text(), QStringLiteral("共 3 个宝贝，完成 2 个，失败 1 个。"));
+}
+
+// What the user typed is there again when the dialog opens again in the same run, and an item in
+// the address box joins it.
+void ItemBatchWindowTest::typedAddressesStayForTheNextTime()
+{
+    WindowFixture f;
+    f.find<QLineEdit>("addressEdit")->setText(QStringLiteral("detail.1688.com/offer/712345678901.html?spm=a26"));
+    ItemBatchDialog* dialog = openDialog(f);
+    QVERIFY(dialog);
+    auto* addresses = Find<QPlainTextEdit>(dialog, "itemAddresses");
+    QCOMPARE(addresses->toPlainText(), QStringLiteral("https://detail.1688.com/offer/712345678901.html"));
+    addresses->setPlainText(QStringLiteral("https://item.taobao.com/item.htm?id=1\nhttps://item.taobao.com/item.htm?id=2"));
+    QPointer<ItemBatchDialog> watched(dialog);
+    QTest::keyClick(addresses, Qt::Key_Escape);
+    QTRY_VERIFY(watched.isNull());
+
+    f.find<QLineEdit>("addressEdit")->setText(QStringLiteral("https://shop.example/"));
+    dialog = openDialog(f);
+    QVERIFY(dialog);
+    QCOMPARE(Find<QPlainTextEdit>(dialog, "itemAddresses")->toPlainText(),
+             QStringLiteral("https://item.taobao.com/item.htm?id=1\nhttps://item.taobao.com/item.htm?id=2"));
 }
 
 QTEST_MAIN(ItemBatchWindowTest)
