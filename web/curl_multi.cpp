@@ -158,17 +158,17 @@ void CurlMulti::drive(qintptr socket, int events)
 // What curl's callbacks asked for, and the requests that ended.
 void CurlMulti::afterCurl()
 {
-    while (!toAdd_.isEmpty()) {
-        auto [easy, done] = toAdd_.takeFirst();
-        add(easy, std::move(done));
-    }
-    while (!toStop_.isEmpty()) {
-        const auto [easy, code] = toStop_.takeFirst();
-        end(easy, code);
-    }
     // A request that ends often lets the next one of its host start (see HostQueue): curl starts
     // it now, on the connection just freed, rather than after another turn of the event loop.
     for (;;) {
+        while (!toAdd_.isEmpty()) {
+            auto [easy, done] = toAdd_.takeFirst();
+            add(easy, std::move(done));
+        }
+        while (!toStop_.isEmpty()) {
+            const auto [easy, code] = toStop_.takeFirst();
+            end(easy, code);
+        }
         int left = 0;
         ending_ = true;
         while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
@@ -182,14 +182,6 @@ void CurlMulti::afterCurl()
         ++depth_;
         curl_multi_socket_action(multi_, CURL_SOCKET_TIMEOUT, 0, &running);
         --depth_;
-        while (!toAdd_.isEmpty()) {
-            auto [easy, done] = toAdd_.takeFirst();
-            add(easy, std::move(done));
-        }
-        while (!toStop_.isEmpty()) {
-            const auto [easy, code] = toStop_.takeFirst();
-            end(easy, code);
-        }
     }
 }
 
