@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class CancelScope;
 class Network;
 
 // Reads an item page as a browser builds it: the page's markup once its script has built the
@@ -19,6 +20,9 @@ struct ItemCollectorServices {
     // The browser fallback for a fetched page without main pictures (a login or verification
     // page, or a shell that its script fills); none: the fetched page is all there is.
     RenderItemPage renderPage;
+    // The collection's own cancel: it ends the collection's transfers as a cancel of the network's
+    // does, and leaves those of other commands running. None: only the network's cancel counts.
+    CancelScope* cancel = nullptr;
 };
 
 // What became of one item.

@@ -94,12 +94,14 @@ QString ItemPageBrowser::read(Browser& browser, const QString& address)
                 // A page busy with its own script answers at a later look.
             }
         }
-        if (deadline.hasExpired() || network_.cancelled())
+        if (deadline.hasExpired() || network_.cancelled() || (cancel_ && cancel_->cancelled()))
             break;
         QEventLoop loop;
         QTimer::singleShot(std::min<qint64>(options_.pollMs, std::max<qint64>(deadline.remainingTime(), 1)), &loop,
                            &QEventLoop::quit);
         QObject::connect(&network_, &Network::transfersCancelled, &loop, &QEventLoop::quit);
+        if (cancel_)
+            QObject::connect(cancel_.data(), &CancelScope::cancelRequested, &loop, &QEventLoop::quit);
         loop.exec(WaitFlags());
     }
     return shown ? markup : QString();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "cancel_scope.h"
+
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -48,6 +51,9 @@ public:
     // failed).
     QString render(const QString& address);
 
+    // A cancel of the scope ends a wait at once too, as a cancel of the network's transfers does.
+    void setCancelScope(CancelScope* cancel) { cancel_ = cancel; }
+
     // The page of its own, when one was made.
     Browser* page() const { return page_; }
 
@@ -61,4 +67,5 @@ private:
     Browser* page_ = nullptr;
     Network& network_;
     Options options_;
+    QPointer<CancelScope> cancel_;
 };

@@ -13,6 +13,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 
 #include <deque>
@@ -98,7 +99,7 @@ class Pipeline final {
 public:
     Pipeline(const ItemCollectorServices& services, const QStringList& addresses, const QString& targetFolder,
              const ItemBatchObserver& observer, int underWay)
-        : network_(*services.network), renderPage_(services.renderPage), addresses_(addresses),
+        : network_(*services.network), renderPage_(services.renderPage), cancel_(services.cancel), addresses_(addresses),
           targetFolder_(targetFolder), observer_(observer), underWay_(std::max(1, underWay))
     {
     }
@@ -112,7 +113,10 @@ public:
     }
 
 private:
-    bool done() const { return items_.empty() && (next_ >= addresses_.size() || network_.cancelled()); }
+    // The network's transfers or the batch's are cancelled.
+    bool cancelled() const { return network_.cancelled() || (cancel_ && cancel_->cancelled()); }
+
+    bool done() const { return items_.empty() && (next_ >= addresses_.size() || cancelled()); }
 
     // Moves every item on as far as it can go. Called again from within (the browser fallback
     // waits in a loop of its own), it only asks for one more round.
@@ -146,7 +150,7 @@ private:
 
     void step()
     {
-        while (int(items_.size()) < underWay_ && next_ < addresses_.size() && !network_.cancelled())
+        while (int(items_.size()) < underWay_ && next_ < addresses_.size() && !cancelled())
             begin(int(next_++));
         bool earlierNamed = true;  // every item before this one has its folder's name
         for (std::unique_ptr<Item>& item : items_) {
@@ -170,7 +174,7 @@ private:
             item.reset();
         }
         // Room for the next items.
-        if (int(items_.size()) < underWay_ && next_ < addresses_.size() && !network_.cancelled())
+        if (int(items_.size()) < underWay_ && next_ < addresses_.size() && !cancelled())
             again_ = true;
     }
 
@@ -183,13 +187,14 @@ private:
             observer_.started(index);
         FetchOptions options{QString::fromUtf16(kPageUserAgent), /*errorStatusFails=*/false, {}};
         options.body = BodyKind::Page;
+        options.cancel = cancel_;
         Fetch(network_, item->page, item->collected.address, options, [this] { later(); });
         items_.push_back(std::move(item));
     }
 
     bool stopped(Item& item)
     {
-        if (network_.cancelled())
+        if (cancelled())
             item.collected.cancelled = true;
         return item.collected.cancelled;
     }
@@ -264,6 +269,7 @@ private:
         if (!item.listing.descriptionAddress.isEmpty() && item.listing.descriptionPictures.isEmpty()) {
             FetchOptions options{QString::fromUtf16(kPageUserAgent), /*errorStatusFails=*/true, item.source};
             options.body = BodyKind::Page;
+            options.cancel = cancel_;
             item.stage = Stage::Description;
             Fetch(network_, item.description, item.listing.descriptionAddress, options, [this] { later(); });
             return;
@@ -328,7 +334,7 @@ private:
                 item.saved = true;
                 later();
             },
-            StoreUse::Drop);
+            StoreUse::Drop, cancel_);
     }
 
     void startVideos(Item& item)
@@ -354,7 +360,7 @@ private:
                 item.saved = true;
                 later();
             },
-            StoreUse::Drop, BodyKind::Video);
+            StoreUse::Drop, BodyKind::Video, cancel_);
     }
 
     void end(Item& item)
@@ -374,6 +380,7 @@ private:
 
     Network& network_;
     const RenderItemPage renderPage_;
+    const QPointer<CancelScope> cancel_;
     const QStringList addresses_;
     const QString targetFolder_;
     const ItemBatchObserver observer_;

@@ -2,6 +2,7 @@
 
 #include "batch_report.h"
 #include "browser.h"
+#include "cancel_scope.h"
 #include "command_gate.h"
 #include "dialogs.h"
 #include "item_batch.h"
@@ -117,6 +118,7 @@ ItemBatchDialog::ItemBatchDialog(const ItemBatchServices& services, QWidget* par
     layout->addLayout(buttons);
 
     // While a batch runs, only its way to stop reaches the dialog: 取消, Esc and a close request.
+    batchCancel_ = new CancelScope(this);
     gate_ = new CommandGate(this);
     gate_->setOpenings({cancel_});
     connect(gate_, &CommandGate::cancelRequested, this, &ItemBatchDialog::cancel);
@@ -220,10 +222,12 @@ void ItemBatchDialog::start()
     running_ = true;
     cancelled_ = false;
     setIdle(false);
-    services_.network->clearCancel();
+    batchCancel_->reset();
+    pages_->setCancelScope(batchCancel_);
     gate_->enter();
-    const ItemCollectorServices collector{services_.network,
-                                          [this](const QString& address) { return pages_->render(address); }};
+    ItemCollectorServices collector{services_.network,
+                                    [this](const QString& address) { return pages_->render(address); }};
+    collector.cancel = batchCancel_;
     // Each row's share of the bar: the part of its files done.
     QList<int> steps(total, 0);
     int stepsDone = 0;
@@ -255,7 +259,6 @@ void ItemBatchDialog::start()
         showItem(row, left, QStringLiteral("已取消"));
     }
     gate_->leave();
-    services_.network->clearCancel();
     running_ = false;
     setIdle(true);
 
@@ -283,7 +286,7 @@ void ItemBatchDialog::cancel()
     if (!running_ || cancelled_)
         return;
     cancelled_ = true;
-    services_.network->cancelTransfers();
+    batchCancel_->cancel();
 }
 
 void ItemBatchDialog::reject()

@@ -10,6 +10,7 @@
 #include <memory>
 
 class Browser;
+class CancelScope;
 class CommandGate;
 class Dialogs;
 class ItemPageBrowser;
@@ -74,6 +75,7 @@ private:
     std::unique_ptr<QWidget> pageHolder_;
     std::unique_ptr<ItemPageBrowser> pages_;
     CommandGate* gate_ = nullptr;
+    CancelScope* batchCancel_ = nullptr;  // the batch's own cancel: other commands' transfers go on
     QPlainTextEdit* addresses_ = nullptr;
     QLabel* addressNote_ = nullptr;
     QLineEdit* folder_ = nullptr;

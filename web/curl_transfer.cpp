@@ -234,7 +234,7 @@ void CurlTransfer::finished(int code)
         next = QUrl(QString::fromLatin1(location_));
     next = url_.resolved(next);
     using Kind = TransferResult::Kind;
-    if (network_.cancelled())
+    if (network_.cancelled() || (options_.cancel && options_.cancel->cancelled()))
         end({Kind::Cancelled, status_, QStringLiteral("cancelled")});
     else if (!IsWebUrl(next))
         end({Kind::Refused, status_, QStringLiteral("a redirect to %1, which is no web address").arg(next.toDisplayString())});

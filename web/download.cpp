@@ -318,27 +318,30 @@ bool SaveStream::finished() const
 }
 
 std::unique_ptr<SaveStream> SaveStream::Pictures(Network& network, const QList<SaveJob>& jobs, const PictureSource& referer,
-                                                 FetchProgress progress, Done done, StoreUse use)
+                                                 FetchProgress progress, Done done, StoreUse use, CancelScope* cancel)
 {
     return Start(network, std::make_unique<SaveRun>(network, JobsOf(jobs), referer, std::move(progress), use), referer,
-                 std::move(done), BodyKind::Picture);
+                 std::move(done), BodyKind::Picture, cancel);
 }
 
 std::unique_ptr<SaveStream> SaveStream::Files(Network& network, const QList<DownloadJob>& jobs, const PictureSource& referer,
-                                              FetchProgress progress, Done done, StoreUse use, BodyKind body)
+                                              FetchProgress progress, Done done, StoreUse use, BodyKind body,
+                                              CancelScope* cancel)
 {
     return Start(network, std::make_unique<SaveRun>(network, JobsOf(jobs), referer, std::move(progress), use), referer,
-                 std::move(done), body);
+                 std::move(done), body, cancel);
 }
 
 std::unique_ptr<SaveStream> SaveStream::Start(Network& network, std::unique_ptr<SaveRun> run, const PictureSource& referer,
-                                              Done done, BodyKind body)
+                                              Done done, BodyKind body, CancelScope* cancel)
 {
     std::unique_ptr<SaveStream> save(new SaveStream);
     save->run_ = std::move(run);
     SaveRun* saving = save->run_.get();
     const QStringList missing = saving->start();
-    save->stream_ = std::make_unique<TransferStream>(network, missing, DownloadOptions(network, referer, body), saving->handlers(),
+    FetchOptions options = DownloadOptions(network, referer, body);
+    options.cancel = cancel;
+    save->stream_ = std::make_unique<TransferStream>(network, missing, options, saving->handlers(),
                                                      [saving, done = std::move(done)] {
                                                          if (done)
                                                              done(saving->saved());

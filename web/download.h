@@ -95,17 +95,19 @@ class SaveRun;
 // event loop that runs, and done gets what became of each job once the last one ended (before the
 // stream is handed back when none had to wait). A file of Files is Saved or Failed. The callbacks
 // may not destroy the stream; destroying it later gives up what still runs, and lets the store
-// drop the pictures it used when use says so (StoreUse::Drop).
+// drop the pictures it used when use says so (StoreUse::Drop). Its transfers end as cancelled
+// with a cancel of the network's transfers, or of the given scope's.
 class SaveStream final {
 public:
     using Done = std::function<void(const QList<SavedPicture>& saved)>;
 
     static std::unique_ptr<SaveStream> Pictures(Network& network, const QList<SaveJob>& jobs, const PictureSource& referer,
-                                                FetchProgress progress, Done done, StoreUse use = StoreUse::Keep);
+                                                FetchProgress progress, Done done, StoreUse use = StoreUse::Keep,
+                                                CancelScope* cancel = nullptr);
     // body: which of the network's body limits the files are held to (a video's, for one).
     static std::unique_ptr<SaveStream> Files(Network& network, const QList<DownloadJob>& jobs, const PictureSource& referer,
                                              FetchProgress progress, Done done, StoreUse use = StoreUse::Keep,
-                                             BodyKind body = BodyKind::Picture);
+                                             BodyKind body = BodyKind::Picture, CancelScope* cancel = nullptr);
     ~SaveStream();
     SaveStream(const SaveStream&) = delete;
     SaveStream& operator=(const SaveStream&) = delete;
@@ -116,7 +118,8 @@ public:
 private:
     SaveStream();
     static std::unique_ptr<SaveStream> Start(Network& network, std::unique_ptr<download_detail::SaveRun> run,
-                                             const PictureSource& referer, Done done, BodyKind body);
+                                             const PictureSource& referer, Done done, BodyKind body,
+                                             CancelScope* cancel);
 
     std::unique_ptr<download_detail::SaveRun> run_;
     std::unique_ptr<TransferStream> stream_;

@@ -28,6 +28,8 @@ public:
           bodyLimit_(network.bodyLimit(options.body))
     {
         QObject::connect(&network, &Network::transfersCancelled, &guard_, [this] { stopAll(); });
+        if (options.cancel)
+            QObject::connect(options.cancel.data(), &CancelScope::cancelRequested, &guard_, [this] { stopAll(); });
     }
 
     // Gives up what still runs or waits, without a word to the handlers, and gives its room at
@@ -79,9 +81,12 @@ public:
 private:
     using Kind = TransferResult::Kind;
 
+    // The network's transfers or the command's are cancelled.
+    bool cancelled() const { return network_.cancelled() || (options_.cancel && options_.cancel->cancelled()); }
+
     void begin(qsizetype index, const QString& address)
     {
-        if (network_.cancelled())
+        if (cancelled())
             return tell(index, {Kind::Cancelled});
         if (address.startsWith(QStringLiteral("data:"), Qt::CaseInsensitive)) {
             const auto bytes = DecodeDataUrl(address);
@@ -104,13 +109,13 @@ private:
                                                    /*urgent=*/options_.body == BodyKind::Page);
     }
 
-    // The host has room for the transfer: it starts, unless the network is cancelled, when it
-    // fails instead.
+    // The host has room for the transfer: it starts, unless the network or the command is
+    // cancelled, when it fails instead.
     void launch(qsizetype index)
     {
         Slot& slot = slots_[std::size_t(index)];
         slot.state = Slot::State::Running;
-        if (network_.cancelled())
+        if (cancelled())
             return ended(index, {Kind::Cancelled});
         CurlTransfer::Handlers handlers;
         handlers.data = [this, index](QByteArrayView bytes) { return !handlers_.data || handlers_.data(index, bytes); };
@@ -177,7 +182,7 @@ private:
     }
 
     // The transfers that run now fail as cancelled; those that wait fail as they get room, at once
-    // since the network is cancelled.
+    // since the network or the command is cancelled.
     void stopAll()
     {
         for (std::size_t i = 0; i < slots_.size(); ++i) {

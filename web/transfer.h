@@ -1,10 +1,12 @@
 #pragma once
 
+#include "cancel_scope.h"
 #include "picture_source.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -38,6 +40,8 @@ struct FetchOptions {
     PictureSource referer;
     // Which of the network's body limits the answers are held to.
     BodyKind body = BodyKind::Picture;
+    // The command's cancel: its cancel ends these transfers, beside a cancel of the network's.
+    QPointer<CancelScope> cancel{};
 };
 
 // Called after each address is done: how many are done, of how many.

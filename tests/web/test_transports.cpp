@@ -214,6 +214,7 @@ private slots:
     void hostQueue();
     void batchesShareTheHostsRoom();
     void aBatchThatGoesLeavesNoRoomTaken();
+    void aCommandsCancelEndsOnlyItsTransfers();
 
     void answerShapes_data();
     void answerShapes();
@@ -456,6 +457,49 @@ void TestTransports::batchesShareTheHostsRoom()
         for (const TransferResult& result : *results)
             QVERIFY2(result.kind == Kind::Done, qPrintable(result.detail));
     }
+}
+
+// Two commands stream from one host, each with its own cancel: cancelling the first ends its
+// transfers, those running and those waiting for room, and leaves the second's to finish; the
+// network itself is not cancelled.
+void TestTransports::aCommandsCancelEndsOnlyItsTransfers()
+{
+    Network network;
+    network.setTransferTimeoutMs(1000);
+    CancelScope firstCancel;
+    CancelScope secondCancel;
+    const auto batch = [&](CancelScope& cancel, int count, QList<TransferResult>& results, int& ended) {
+        QStringList addresses;
+        for (int i = 0; i < count; ++i)
+            addresses.append(server_->url(QStringLiteral("/drip/%1").arg(i)));
+        results = QList<TransferResult>(count);
+        StreamHandlers handlers;
+        handlers.result = [&results](qsizetype index, const TransferResult& result) { results[index] = result; };
+        handlers.done = [](qsizetype, bool, const QByteArray&) {};
+        FetchOptions options = Options();
+        options.cancel = &cancel;
+        return std::make_unique<TransferStream>(network, addresses, options, handlers, [&ended] { ++ended; });
+    };
+    QList<TransferResult> first, second;
+    int firstEnded = 0;
+    int secondEnded = 0;
+    const auto cancelled = batch(firstCancel, 5, first, firstEnded);
+    const auto going = batch(secondCancel, 4, second, secondEnded);
+    QTest::qWait(300);
+    firstCancel.cancel();
+    QTRY_COMPARE_WITH_TIMEOUT(firstEnded, 1, 5000);
+    QCOMPARE(secondEnded, 0);
+    for (const TransferResult& result : std::as_const(first))
+        QCOMPARE(result.kind, Kind::Cancelled);
+    QVERIFY(!network.cancelled());
+    QTRY_COMPARE_WITH_TIMEOUT(secondEnded, 1, 30000);
+    for (const TransferResult& result : std::as_const(second))
+        QVERIFY2(result.kind == Kind::Done, qPrintable(result.detail));
+    // A cancelled command's next request fails at once, until its cancel is reset.
+    QCOMPARE(Stream(network, {server_->url(QStringLiteral("/drip/0"))}).results.front().kind, Kind::Done);
+    FetchOptions options = Options();
+    options.cancel = &firstCancel;
+    QCOMPARE(FetchAll(network, {server_->url(QStringLiteral("/drip/0"))}, options).front().result.kind, Kind::Cancelled);
 }
 
 // A batch that goes while its transfers wait gives its room to the next batch's.
