@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace {
 
@@ -33,6 +34,17 @@ bool Among(const std::array<const char16_t*, N>& names, QStringView name)
 }
 
 constexpr auto kOwnFlags = std::array{u"-h", u"--help", u"--help-all", u"-v", u"--version", u"--verbose"};
+constexpr auto kOwnOptionsWithValue = std::array{u"--collect-items", u"--items-at-once", u"--pause"};
+
+// The whole number that the option's value is, when it lies within the range.
+std::optional<int> NumberWithin(const QString& value, int least, int most)
+{
+    bool ok = false;
+    const int number = value.trimmed().toInt(&ok);
+    if (!ok || number < least || number > most)
+        return std::nullopt;
+    return number;
+}
 
 } // namespace
 
@@ -46,11 +58,13 @@ QString UnknownOption(const QStringList& arguments)
             continue;  // an address, a folder
         if (Among(kOwnFlags, argument))
             continue;
-        if (argument == u"--collect-items") {
-            ++i;  // its folder
+        if (Among(kOwnOptionsWithValue, argument)) {
+            ++i;  // its value
             continue;
         }
-        if (argument.startsWith(u"--collect-items="))
+        if (std::any_of(kOwnOptionsWithValue.begin(), kOwnOptionsWithValue.end(), [&](const char16_t* option) {
+                return argument.startsWith(QString::fromUtf16(option) + u'=');
+            }))
             continue;
         // Qt reads its options with one dash or two, the value after a space or an equals sign.
         const QStringView bare = QStringView(argument).mid(argument.startsWith(u"--") ? 2 : 1);
@@ -94,6 +108,13 @@ QString UsageText(const QString& applicationName)
                "                            video, in a folder of its own inside <folder>. One line per item, then\n"
                "                            a summary; exits with 0 when every item gave its main pictures and\n"
                "                            every file it listed, 1 otherwise, 2 for bad usage.\n"
+               "  --items-at-once <n>       同时采集的宝贝数，1 到 6，默认 3。\n"
+               "                            How many items are under way at once, 1 to 6; 3 by default.\n"
+               "  --pause <seconds>         每个宝贝开始后，至少等这么多秒再开始下一个，0 到 60，默认 0。\n"
+               "                            网站回答 429 或验证页面时，改为每次只采集一个宝贝。\n"
+               "                            Each item begins at least this many seconds after the one before\n"
+               "                            it, 0 to 60; 0 by default. A site that answers 429 or with its\n"
+               "                            check page takes the batch down to one item at a time.\n"
                "  --verbose                 显示浏览器引擎启动时的信息。\n"
                "                            Shows the browser engine's start-up lines.\n"
                "\n"
@@ -113,7 +134,9 @@ CommandLineOutcome ReadCommandLine(const QStringList& arguments, const QString& 
     const QCommandLineOption showVersion({QStringLiteral("v"), QStringLiteral("version")}, QString());
     const QCommandLineOption collectItems(QStringLiteral("collect-items"), QString(), QStringLiteral("folder"));
     const QCommandLineOption verbose(QStringLiteral("verbose"), QString());
-    parser.addOptions({help, helpAll, showVersion, collectItems, verbose});
+    const QCommandLineOption itemsAtOnce(QStringLiteral("items-at-once"), QString(), QStringLiteral("n"));
+    const QCommandLineOption pause(QStringLiteral("pause"), QString(), QStringLiteral("seconds"));
+    parser.addOptions({help, helpAll, showVersion, collectItems, verbose, itemsAtOnce, pause});
     // Options of Qt and of the browser engine are not the parser's to refuse: UnknownOption judges them.
     parser.parse(arguments);
 
@@ -147,7 +170,15 @@ CommandLineOutcome ReadCommandLine(const QStringList& arguments, const QString& 
             badUsage(QStringLiteral("--collect-items takes one folder"));
         } else if (outcome.itemAddresses.isEmpty()) {
             badUsage(QStringLiteral("no item address given"));
+        } else if (parser.isSet(itemsAtOnce) && !NumberWithin(parser.value(itemsAtOnce), 1, 6)) {
+            badUsage(QStringLiteral("--items-at-once takes a whole number from 1 to 6"));
+        } else if (parser.isSet(pause) && !NumberWithin(parser.value(pause), 0, 60)) {
+            badUsage(QStringLiteral("--pause takes a whole number of seconds from 0 to 60"));
         } else {
+            if (parser.isSet(itemsAtOnce))
+                outcome.itemsAtOnce = *NumberWithin(parser.value(itemsAtOnce), 1, 6);
+            if (parser.isSet(pause))
+                outcome.pauseSeconds = *NumberWithin(parser.value(pause), 0, 60);
             for (const QString& address : std::as_const(outcome.itemAddresses)) {
                 if (!IsWebAddress(address)) {
                     badUsage(QStringLiteral("not an http or https address: ") + address);

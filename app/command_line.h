@@ -16,6 +16,10 @@ struct CommandLineOutcome
     bool collectItems = false;
     QString itemFolder;
     QStringList itemAddresses;
+    // --items-at-once N (1 to 6) and --pause SECONDS (0 to 60): how many items are under way at
+    // once, and how long each waits after the one before it began.
+    int itemsAtOnce = 3;
+    int pauseSeconds = 0;
 
     // --verbose: the browser engine's start-up lines are printed as it writes them.
     bool verbose = false;

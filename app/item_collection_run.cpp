@@ -50,7 +50,8 @@ bool FolderCanBeMade(const QString& folder)
 
 } // namespace
 
-int RunItemCollection(int& argc, char* argv[], const QString& folder, const QStringList& addresses)
+int RunItemCollection(int& argc, char* argv[], const QString& folder, const QStringList& addresses,
+                      const BatchPacing& pacing)
 {
     PrintQtMessagesSafely();
     // Nothing is shown: the platform draws into memory, so the collection runs without a display,
@@ -109,7 +110,7 @@ int RunItemCollection(int& argc, char* argv[], const QString& folder, const QStr
     // Ctrl-C and SIGTERM cancel the batch: the items that ended keep their files, and the run
     // folder goes as at any end. The status then tells the signal, as a shell does (128 + its number).
     const StopSignals stop([&network](int) { network.cancelTransfers(); });
-    const QList<CollectedItem> items = CollectItems(services, addresses, folder, observer);
+    const QList<CollectedItem> items = CollectItems(services, addresses, folder, observer, pacing);
     WriteLine(stdout, BatchSummary(items, int(addresses.size())));
     if (QString why; !WriteBatchReport(folder, addresses, items, &why))
         WriteLine(stderr, QStringLiteral("无法写入采集报告 %1").arg(why));

@@ -153,6 +153,8 @@ ReportRow ReportRowOf(const CollectedItem& item)
     if (!item.failure.isEmpty())
         reasons.append(item.failure);
     reasons += item.problems;
+    if (!item.slowDown.isEmpty())
+        reasons.append(item.slowDown);
     ReportRow row{QString(), item.address, item.title, CollectedItemState(item).section(u':', 0, 0)};
     for (int part = 0; part < kItemPartCount; ++part)
         row.append(item.failure.isEmpty() ? PartCountText(item.counts[std::size_t(part)]) : QString());

@@ -85,6 +85,8 @@ QString CollectedItemLine(const CollectedItem& item)
     }
     for (const QString& problem : item.problems)
         line += QStringLiteral("\n\t") + problem;
+    if (!item.slowDown.isEmpty())
+        line += QStringLiteral("\n\t") + item.slowDown;
     return line;
 }
 
@@ -92,7 +94,9 @@ QString BatchSummary(const QList<CollectedItem>& items, int total)
 {
     int complete = 0;
     int failed = 0;
+    bool slowed = false;
     for (const CollectedItem& item : items) {
+        slowed = slowed || !item.slowDown.isEmpty();
         if (item.complete())
             ++complete;
         else if (!item.cancelled)
@@ -102,6 +106,8 @@ QString BatchSummary(const QList<CollectedItem>& items, int total)
     const int left = total - complete - failed;
     if (left > 0)
         summary += QStringLiteral("已取消 %1 个。").arg(left);
+    if (slowed)
+        summary += QStringLiteral("网站要求放慢，此后每次只采集了一个宝贝。");
     return summary;
 }
 

@@ -29,8 +29,8 @@ QString CollectedItemState(const CollectedItem& item);
 // its parts, its pictures by real type and its folder; then each problem on a line of its own.
 QString CollectedItemLine(const CollectedItem& item);
 
-// The closing sentence: "共 N 个宝贝，完成 X 个，失败 Y 个。", and how many were not collected when
-// the batch was cancelled.
+// The closing sentence: "共 N 个宝贝，完成 X 个，失败 Y 个。", how many were not collected when
+// the batch was cancelled, and "网站要求放慢，此后每次只采集了一个宝贝。" when the batch slowed down.
 QString BatchSummary(const QList<CollectedItem>& items, int total);
 
 // The command line's exit status for a batch that ran: 0 when every item gave its main pictures and

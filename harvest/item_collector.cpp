@@ -14,7 +14,7 @@ CollectedItem CollectItem(const ItemCollectorServices& services, const QString& 
         if (observer.progress)
             observer.progress(done, total);
     };
-    const QList<CollectedItem> items = CollectItems(services, {address}, targetFolder, batch, 1);
+    const QList<CollectedItem> items = CollectItems(services, {address}, targetFolder, batch, PacingWithin(1, 0));
     if (!items.isEmpty())
         return items.front();
     // The network's transfers were cancelled before the item began.

@@ -36,6 +36,9 @@ struct CollectedItem {
     bool cancelled = false;    // the collection was cancelled during the item
     QString failure;           // why the item gave no main picture; empty when it did
     QStringList problems;      // every file listed but not saved, and a description not read
+    // Why the batch went down to one item at a time after this item (SlowDownText: the marketplace
+    // answered 429, or with its check page); empty when it did not. No problem of the item's own.
+    QString slowDown;
 
     // The item gave its main pictures and every file it listed.
     bool complete() const { return failure.isEmpty() && problems.isEmpty() && !cancelled; }

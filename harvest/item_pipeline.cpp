@@ -10,11 +10,13 @@
 #include "wait.h"
 #include "web_page.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QTimer>
 
 #include <deque>
 #include <memory>
@@ -98,10 +100,18 @@ struct Item {
 class Pipeline final {
 public:
     Pipeline(const ItemCollectorServices& services, const QStringList& addresses, const QString& targetFolder,
-             const ItemBatchObserver& observer, int underWay)
+             const ItemBatchObserver& observer, const BatchPacing& pacing)
         : network_(*services.network), renderPage_(services.renderPage), cancel_(services.cancel), addresses_(addresses),
-          targetFolder_(targetFolder), observer_(observer), underWay_(std::max(1, underWay))
+          targetFolder_(targetFolder), observer_(observer),
+          underWay_(PacingWithin(pacing.itemsAtOnce, pacing.pauseSeconds).itemsAtOnce),
+          pauseMs_(PacingWithin(pacing.itemsAtOnce, pacing.pauseSeconds).pauseSeconds * 1000)
     {
+        // A cancel during a pause, when nothing transfers, ends the batch too.
+        QObject::connect(&network_, &Network::transfersCancelled, &guard_, [this] { later(); });
+        if (cancel_)
+            QObject::connect(cancel_.data(), &CancelScope::cancelRequested, &guard_, [this] { later(); });
+        pause_.setSingleShot(true);
+        QObject::connect(&pause_, &QTimer::timeout, &guard_, [this] { later(); });
     }
 
     QList<CollectedItem> run()
@@ -150,7 +160,7 @@ private:
 
     void step()
     {
-        while (int(items_.size()) < underWay_ && next_ < addresses_.size() && !cancelled())
+        while (int(items_.size()) < underWay_ && next_ < addresses_.size() && !cancelled() && paused() == 0)
             begin(int(next_++));
         bool earlierNamed = true;  // every item before this one has its folder's name
         for (std::unique_ptr<Item>& item : items_) {
@@ -173,9 +183,31 @@ private:
             // Its streams have ended; none of their handlers is on the stack here.
             item.reset();
         }
-        // Room for the next items.
-        if (int(items_.size()) < underWay_ && next_ < addresses_.size() && !cancelled())
-            again_ = true;
+        // Room for the next items, unless they wait for the pause.
+        if (int(items_.size()) < underWay_ && next_ < addresses_.size() && !cancelled()) {
+            if (const qint64 left = paused(); left == 0)
+                again_ = true;
+            else if (!pause_.isActive())
+                pause_.start(int(left));
+        }
+    }
+
+    // How long the next item still waits for the pause after the last one began; 0: it may begin.
+    qint64 paused() const
+    {
+        if (pauseMs_ == 0 || !lastBegan_.isValid())
+            return 0;
+        return std::max<qint64>(0, pauseMs_ - lastBegan_.elapsed());
+    }
+
+    // The marketplace asked to slow down: no more than one item under way from now on.
+    void slowDown(Item& item, SlowDown why)
+    {
+        if (why == SlowDown::None || slowed_)
+            return;
+        slowed_ = true;
+        underWay_ = 1;
+        item.collected.slowDown = SlowDownText(why);
     }
 
     void begin(int index)
@@ -183,6 +215,7 @@ private:
         auto item = std::make_unique<Item>();
         item->index = index;
         item->collected.address = addresses_[index];
+        lastBegan_.start();
         if (observer_.started)
             observer_.started(index);
         FetchOptions options{QString::fromUtf16(kPageUserAgent), /*errorStatusFails=*/false, {}};
@@ -233,6 +266,7 @@ private:
         CollectedItem& collected = item.collected;
         // An error status is the server's answer: no browser reads an item out of it.
         if (const int status = item.page.result.status; status >= 400 && !stopped(item)) {
+            slowDown(item, SlowDownOf(status, {}));
             item.page.body.clear();
             collected.failure = QStringLiteral("页面未能打开（%1）").arg(status);
             item.stage = Stage::Ended;
@@ -260,6 +294,7 @@ private:
             return;
         }
         if (item.listing.mainPictures.isEmpty()) {
+            slowDown(item, SlowDownOf(item.page.result.status, fetched));
             collected.failure = PageFailure(!fetched.isEmpty() || collected.rendered, item.page.result);
             item.stage = Stage::Ended;
             return;
@@ -330,6 +365,10 @@ private:
                     observer_.progress(index, done, total);
             },
             [this, &item](const QList<SavedPicture>& saved) {
+                for (const SavedPicture& picture : saved) {
+                    if (picture.result.status == 429)
+                        slowDown(item, SlowDown::TooManyRequests);
+                }
                 item.writing->picturesSaved(saved);
                 item.saved = true;
                 later();
@@ -384,7 +423,11 @@ private:
     const QStringList addresses_;
     const QString targetFolder_;
     const ItemBatchObserver observer_;
-    const int underWay_;
+    int underWay_;
+    const qint64 pauseMs_;
+    QElapsedTimer lastBegan_;  // since the last item began
+    QTimer pause_;             // the end of a pause that holds the next item back
+    bool slowed_ = false;
 
     qsizetype next_ = 0;                      // the next address to begin
     std::deque<std::unique_ptr<Item>> items_;  // the items under way, in order
@@ -400,8 +443,8 @@ private:
 } // namespace
 
 QList<CollectedItem> CollectItems(const ItemCollectorServices& services, const QStringList& addresses,
-                                  const QString& targetFolder, const ItemBatchObserver& observer, int underWay)
+                                  const QString& targetFolder, const ItemBatchObserver& observer, const BatchPacing& pacing)
 {
-    Pipeline pipeline(services, addresses, targetFolder, observer, underWay);
+    Pipeline pipeline(services, addresses, targetFolder, observer, pacing);
     return pipeline.run();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "batch_pacing.h"
 #include "item_collector.h"
 
 #include <QList>
@@ -24,20 +25,20 @@ struct ItemBatchObserver {
     std::function<void(int index, const CollectedItem& item)> finished;
 };
 
-// How many items of a batch are under way at once.
-inline constexpr int kItemsUnderWay = 3;
-
 // Collects the whole item at each address as CollectItem does, into folders of their own inside
-// the target folder, several items under way at once: the pages and descriptions of the next items
+// the target folder, as many items under way at once as the pacing says, each beginning no sooner
+// than its pause after the one before it began: the pages and descriptions of the next items
 // are fetched while the pictures of the ones before transfer, and the pictures of an item start as
 // soon as it is read, beside those of the items before it. The network's limits hold for all of
 // them together. The items still come out in order: each begins, is given its folder's name and
 // ends after the one before it (a folder name given to an earlier item counts as taken). The
 // browser fallback reads one page at a time while the others' transfers go on; it is for a page
 // that came without the item (a login or verification page, a shell that script fills), never
-// for an error status, which fails the item at once. A cancel of the
+// for an error status, which fails the item at once. An item page or picture answered with 429,
+// or a check page in place of an item (SlowDownOf), takes the batch down to one item at a time for
+// the rest of it; that item's slowDown says so. A cancel of the
 // network's transfers ends the items under way early (cancelled) and begins no more; what is saved
 // by then stays. Returns the items that ended, in order: all of them unless cancelled.
 QList<CollectedItem> CollectItems(const ItemCollectorServices& services, const QStringList& addresses,
                                   const QString& targetFolder, const ItemBatchObserver& observer = {},
-                                  int underWay = kItemsUnderWay);
+                                  const BatchPacing& pacing = {});

@@ -25,6 +25,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -32,6 +33,8 @@
 namespace {
 
 const QString kFolderKey = QStringLiteral("items/folder");
+const QString kAtOnceKey = QStringLiteral("items/itemsAtOnce");
+const QString kPauseKey = QStringLiteral("items/pauseSeconds");
 constexpr int kStepsPerItem = 1000;
 
 } // namespace
@@ -65,6 +68,22 @@ ItemBatchDialog::ItemBatchDialog(const ItemBatchServices& services, QWidget* par
     chooseFolder_ = new QPushButton(QStringLiteral("选择文件夹…"), this);
     chooseFolder_->setObjectName(QStringLiteral("itemChooseFolder"));
     chooseFolder_->setAutoDefault(false);
+
+    const BatchPacing remembered = PacingWithin(ProgramSettings()->value(kAtOnceKey, BatchPacing::kDefaultAtOnce).toInt(),
+                                                ProgramSettings()->value(kPauseKey, 0).toInt());
+    auto* atOnceLabel = new QLabel(QStringLiteral("同时采集"), this);
+    itemsAtOnce_ = new QSpinBox(this);
+    itemsAtOnce_->setObjectName(QStringLiteral("itemsAtOnce"));
+    itemsAtOnce_->setRange(BatchPacing::kFewestAtOnce, BatchPacing::kMostAtOnce);
+    itemsAtOnce_->setValue(remembered.itemsAtOnce);
+    itemsAtOnce_->setSuffix(QStringLiteral(" 个宝贝"));
+    auto* pauseLabel = new QLabel(QStringLiteral("每个宝贝开始后暂停"), this);
+    pause_ = new QSpinBox(this);
+    pause_->setObjectName(QStringLiteral("itemPause"));
+    pause_->setRange(0, BatchPacing::kLongestPauseSeconds);
+    pause_->setValue(remembered.pauseSeconds);
+    pause_->setSuffix(QStringLiteral(" 秒"));
+    pause_->setToolTip(QStringLiteral("网站回答 429 或验证页面时，批量采集自动改为每次只采集一个宝贝。"));
 
     table_ = new QTableWidget(0, ColumnCount, this);
     table_->setObjectName(QStringLiteral("itemTable"));
@@ -103,6 +122,13 @@ ItemBatchDialog::ItemBatchDialog(const ItemBatchServices& services, QWidget* par
     folderRow->addWidget(folderLabel);
     folderRow->addWidget(folder_, 1);
     folderRow->addWidget(chooseFolder_);
+    auto* pacingRow = new QHBoxLayout;
+    pacingRow->addWidget(atOnceLabel);
+    pacingRow->addWidget(itemsAtOnce_);
+    pacingRow->addSpacing(16);
+    pacingRow->addWidget(pauseLabel);
+    pacingRow->addWidget(pause_);
+    pacingRow->addStretch(1);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(summary_, 1);
     buttons->addWidget(openFolder_);
@@ -113,6 +139,7 @@ ItemBatchDialog::ItemBatchDialog(const ItemBatchServices& services, QWidget* par
     layout->addWidget(addresses_, 2);
     layout->addWidget(addressNote_);
     layout->addLayout(folderRow);
+    layout->addLayout(pacingRow);
     layout->addWidget(table_, 3);
     layout->addWidget(progress_);
     layout->addLayout(buttons);
@@ -174,6 +201,8 @@ void ItemBatchDialog::setIdle(bool idle)
 {
     addresses_->setReadOnly(!idle);
     chooseFolder_->setEnabled(idle);
+    itemsAtOnce_->setEnabled(idle);
+    pause_->setEnabled(idle);
     start_->setEnabled(idle);
 }
 
@@ -192,7 +221,10 @@ void ItemBatchDialog::showItem(int row, const CollectedItem& item, const QString
         set(MainColumn + part, counted ? PartCountText(item.counts[std::size_t(part)]) : QString());
     set(StateColumn, state);
     // A reason too long for the column is read whole in the tip, with every problem after it.
-    table_->item(row, StateColumn)->setToolTip((QStringList{state} + item.problems).join(QLatin1Char('\n')));
+    QStringList tip = QStringList{state} + item.problems;
+    if (!item.slowDown.isEmpty())
+        tip.append(item.slowDown);
+    table_->item(row, StateColumn)->setToolTip(tip.join(QLatin1Char('\n')));
 }
 
 void ItemBatchDialog::start()
@@ -252,7 +284,10 @@ void ItemBatchDialog::start()
         showItem(row, item, CollectedItemState(item));
         setSteps(row, kStepsPerItem);
     };
-    const QList<CollectedItem> items = CollectItems(collector, batch.addresses, folder, observer);
+    const BatchPacing pacing = PacingWithin(itemsAtOnce_->value(), pause_->value());
+    ProgramSettings()->setValue(kAtOnceKey, pacing.itemsAtOnce);
+    ProgramSettings()->setValue(kPauseKey, pacing.pauseSeconds);
+    const QList<CollectedItem> items = CollectItems(collector, batch.addresses, folder, observer, pacing);
     for (int row = int(items.size()); row < total; ++row) {
         CollectedItem left;
         left.address = batch.addresses[row];

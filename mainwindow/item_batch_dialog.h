@@ -20,6 +20,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QSpinBox;
 class QTableWidget;
 class Shell;
 
@@ -39,7 +40,8 @@ struct ItemBatchServices {
 // The target folder is chosen with the folder dialog and remembered. A table shows one row per
 // item (title, the counts of 主图/颜色图/详情图/视频, its state), a bar the whole batch's progress,
 // and the end a summary with a button that opens the folder. Esc or 取消 during a batch cancels
-// it: finished items and files stay.
+// it: finished items and files stay. How many items are under way at once and the pause between
+// their beginnings are set below the folder and remembered.
 class ItemBatchDialog final : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ItemBatchDialog)
@@ -80,6 +82,8 @@ private:
     QLabel* addressNote_ = nullptr;
     QLineEdit* folder_ = nullptr;
     QPushButton* chooseFolder_ = nullptr;
+    QSpinBox* itemsAtOnce_ = nullptr;  // how many items are under way at once
+    QSpinBox* pause_ = nullptr;        // seconds between the beginnings of two items
     QTableWidget* table_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QLabel* summary_ = nullptr;

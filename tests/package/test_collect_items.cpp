@@ -248,6 +248,15 @@ void TestCollectItems::badUsage_data()
     QTest::newRow("two folders")
         << QStringList{QStringLiteral("--collect-items"), QStringLiteral("a"), QStringLiteral("--collect-items"),
                        QStringLiteral("b"), QStringLiteral("https://item.taobao.com/item.htm?id=1")};
+    const QString item = QStringLiteral("https://item.taobao.com/item.htm?id=1");
+    QTest::newRow("seven items at once") << QStringList{QStringLiteral("--collect-items"), QStringLiteral("items"),
+                                                        QStringLiteral("--items-at-once"), QStringLiteral("7"), item};
+    QTest::newRow("no item at once") << QStringList{QStringLiteral("--collect-items"), QStringLiteral("items"),
+                                                    QStringLiteral("--items-at-once=0"), item};
+    QTest::newRow("a pause that is no number") << QStringList{QStringLiteral("--collect-items"), QStringLiteral("items"),
+                                                              QStringLiteral("--pause"), QStringLiteral("2s"), item};
+    QTest::newRow("a pause over a minute") << QStringList{QStringLiteral("--collect-items"), QStringLiteral("items"),
+                                                          QStringLiteral("--pause=61"), item};
 }
 
 void TestCollectItems::badUsage()

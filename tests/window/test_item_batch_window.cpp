@@ -6,6 +6,7 @@
 #include "main_window.h"
 #include "fake_browser.h"
 #include "fakes.h"
+#include "cancel_scope.h"
 #include "item_batch_dialog.h"
 #include "item_site.h"
 #include "window_fixture.h"
@@ -228,7 +229,10 @@ void ItemBatchWindowTest::escCancelsKeepingFinishedItems()
     // The user presses Esc once the first item is done, while the pages of the second and third,
     // under way beside it, are on their way: the server holds them back until the cancel.
     std::atomic<bool> cancelled = false;
-    connect(&f.network, &Network::transfersCancelled, this, [&cancelled] { cancelled = true; });
+    // The batch cancels through its own scope, not the network's.
+    auto* batchCancel = dialog->findChild<CancelScope*>();
+    QVERIFY(batchCancel);
+    connect(batchCancel, &CancelScope::cancelRequested, this, [&cancelled] { cancelled = true; });
     site.onRequest = [&cancelled](const std::string&, const std::string& id) {
         for (int wait = 0; (id == "570987654321" || id == "620123456789") && !cancelled && wait < 1000; ++wait)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -246,6 +250,7 @@ void ItemBatchWindowTest::escCancelsKeepingFinishedItems()
     QTest::mouseClick(Find<QPushButton>(dialog, "itemStart"), Qt::LeftButton);
     QVERIFY(pressed);
     QVERIFY(cancelled);
+    QVERIFY(!f.network.cancelled());
 
     QCOMPARE(table->item(0, ItemBatchDialog::StateColumn)->text(), QStringLiteral("完成"));
     QCOMPARE(table->item(1, ItemBatchDialog::StateColumn)->text(), QStringLiteral("已取消"));
@@ -290,7 +295,10 @@ void ItemBatchWindowTest::cancelHoldsWhileTheScrollTimerTicks()
     auto* table = Find<QTableWidget>(dialog, "itemTable");
     // The pages of the second and third items are held back until the cancel.
     std::atomic<bool> cancelled = false;
-    connect(&f.network, &Network::transfersCancelled, this, [&cancelled] { cancelled = true; });
+    // The batch cancels through its own scope, not the network's.
+    auto* batchCancel = dialog->findChild<CancelScope*>();
+    QVERIFY(batchCancel);
+    connect(batchCancel, &CancelScope::cancelRequested, this, [&cancelled] { cancelled = true; });
     site.onRequest = [&cancelled](const std::string&, const std::string& id) {
         for (int wait = 0; (id == "570987654321" || id == "620123456789") && !cancelled && wait < 1000; ++wait)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -311,6 +319,7 @@ void ItemBatchWindowTest::cancelHoldsWhileTheScrollTimerTicks()
     QTest::mouseClick(Find<QPushButton>(dialog, "itemStart"), Qt::LeftButton);
     QVERIFY(pressed);
     QVERIFY(cancelled);
+    QVERIFY(!f.network.cancelled());
     QVERIFY(ticksDuringBatch > 0);
     QCOMPARE(stepsDuringBatch, 0);
     QCOMPARE(table->item(1, ItemBatchDialog::StateColumn)->text(), QStringLiteral("已取消"));
