@@ -8,6 +8,8 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -16,6 +18,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <vector>
@@ -24,7 +27,9 @@ extern char** environ;
 
 namespace {
 
-constexpr double kGoal = 1.3;
+constexpr double kGoal = 1.15;
+// A run again over a complete batch: no picture request, and at most this part of the first run's time.
+constexpr double kRerunGoal = 0.05;
 
 void Print(const QString& line)
 {
@@ -37,6 +42,7 @@ struct ProgramRun {
     int status = -1;        // the exit status; -1 when it did not exit by itself
     double seconds = 0;     // from just before the spawn to the reaping
     double cpuSeconds = 0;  // the program's user + system time (its own process)
+    double peakMb = 0;      // the program's peak resident memory (its own process)
 };
 
 // Runs the program to its end, its standard output and error into the files.
@@ -72,16 +78,20 @@ ProgramRun Run(const QString& program, const QStringList& arguments, const QStri
     run.seconds = double(clock.nsecsElapsed()) / 1e9;
     run.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
                      + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    run.peakMb = double(usage.ru_maxrss) / 1024.0;
     if (WIFEXITED(status))
         run.status = WEXITSTATUS(status);
     return run;
 }
 
+// The pictures and videos under the folder: its report and the items' manifests left out.
 int FilesIn(const QString& folder)
 {
     int count = 0;
-    for (QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext(); it.next())
-        ++count;
+    for (QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString suffix = QFileInfo(it.next()).suffix();
+        count += suffix == u"csv" || suffix == u"json" ? 0 : 1;
+    }
     return count;
 }
 
@@ -92,6 +102,21 @@ QString LastLine(const QString& path)
         return {};
     const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
     return QString::fromLocal8Bit(lines.back());
+}
+
+// How many picture requests reached the server so far; -1 when it could not be asked.
+long PictureRequests(const PictureServer& server, const QString& curl)
+{
+    if (curl.isEmpty())
+        return -1;
+    QProcess ask;
+    ask.start(curl, {QStringLiteral("-s"), QStringLiteral("--noproxy"), QStringLiteral("*"),
+                     server.url(QStringLiteral("/stats/pictures"))});
+    if (!ask.waitForFinished(10'000))
+        return -1;
+    bool ok = false;
+    const long count = ask.readAllStandardOutput().trimmed().toLong(&ok);
+    return ok ? count : -1;
 }
 
 } // namespace
@@ -109,7 +134,8 @@ int ItemTiming(const PictureServer& server, const QString& program, ItemPageKind
                          "every answer (pages and descriptions too) %6 ms late")
               .arg(items).arg(kItemMainPictures).arg(kItemColourPictures).arg(kItemDescriptionPictures).arg(pictures).arg(delayMs)
               .arg(kindName));
-    std::vector<double> collection, collectionCpu, curlSeconds, curlCpu;
+    std::vector<double> collection, collectionCpu, collectionPeak, curlSeconds, curlCpu;
+    QString rerunLine;
     bool allOk = true;
     for (int run = 0; run < runs; ++run) {
         const QString base = QStringLiteral("/r%1/d%2/").arg(nextRun()).arg(delayMs);
@@ -140,7 +166,27 @@ int ItemTiming(const PictureServer& server, const QString& program, ItemPageKind
         }
         collection.push_back(r.seconds);
         collectionCpu.push_back(r.cpuSeconds);
-        line += QStringLiteral("collection %1 s (CPU %2 s, %3 files; %4)").arg(S(r.seconds), S(r.cpuSeconds)).arg(files).arg(LastLine(out));
+        collectionPeak.push_back(r.peakMb);
+        line += QStringLiteral("collection %1 s (CPU %2 s, peak %5 MB, %3 files; %4)")
+                    .arg(S(r.seconds), S(r.cpuSeconds)).arg(files).arg(LastLine(out)).arg(qRound(r.peakMb));
+        if (run == 0) {
+            // The same batch again into the same folder: every item is there, whole.
+            const long before = PictureRequests(server, curl);
+            const ProgramRun again = Run(program, arguments, out, err);
+            const long asked = before < 0 ? -1 : PictureRequests(server, curl) - before;
+            const double part = r.seconds > 0 ? again.seconds / r.seconds : 0;
+            rerunLine = QStringLiteral("| run again, complete | %1 s | %2 % of the first run (goal ≤ %3 %: %4) | %5 picture requests "
+                                       "(goal 0) | status %6 | %7 files | peak %8 MB |")
+                            .arg(S(again.seconds))
+                            .arg(part * 100, 0, 'f', 1)
+                            .arg(kRerunGoal * 100, 0, 'f', 0)
+                            .arg(part <= kRerunGoal ? QStringLiteral("met") : QStringLiteral("not met"))
+                            .arg(asked)
+                            .arg(again.status)
+                            .arg(FilesIn(target))
+                            .arg(qRound(again.peakMb));
+            allOk = allOk && again.status == 0 && asked == 0;
+        }
         if (!curl.isEmpty()) {
             QTemporaryDir folder;
             const CurlResult c = RunCurl(curl, pictureAddresses, folder.path());
@@ -162,12 +208,15 @@ int ItemTiming(const PictureServer& server, const QString& program, ItemPageKind
     const auto [ratio, verdict] = RatioAgainst(mine, theirs, kGoal);
     Print(QStringLiteral("\nmedians of %1 run(s); the collection is the whole process of `dudeda --collect-items`, start-up included")
               .arg(collection.size()));
-    Print(QStringLiteral("| pages | items | pictures | delay | collection | curl | collection/curl | goal | program CPU | curl CPU |"));
-    Print(QStringLiteral("|---|---:|---:|---:|---:|---:|---:|---|---:|---:|"));
-    Print(QStringLiteral("| %10 | %1 | %2 | %3 ms | %4 s | %5 s | %6 | %7 | %8 s | %9 s |")
+    Print(QStringLiteral("| pages | items | pictures | delay | collection | curl | collection/curl | goal | program CPU | curl CPU | program peak |"));
+    Print(QStringLiteral("|---|---:|---:|---:|---:|---:|---:|---|---:|---:|---:|"));
+    Print(QStringLiteral("| %10 | %1 | %2 | %3 ms | %4 s | %5 s | %6 | %7 | %8 s | %9 s | %11 MB |")
               .arg(items).arg(pictures).arg(delayMs)
               .arg(S(mine), theirs > 0 ? S(theirs) : QStringLiteral("–"), ratio, verdict, S(Median(collectionCpu)),
                    curlCpu.empty() ? QStringLiteral("–") : S(Median(curlCpu)))
-              .arg(kind == ItemPageKind::Taobao ? QStringLiteral("Taobao") : QStringLiteral("1688")));
+              .arg(kind == ItemPageKind::Taobao ? QStringLiteral("Taobao") : QStringLiteral("1688"))
+              .arg(qRound(*std::max_element(collectionPeak.begin(), collectionPeak.end()))));
+    if (!rerunLine.isEmpty())
+        Print(rerunLine);
     return allOk ? 0 : 1;
 }

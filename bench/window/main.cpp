@@ -319,7 +319,7 @@ int main(int argc, char* argv[])
     const QCommandLineOption items(QStringLiteral("items"),
                                    QStringLiteral("Time the whole-item collection of that program executable (--collect-items) beside curl."),
                                    QStringLiteral("PROGRAM"));
-    const QCommandLineOption itemCount(QStringLiteral("item-count"), QStringLiteral("Items of the whole-item collection (1 to 100)."),
+    const QCommandLineOption itemCount(QStringLiteral("item-count"), QStringLiteral("Items of the whole-item collection (1 to 1000)."),
                                        QStringLiteral("N"), QStringLiteral("20"));
     const QCommandLineOption itemDelay(QStringLiteral("item-delay"), QStringLiteral("Delay of every answer of the whole-item collection, ms."),
                                        QStringLiteral("MS"), QStringLiteral("50"));
@@ -352,7 +352,7 @@ int main(int argc, char* argv[])
     const int unknownPictures = parser.isSet(memoryUnknown) ? parser.value(memoryUnknown).toInt() : 0;
     const HttpsCase httpsCase{parser.value(httpsPictures).toInt(), parser.value(httpsDelay).toInt(), parser.value(httpsStreams).toInt()};
     if (caseList.isEmpty() || runCount < 1 || runCount > 9 || (parser.isSet(memory) && (memoryPictures < 1 || memoryPictures > 1000))
-        || itemTotal < 1 || itemTotal > 100 || itemDelayMs < 0 || itemDelayMs > 1000
+        || itemTotal < 1 || itemTotal > 1000 || itemDelayMs < 0 || itemDelayMs > 1000
         || (itemKinds != u"taobao" && itemKinds != u"1688" && itemKinds != u"both")
         || (parser.isSet(memoryUnknown) && (unknownPictures < 1 || unknownPictures > 5000))
         || httpsCase.pictures < 1 || httpsCase.pictures > kShopPictures || httpsCase.delayMs < 0 || httpsCase.delayMs > 1000

@@ -9,6 +9,7 @@
 
 #include <sys/prctl.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -68,12 +69,20 @@ int ServeMain(const QString& pictureFolder, int shopPictures, int largePictures)
     const std::vector<std::string> shop = ToStrings(LoadOrMakePictures(ShopPictures(shopPictures), pictureFolder));
     const std::vector<std::string> large = ToStrings(LoadOrMakePictures(LargePictures(largePictures), pictureFolder));
     const std::string unknownFiller = UnknownFiller();
+    // The picture requests that reached the server, so that a benchmark can tell a run that asked
+    // for none (GET /stats/pictures).
+    static std::atomic<long> pictureRequests = 0;
 
     httplib::Server server;
     server.new_task_queue = [] { return new httplib::ThreadPool(64); };
     server.set_keep_alive_max_count(100000);
     server.set_tcp_nodelay(true);
+    server.Get("/stats/pictures", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(std::to_string(pictureRequests.load()), "text/plain");
+    });
     const auto wait = [](const httplib::Request& request) {
+        if (request.path.find("/pic/") != std::string::npos)
+            ++pictureRequests;
         std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(request.matches[2].str())));
     };
     // The shop page of pictures on the HTTPS server of that port, under /r<run>/.

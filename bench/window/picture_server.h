@@ -15,6 +15,7 @@
 //
 // Sets: shop (the 60 to 180 KB photographs), large (4 MB ones) and unknown: bodies of
 // kUnknownBytes sent as image/jpeg whose first bytes no image reader knows, every one different.
+// /stats/pictures answers how many picture requests reached the server so far.
 // /r<run>/d<delay>/page/https/<count>.html?port=<p> is a shop page whose pictures are
 // https://127.0.0.1:<p>/r<run>/<index>.jpg, on the TLS server of tls_server.h.
 
