@@ -1,7 +1,7 @@
 #include "item_findings.h"
 
 #include "browser.h"
-#include "item_command.h"
+#include "item_page_reading.h"
 #include "page_policies.h"
 #include "web_page.h"
 

@@ -1,7 +1,7 @@
 #include "item_page_browser.h"
 
 #include "browser.h"
-#include "item_command.h"
+#include "item_page_reading.h"
 #include "item_listing.h"
 #include "network.h"
 #include "wait.h"

@@ -8,7 +8,7 @@
 // the markup is taken and read), its resident memory peak, and the markup taken in all.
 
 #include "browser.h"
-#include "item_command.h"
+#include "item_page_reading.h"
 #include "item_listing.h"
 #include "item_page_browser.h"
 #include "item_site.h"

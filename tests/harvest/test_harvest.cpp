@@ -4,7 +4,7 @@
 
 #include "batch_report.h"
 #include "harvest_settings.h"
-#include "item_command.h"
+#include "item_page_reading.h"
 #include "marketplace.h"
 #include "scrape.h"
 #include "download.h"

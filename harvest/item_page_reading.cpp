@@ -1,4 +1,4 @@
-#include "item_command.h"
+#include "item_page_reading.h"
 
 #include "item_listing.h"
 #include "marketplace.h"
