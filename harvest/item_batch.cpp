@@ -53,6 +53,8 @@ QString PartCountText(const PartCount& count)
 
 QString CollectedItemState(const CollectedItem& item)
 {
+    if (item.present)
+        return QStringLiteral("已有，跳过");
     if (item.cancelled)
         return QStringLiteral("已取消");
     if (!item.failure.isEmpty())

@@ -27,6 +27,16 @@ struct ItemBatchObserver {
 // How many items of a batch are under way at once.
 inline constexpr int kItemsUnderWay = 3;
 
+// What a batch does with the items that the target folder holds already (by the item.json manifests
+// of its folders, read once at the start).
+enum class ExistingItems {
+    // An item whose folder holds every file whole is skipped without a request (CollectedItem's
+    // present); one whose folder holds part of it gets only its missing or damaged files, in that folder.
+    Resume,
+    // Every item is collected again, into a folder of its own next to the earlier one.
+    Ignore,
+};
+
 // Collects the whole item at each address as CollectItem does, into folders of their own inside
 // the target folder, several items under way at once: the pages and descriptions of the next items
 // are fetched while the pictures of the ones before transfer, and the pictures of an item start as
@@ -37,7 +47,8 @@ inline constexpr int kItemsUnderWay = 3;
 // that came without the item (a login or verification page, a shell that script fills), never
 // for an error status, which fails the item at once. A cancel of the
 // network's transfers ends the items under way early (cancelled) and begins no more; what is saved
-// by then stays. Returns the items that ended, in order: all of them unless cancelled.
+// by then stays. Returns the items that ended, in order: all of them unless cancelled. Each item's
+// folder gets its manifest (item.json) when it is made, again when its pictures landed, and at its end.
 QList<CollectedItem> CollectItems(const ItemCollectorServices& services, const QStringList& addresses,
                                   const QString& targetFolder, const ItemBatchObserver& observer = {},
-                                  int underWay = kItemsUnderWay);
+                                  int underWay = kItemsUnderWay, ExistingItems existing = ExistingItems::Resume);
