@@ -945,6 +945,18 @@ void TestItemCollection::batchAddresses_data()
         << QStringLiteral("item.taobao.com/item.htm?id=1\n detail.1688.com/offer/2.html\nhttps://item.taobao.com/item.htm?id=1")
         << QStringList{QStringLiteral("https://item.taobao.com/item.htm?id=1"), QStringLiteral("https://detail.1688.com/offer/2.html")}
         << QStringLiteral("2 个宝贝（已去掉重复 1 行）");
+    // Before, the same item under other tracking parameters or another host was collected twice.
+    QTest::newRow("the same marketplace and item number is a repeat")
+        << QStringLiteral("https://item.taobao.com/item.htm?id=5&spm=a
+https://item.taobao.com/item.htm?ali_trackid=x&id=5
+"
+                          "https://detail.tmall.hk/item.htm?id=5
+https://detail.tmall.com/item.htm?id=5&skuId=9
+"
+                          "https://detail.1688.com/offer/5.html")
+        << QStringList{QStringLiteral("https://item.taobao.com/item.htm?id=5&spm=a"), QStringLiteral("https://detail.tmall.hk/item.htm?id=5"),
+                       QStringLiteral("https://detail.1688.com/offer/5.html")}
+        << QStringLiteral("3 个宝贝（已去掉重复 2 行）");
 }
 
 void TestItemCollection::completedItemAddress_data()
