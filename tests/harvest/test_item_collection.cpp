@@ -947,12 +947,8 @@ void TestItemCollection::batchAddresses_data()
         << QStringLiteral("2 个宝贝（已去掉重复 1 行）");
     // Before, the same item under other tracking parameters or another host was collected twice.
     QTest::newRow("the same marketplace and item number is a repeat")
-        << QStringLiteral("https://item.taobao.com/item.htm?id=5&spm=a
-https://item.taobao.com/item.htm?ali_trackid=x&id=5
-"
-                          "https://detail.tmall.hk/item.htm?id=5
-https://detail.tmall.com/item.htm?id=5&skuId=9
-"
+        << QStringLiteral("https://item.taobao.com/item.htm?id=5&spm=a\nhttps://item.taobao.com/item.htm?ali_trackid=x&id=5\n"
+                          "https://detail.tmall.hk/item.htm?id=5\nhttps://detail.tmall.com/item.htm?id=5&skuId=9\n"
                           "https://detail.1688.com/offer/5.html")
         << QStringList{QStringLiteral("https://item.taobao.com/item.htm?id=5&spm=a"), QStringLiteral("https://detail.tmall.hk/item.htm?id=5"),
                        QStringLiteral("https://detail.1688.com/offer/5.html")}
