@@ -14,6 +14,7 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -32,6 +33,8 @@ namespace {
 
 const QString kFolderKey = QStringLiteral("items/folder");
 constexpr int kStepsPerItem = 1000;
+// The largest file of addresses that 从文件导入… reads.
+constexpr qint64 kMaxAddressFileBytes = 16 * 1024 * 1024;
 
 } // namespace
 
@@ -64,6 +67,9 @@ ItemBatchDialog::ItemBatchDialog(const ItemBatchServices& services, QWidget* par
     chooseFolder_ = new QPushButton(QStringLiteral("选择文件夹…"), this);
     chooseFolder_->setObjectName(QStringLiteral("itemChooseFolder"));
     chooseFolder_->setAutoDefault(false);
+    importFile_ = new QPushButton(QStringLiteral("从文件导入…"), this);
+    importFile_->setObjectName(QStringLiteral("itemImportFile"));
+    importFile_->setAutoDefault(false);
 
     table_ = new QTableWidget(0, ColumnCount, this);
     table_->setObjectName(QStringLiteral("itemTable"));
@@ -90,6 +96,14 @@ ItemBatchDialog::ItemBatchDialog(const ItemBatchServices& services, QWidget* par
     start_ = new QPushButton(QStringLiteral("开始"), this);
     start_->setObjectName(QStringLiteral("itemStart"));
     start_->setDefault(true);
+    collectAgain_ = new QPushButton(QStringLiteral("重新采集"), this);
+    collectAgain_->setObjectName(QStringLiteral("itemCollectAgain"));
+    collectAgain_->setAutoDefault(false);
+    collectAgain_->setToolTip(QStringLiteral("不管文件夹中已有的宝贝，全部重新采集到新的文件夹"));
+    retryFailed_ = new QPushButton(QStringLiteral("重试失败的宝贝"), this);
+    retryFailed_->setObjectName(QStringLiteral("itemRetryFailed"));
+    retryFailed_->setAutoDefault(false);
+    retryFailed_->hide();
     openFolder_ = new QPushButton(QStringLiteral("打开文件夹"), this);
     openFolder_->setObjectName(QStringLiteral("itemOpenFolder"));
     openFolder_->setAutoDefault(false);
@@ -105,12 +119,17 @@ ItemBatchDialog::ItemBatchDialog(const ItemBatchServices& services, QWidget* par
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(summary_, 1);
     buttons->addWidget(openFolder_);
+    buttons->addWidget(retryFailed_);
     buttons->addWidget(start_);
+    buttons->addWidget(collectAgain_);
     buttons->addWidget(cancel_);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(addressLabel);
     layout->addWidget(addresses_, 2);
-    layout->addWidget(addressNote_);
+    auto* noteRow = new QHBoxLayout;
+    noteRow->addWidget(addressNote_, 1);
+    noteRow->addWidget(importFile_);
+    layout->addLayout(noteRow);
     layout->addLayout(folderRow);
     layout->addWidget(table_, 3);
     layout->addWidget(progress_);
@@ -124,6 +143,11 @@ ItemBatchDialog::ItemBatchDialog(const ItemBatchServices& services, QWidget* par
     connect(addresses_, &QPlainTextEdit::textChanged, this, &ItemBatchDialog::showAddressNote);
     connect(chooseFolder_, &QPushButton::clicked, this, &ItemBatchDialog::chooseFolder);
     connect(start_, &QPushButton::clicked, this, &ItemBatchDialog::start);
+    connect(importFile_, &QPushButton::clicked, this, &ItemBatchDialog::importAddresses);
+    connect(collectAgain_, &QPushButton::clicked, this, [this] {
+        runBatch(ReadBatchAddresses(addresses_->toPlainText()).addresses, ExistingItems::Ignore);
+    });
+    connect(retryFailed_, &QPushButton::clicked, this, [this] { runBatch(failed_, ExistingItems::Resume); });
     connect(cancel_, &QPushButton::clicked, this, [this] { running_ ? cancel() : reject(); });
     connect(openFolder_, &QPushButton::clicked, this, [this] {
         if (services_.shell)
@@ -173,6 +197,9 @@ void ItemBatchDialog::setIdle(bool idle)
     addresses_->setReadOnly(!idle);
     chooseFolder_->setEnabled(idle);
     start_->setEnabled(idle);
+    importFile_->setEnabled(idle);
+    collectAgain_->setEnabled(idle);
+    retryFailed_->setEnabled(idle);
 }
 
 void ItemBatchDialog::showItem(int row, const CollectedItem& item, const QString& state)
@@ -195,8 +222,50 @@ void ItemBatchDialog::showItem(int row, const CollectedItem& item, const QString
 
 void ItemBatchDialog::start()
 {
-    const BatchAddresses batch = ReadBatchAddresses(addresses_->toPlainText());
-    if (batch.addresses.isEmpty()) {
+    runBatch(ReadBatchAddresses(addresses_->toPlainText()).addresses, ExistingItems::Resume);
+}
+
+void ItemBatchDialog::importAddresses()
+{
+    const std::optional<QString> chosen =
+        services_.dialogs->chooseOpenFile(this, QStringLiteral("文本文件 (*.txt *.csv);;所有文件 (*)"));
+    if (!chosen)
+        return;
+    QFile file(*chosen);
+    const bool opened = file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = opened ? file.read(kMaxAddressFileBytes + 1) : QByteArray();
+    if (!opened || bytes.size() > kMaxAddressFileBytes) {
+        const QString why = opened ? QStringLiteral("文件超过 16 MB") : file.errorString();
+        services_.dialogs->showMessage(this, {windowTitle(),
+                                              QStringLiteral("无法读取 %1：%2").arg(QDir::toNativeSeparators(*chosen), why),
+                                              MessageBoxRequest::Buttons::Ok, MessageBoxRequest::Icon::Error});
+        return;
+    }
+    const AddressLines read = ReadAddressLines(bytes);
+    if (!read.addresses.isEmpty()) {
+        QString text = addresses_->toPlainText();
+        if (!text.isEmpty() && !text.endsWith(u'\n'))
+            text += u'\n';
+        addresses_->setPlainText(text + read.addresses.join(u'\n') + u'\n');
+    }
+    if (!read.badLines.isEmpty()) {
+        QStringList lines;
+        for (const int line : read.badLines.first(std::min<qsizetype>(read.badLines.size(), 10)))
+            lines.append(QString::number(line));
+        if (read.badLines.size() > 10)
+            lines.append(QStringLiteral("…"));
+        services_.dialogs->showMessage(
+            this, {windowTitle(),
+                   QStringLiteral("已导入 %1 个网址；第 %2 行不是网址，已跳过。")
+                       .arg(read.addresses.size())
+                       .arg(lines.join(QStringLiteral("、"))),
+                   MessageBoxRequest::Buttons::Ok, MessageBoxRequest::Icon::Information});
+    }
+}
+
+void ItemBatchDialog::runBatch(const QStringList& addresses, ExistingItems existing)
+{
+    if (addresses.isEmpty()) {
         services_.dialogs->showMessage(this, {windowTitle(), QStringLiteral("请先输入宝贝网址，每行一个。"),
                                               MessageBoxRequest::Buttons::Ok, MessageBoxRequest::Icon::None});
         return;
@@ -204,7 +273,9 @@ void ItemBatchDialog::start()
     if ((folder_->text().isEmpty() || !QFileInfo(folder_->text()).isDir()) && !chooseFolder())
         return;
     const QString folder = folder_->text();
-    const int total = int(batch.addresses.size());
+    const int total = int(addresses.size());
+    // The batch's own list: a retry runs the failed items of the batch before it.
+    const BatchAddresses batch{addresses, 0, 0, 0};
 
     table_->setRowCount(total);
     for (int row = 0; row < total; ++row) {
@@ -216,6 +287,7 @@ void ItemBatchDialog::start()
     progress_->setValue(0);
     summary_->clear();
     openFolder_->hide();
+    retryFailed_->hide();
 
     running_ = true;
     cancelled_ = false;
@@ -248,7 +320,7 @@ void ItemBatchDialog::start()
         showItem(row, item, CollectedItemState(item));
         setSteps(row, kStepsPerItem);
     };
-    const QList<CollectedItem> items = CollectItems(collector, batch.addresses, folder, observer);
+    const QList<CollectedItem> items = CollectItems(collector, batch.addresses, folder, observer, kItemsUnderWay, existing);
     for (int row = int(items.size()); row < total; ++row) {
         CollectedItem left;
         left.address = batch.addresses[row];
@@ -264,6 +336,8 @@ void ItemBatchDialog::start()
         summary += QStringLiteral("\n无法写入采集报告 %1").arg(why);
     summary_->setText(summary);
     openFolder_->setVisible(QFileInfo(folder).isDir());
+    failed_ = FailedAddresses(items);
+    retryFailed_->setVisible(!failed_.isEmpty());
     if (closePending_)
         QDialog::reject();
 }
