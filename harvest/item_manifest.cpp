@@ -70,6 +70,18 @@ void RemoveLeftParts(const QString& folder)
         QFile::remove(QDir(folder).filePath(part));
 }
 
+// Whether every part's folder that stands in the item's folder is a folder of its own, no link to
+// one elsewhere that files written "into the item" would land in.
+bool PartFoldersInside(const QString& itemFolder)
+{
+    for (int part = 0; part < kItemPartCount; ++part) {
+        const QFileInfo folder(QDir(itemFolder).filePath(ItemPartFolder(ItemPart(part))));
+        if (folder.isSymLink() || (folder.exists() && !folder.isDir()))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 ItemIdentity IdentityOf(const QString& address)
@@ -240,7 +252,7 @@ QHash<QString, ExistingItem> FindExistingItems(const QString& targetFolder)
         if (!info.isFile() || info.isSymLink() || info.size() > kMaxManifestBytes || !file.open(QIODevice::ReadOnly))
             continue;
         std::optional<ItemManifest> manifest = ReadManifest(file.read(kMaxManifestBytes + 1));
-        if (!manifest)
+        if (!manifest || !PartFoldersInside(folder))
             continue;
         const QString key = ItemKey(*manifest);
         const auto known = items.constFind(key);

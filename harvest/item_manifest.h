@@ -96,7 +96,7 @@ struct ExistingItem {
 
 // The items of the target folder's sub-folders, each by its ItemKey, read from their manifests
 // once; where two folders hold the same item, the one whose manifest says complete, else the first
-// by name.
+// by name. A folder that is a link, or whose part folders are links, holds no item of ours.
 QHash<QString, ExistingItem> FindExistingItems(const QString& targetFolder);
 
 // Whether the manifest says the item is complete and every file it lists stands whole in the folder.

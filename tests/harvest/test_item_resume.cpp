@@ -124,6 +124,7 @@ private:
                                  ExistingItems existing = ExistingItems::Resume);
 
     std::unique_ptr<QTemporaryDir> store_;
+    QStringList storeLeft_;  // what the store of collect()'s last batch held at its end
     std::unique_ptr<ItemSite> site_;
     std::unique_ptr<Network> network_;
 };
@@ -147,9 +148,15 @@ void TestItemResume::cleanup()
 QList<CollectedItem> TestItemResume::collect(const QStringList& addresses, const QString& folder, ExistingItems existing)
 {
     QTemporaryDir store;
-    Network network(store.path());
-    network.setTransferTimeoutMs(5000);
-    return CollectItems({&network, {}}, addresses, folder, {}, kItemsUnderWay, existing);
+    QList<CollectedItem> items;
+    {
+        Network network(store.path());
+        network.setTransferTimeoutMs(5000);
+        items = CollectItems({&network, {}}, addresses, folder, {}, kItemsUnderWay, existing);
+        // The run's store keeps no item's pictures once the item ended, an item resumed too.
+        storeLeft_ = QDir(store.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
+    return items;
 }
 
 void TestItemResume::manifestRoundTrip()
@@ -362,6 +369,7 @@ void TestItemResume::missingAndDamagedFilesFetchedIntoTheSameFolder()
     }
     const QStringList fetched = PictureRequests(*site_).mid(picturesBefore.size());
     QCOMPARE(fetched.size(), 3);
+    QCOMPARE(storeLeft_, QStringList());
     QCOMPARE(FilesUnder(target.path()), files);
     QCOMPARE(ReadAll(cabinet.filePath(QStringLiteral("主图/05.jpg"))), fifth);
     for (const QDir& folder : {cabinet, hoodie}) {
@@ -444,6 +452,21 @@ void TestItemResume::hostileManifestNeverNamesAFileOutside()
     QVERIFY(items[0].complete());
     QCOMPARE(items[0].folder, planted + QStringLiteral(" (2)"));
     QCOMPARE(ReadAll(outside), QByteArray("mine"));
+
+    // A well-formed manifest in a folder whose part folder is a link to elsewhere: the files would
+    // land outside, so the folder holds no item of ours.
+    QTemporaryDir elsewhere;
+    const QString linked = target.filePath(QStringLiteral("linked"));
+    QVERIFY(QDir().mkpath(linked));
+    QVERIFY(QFile::link(elsewhere.path(), linked + QStringLiteral("/详情图")));
+    manifest.files = {{ItemPart::Description, QStringLiteral("详情图/01"), QStringLiteral("http://127.0.0.1/x.jpg"), -1, {}, false}};
+    manifest.address = site_->tmall2018();
+    QVERIFY(WriteManifest(linked, manifest));
+    QVERIFY(FindExistingItems(target.path()).size() == 1);  // the item collected above only
+    const QList<CollectedItem> chair = collect({site_->tmall2018()}, target.path());
+    QCOMPARE(chair.size(), 1);
+    QVERIFY(chair[0].folder != linked);
+    QCOMPARE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 QTEST_MAIN(TestItemResume)
