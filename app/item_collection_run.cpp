@@ -50,9 +50,6 @@ bool FolderCanBeMade(const QString& folder)
     return at.isDir() && (at.absoluteFilePath() == target || at.isWritable());
 }
 
-// The largest address file that --from reads.
-constexpr qint64 kMaxAddressFileBytes = 16 * 1024 * 1024;
-
 // The batch's addresses: those of the command line, then those of the file ("-": the standard
 // input), each item once (ReadBatchAddresses). Nothing, with the reason on the standard error,
 // for a file that cannot be read or holds a line that is no address.

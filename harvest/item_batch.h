@@ -26,6 +26,9 @@ struct AddressLines {
 };
 AddressLines ReadAddressLines(const QByteArray& bytes);
 
+// The largest file of addresses that is read (--from, 从文件导入…).
+inline constexpr qint64 kMaxAddressFileBytes = 16 * 1024 * 1024;
+
 // What the batch will collect: "3 个宝贝", with what was dropped ("已去掉空行 1 行、重复 2 行、非网址 1 行").
 QString BatchAddressNote(const BatchAddresses& batch);
 

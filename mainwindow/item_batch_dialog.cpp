@@ -29,12 +29,12 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QString kFolderKey = QStringLiteral("items/folder");
 constexpr int kStepsPerItem = 1000;
-// The largest file of addresses that 从文件导入… reads.
-constexpr qint64 kMaxAddressFileBytes = 16 * 1024 * 1024;
 
 } // namespace
 
@@ -147,7 +147,10 @@ ItemBatchDialog::ItemBatchDialog(const ItemBatchServices& services, QWidget* par
     connect(collectAgain_, &QPushButton::clicked, this, [this] {
         runBatch(ReadBatchAddresses(addresses_->toPlainText()).addresses, ExistingItems::Ignore);
     });
-    connect(retryFailed_, &QPushButton::clicked, this, [this] { runBatch(failed_, ExistingItems::Resume); });
+    connect(retryFailed_, &QPushButton::clicked, this, [this] {
+        const QStringList failed = failed_;  // the batch gives failed_ its own failures
+        runBatch(failed, ExistingItems::Resume);
+    });
     connect(cancel_, &QPushButton::clicked, this, [this] { running_ ? cancel() : reject(); });
     connect(openFolder_, &QPushButton::clicked, this, [this] {
         if (services_.shell)
@@ -189,6 +192,8 @@ bool ItemBatchDialog::chooseFolder()
         return false;
     folder_->setText(QDir::cleanPath(*chosen));
     ProgramSettings()->setValue(kFolderKey, folder_->text());
+    // The failed items are retried into the folder of their batch, or not at all.
+    retryFailed_->hide();
     return true;
 }
 
