@@ -66,6 +66,12 @@ QString UnknownOption(const QStringList& arguments)
                 return argument.startsWith(QString::fromUtf16(option) + u'=');
             }))
             continue;
+        if (argument == u"--from") {
+            ++i;  // its file
+            continue;
+        }
+        if (argument.startsWith(u"--from="))
+            continue;
         // Qt reads its options with one dash or two, the value after a space or an equals sign.
         const QStringView bare = QStringView(argument).mid(argument.startsWith(u"--") ? 2 : 1);
         const QStringView name = bare.left(bare.indexOf(u'='));
@@ -90,6 +96,7 @@ QString UsageText(const QString& applicationName)
                "Usage: %1 [options]\n"
                "用法：%1 [选项]\n"
                "       %1 --collect-items FOLDER ADDRESS...\n"
+               "       %1 --collect-items FOLDER --from FILE [ADDRESS...]\n"
                "\n"
                "Vantiro图片采集器：采集、预览并保存网页及淘宝、天猫、1688 宝贝的图片。\n"
                "Vantiro图片采集器 — collects, previews and saves the pictures of web pages and of Taobao, Tmall or "
@@ -115,6 +122,16 @@ QString UsageText(const QString& applicationName)
                "                            Each item begins at least this many seconds after the one before\n"
                "                            it, 0 to 60; 0 by default. A site that answers 429 or with its\n"
                "                            check page takes the batch down to one item at a time.\n"
+               "                            文件夹中已有的宝贝（见各宝贝文件夹的 item.json）不再采集，只补齐缺少的文件；\n"
+               "                            失败的宝贝的网址在汇总之后每行一个（grep '^http' 可取出）。\n"
+               "                            Items that <folder> holds already (by each item folder's item.json) are\n"
+               "                            skipped, or get only their missing files. After the summary, the\n"
+               "                            addresses of the failed items, one a line (grep '^http' takes them).\n"
+               "  --from <file>             与 --collect-items 一起使用：从文件读取宝贝网址，每行一个（UTF-8，\n"
+               "                            忽略空行和 # 开头的行）；- 表示标准输入。\n"
+               "                            With --collect-items: reads item addresses from the file, one a line\n"
+               "                            (UTF-8; blank lines and lines starting with # ignored); - reads the\n"
+               "                            standard input.\n"
                "  --verbose                 显示浏览器引擎启动时的信息。\n"
                "                            Shows the browser engine's start-up lines.\n"
                "\n"
@@ -136,7 +153,8 @@ CommandLineOutcome ReadCommandLine(const QStringList& arguments, const QString& 
     const QCommandLineOption verbose(QStringLiteral("verbose"), QString());
     const QCommandLineOption itemsAtOnce(QStringLiteral("items-at-once"), QString(), QStringLiteral("n"));
     const QCommandLineOption pause(QStringLiteral("pause"), QString(), QStringLiteral("seconds"));
-    parser.addOptions({help, helpAll, showVersion, collectItems, verbose, itemsAtOnce, pause});
+    const QCommandLineOption from(QStringLiteral("from"), QString(), QStringLiteral("file"));
+    parser.addOptions({help, helpAll, showVersion, collectItems, verbose, itemsAtOnce, pause, from});
     // Options of Qt and of the browser engine are not the parser's to refuse: UnknownOption judges them.
     parser.parse(arguments);
 
@@ -166,9 +184,12 @@ CommandLineOutcome ReadCommandLine(const QStringList& arguments, const QString& 
         // The option at the very end has no folder: the parser then counts it as not given.
         outcome.itemFolder = parser.value(collectItems);
         outcome.itemAddresses = parser.positionalArguments();
+        outcome.addressFile = parser.value(from);
         if (outcome.itemFolder.isEmpty() || parser.values(collectItems).size() > 1) {
             badUsage(QStringLiteral("--collect-items takes one folder"));
-        } else if (outcome.itemAddresses.isEmpty()) {
+        } else if (parser.values(from).size() > 1 || (parser.isSet(from) && outcome.addressFile.isEmpty())) {
+            badUsage(QStringLiteral("--from takes one file"));
+        } else if (outcome.itemAddresses.isEmpty() && !parser.isSet(from)) {
             badUsage(QStringLiteral("no item address given"));
         } else if (parser.isSet(itemsAtOnce) && !NumberWithin(parser.value(itemsAtOnce), 1, 6)) {
             badUsage(QStringLiteral("--items-at-once takes a whole number from 1 to 6"));
@@ -188,6 +209,8 @@ CommandLineOutcome ReadCommandLine(const QStringList& arguments, const QString& 
             outcome.startWindow = false;
             outcome.collectItems = true;
         }
+    } else if (parser.isSet(from)) {
+        badUsage(QStringLiteral("--from goes with --collect-items"));
     }
     return outcome;
 }

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QQuickWindow>
 #include <QStandardPaths>
@@ -24,6 +25,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -48,12 +50,49 @@ bool FolderCanBeMade(const QString& folder)
     return at.isDir() && (at.absoluteFilePath() == target || at.isWritable());
 }
 
+// The batch's addresses: those of the command line, then those of the file ("-": the standard
+// input), each item once (ReadBatchAddresses). Nothing, with the reason on the standard error,
+// for a file that cannot be read or holds a line that is no address.
+std::optional<QStringList> BatchAddressesOf(const QStringList& arguments, const QString& addressFile)
+{
+    QStringList lines = arguments;
+    if (!addressFile.isEmpty()) {
+        QFile file;
+        const bool opened = addressFile == u"-" ? file.open(stdin, QIODevice::ReadOnly)
+                                                : (file.setFileName(addressFile), file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = opened ? file.read(kMaxAddressFileBytes + 1) : QByteArray();
+        if (!opened || bytes.size() > kMaxAddressFileBytes) {
+            WriteLine(stderr, QStringLiteral("dudeda: cannot read %1: %2")
+                                  .arg(addressFile, opened ? QStringLiteral("larger than 16 MB") : file.errorString()));
+            return std::nullopt;
+        }
+        const AddressLines read = ReadAddressLines(bytes);
+        for (const int line : read.badLines)
+            WriteLine(stderr, QStringLiteral("dudeda: %1:%2: not an http or https address").arg(addressFile).arg(line));
+        if (!read.badLines.isEmpty())
+            return std::nullopt;
+        lines += read.addresses;
+    }
+    const QStringList addresses = ReadBatchAddresses(lines.join(u'\n')).addresses;
+    if (addresses.isEmpty()) {
+        WriteLine(stderr, QStringLiteral("dudeda: no item address given"));
+        return std::nullopt;
+    }
+    return addresses;
+}
+
 } // namespace
 
-int RunItemCollection(int& argc, char* argv[], const QString& folder, const QStringList& addresses,
-                      const BatchPacing& pacing)
+int RunItemCollection(int& argc, char* argv[], const QString& folder, const QStringList& arguments,
+                      const QString& addressFile, const BatchPacing& pacing)
 {
     PrintQtMessagesSafely();
+    const std::optional<QStringList> batch = BatchAddressesOf(arguments, addressFile);
+    if (!batch) {
+        WriteLine(stderr, QStringLiteral("Usage: dudeda --collect-items FOLDER ADDRESS...  (--from FILE)"));
+        return 2;
+    }
+    const QStringList& addresses = *batch;
     // Nothing is shown: the platform draws into memory, so the collection runs without a display,
     // and so does the browser page for items that build their pages with script.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -112,6 +151,14 @@ int RunItemCollection(int& argc, char* argv[], const QString& folder, const QStr
     const StopSignals stop([&network](int) { network.cancelTransfers(); });
     const QList<CollectedItem> items = CollectItems(services, addresses, folder, observer, pacing);
     WriteLine(stdout, BatchSummary(items, int(addresses.size())));
+    // The failed items' addresses on the standard output, after the summary: each line that starts
+    // with "http" is one, so that `grep '^http'` hands them to a run of --from -.
+    if (const QStringList failed = FailedAddresses(items); !failed.isEmpty()) {
+        std::fflush(stdout);
+        WriteLine(stderr, QStringLiteral("失败的宝贝："));
+        for (const QString& address : failed)
+            WriteLine(stdout, address);
+    }
     if (QString why; !WriteBatchReport(folder, addresses, items, &why))
         WriteLine(stderr, QStringLiteral("无法写入采集报告 %1").arg(why));
     if (stop.received() != 0)

@@ -31,7 +31,7 @@ int main(int argc, char* argv[])
         ReadCommandLine(arguments, QStringLiteral("dudeda"), QStringLiteral(DUDEDA_VERSION));
     QuietEngineStartUp(command.verbose);
     if (command.collectItems)
-        return RunItemCollection(argc, argv, command.itemFolder, command.itemAddresses,
+        return RunItemCollection(argc, argv, command.itemFolder, command.itemAddresses, command.addressFile,
                                  PacingWithin(command.itemsAtOnce, command.pauseSeconds));
     if (!command.startWindow) {
         PrintText(stdout, command.standardOutput);

@@ -1,10 +1,13 @@
 #include "item_batch.h"
 
 #include "item_address.h"
+#include "item_manifest.h"
 #include "web_address.h"
 
 #include <QDir>
 #include <QSet>
+
+#include <algorithm>
 
 BatchAddresses ReadBatchAddresses(const QString& text)
 {
@@ -16,10 +19,10 @@ BatchAddresses ReadBatchAddresses(const QString& text)
             ++batch.blank;
         } else if (!IsWebAddress(line)) {
             ++batch.notWeb;
-        } else if (seen.contains(line)) {
+        } else if (seen.contains(ItemKey(line))) {
             ++batch.repeated;
         } else {
-            seen.insert(line);
+            seen.insert(ItemKey(line));
             batch.addresses.append(line);
         }
     }
@@ -27,6 +30,26 @@ BatchAddresses ReadBatchAddresses(const QString& text)
     if (text.isEmpty() || text.endsWith(QLatin1Char('\n')))
         --batch.blank;
     return batch;
+}
+
+AddressLines ReadAddressLines(const QByteArray& bytes)
+{
+    AddressLines read;
+    QByteArrayView text(bytes);
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text = text.sliced(3);
+    const QStringList lines = QString::fromUtf8(text).split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString line = lines[i].trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const QString address = CompletedItemAddress(line);
+        if (IsWebAddress(address))
+            read.addresses.append(address);
+        else
+            read.badLines.append(int(i + 1));
+    }
+    return read;
 }
 
 QString BatchAddressNote(const BatchAddresses& batch)
@@ -53,6 +76,8 @@ QString PartCountText(const PartCount& count)
 
 QString CollectedItemState(const CollectedItem& item)
 {
+    if (item.present)
+        return QStringLiteral("已有，跳过");
     if (item.cancelled)
         return QStringLiteral("已取消");
     if (!item.failure.isEmpty())
@@ -102,13 +127,27 @@ QString BatchSummary(const QList<CollectedItem>& items, int total)
         else if (!item.cancelled)
             ++failed;
     }
-    QString summary = QStringLiteral("共 %1 个宝贝，完成 %2 个，失败 %3 个。").arg(total).arg(complete).arg(failed);
+    const auto present = std::count_if(items.cbegin(), items.cend(), [](const CollectedItem& item) { return item.present; });
+    QString summary = QStringLiteral("共 %1 个宝贝，完成 %2 个").arg(total).arg(complete);
+    if (present > 0)
+        summary += QStringLiteral("（其中已有，跳过 %1 个）").arg(present);
+    summary += QStringLiteral("，失败 %1 个。").arg(failed);
     const int left = total - complete - failed;
     if (left > 0)
         summary += QStringLiteral("已取消 %1 个。").arg(left);
     if (slowed)
         summary += QStringLiteral("网站要求放慢，此后每次只采集了一个宝贝。");
     return summary;
+}
+
+QStringList FailedAddresses(const QList<CollectedItem>& items)
+{
+    QStringList failed;
+    for (const CollectedItem& item : items) {
+        if (!item.complete() && !item.cancelled)
+            failed.append(item.address);
+    }
+    return failed;
 }
 
 int BatchExitStatus(const QList<CollectedItem>& items, int total)

@@ -34,6 +34,7 @@ struct CollectedItem {
     QMap<QString, int> types;  // the saved pictures by their real type's extension
     bool rendered = false;     // read from a browser page rather than the fetched answer
     bool cancelled = false;    // the collection was cancelled during the item
+    bool present = false;      // the target folder held it whole already: skipped, nothing fetched
     QString failure;           // why the item gave no main picture; empty when it did
     QStringList problems;      // every file listed but not saved, and a description not read
     // Why the batch went down to one item at a time after this item (SlowDownText: the marketplace

@@ -2,6 +2,7 @@
 
 #include "download.h"
 #include "failure_reasons.h"
+#include "item_manifest.h"
 #include "network.h"
 #include "wait.h"
 
@@ -46,14 +47,15 @@ QString PartLabel(ItemPart part)
     return ItemPartFolder(part);
 }
 
-// Gives the saved file at path the number's name, its extension kept. The numbers of a part's
-// files only ever move down, in order, so the name is free.
-void Renumber(const QString& path, const QString& number)
+// Gives the saved file at path the number's name, its extension kept, and tells where it stands.
+// The numbers of a part's files only ever move down, in order, so the name is free.
+QString Renumber(const QString& path, const QString& number)
 {
     const QFileInfo file(path);
     const QString renamed = file.dir().filePath(number + QLatin1Char('.') + file.suffix());
-    if (renamed != path)
-        QFile::rename(path, renamed);
+    if (renamed != path && QFile::rename(path, renamed))
+        return renamed;
+    return path;
 }
 
 } // namespace
@@ -114,23 +116,55 @@ ItemFolderPlan PlanItemFolder(const QString& targetFolder, const ItemListing& li
     return plan;
 }
 
-ItemFolderWriting::ItemFolderWriting(const ItemFolderPlan& plan) : plan_(plan)
+ItemFolderWriting::ItemFolderWriting(const ItemFolderPlan& plan, const QHash<int, PresentFile>& present)
+    : plan_(plan), present_(present)
 {
+    const QDir item(plan_.folder);
     QSet<QString> folders;
-    for (const ItemFile& file : plan_.files) {
+    for (int i = 0; i < plan_.files.size(); ++i) {
+        const ItemFile& file = plan_.files[i];
         ++CountOf(written_.counts, file.part).listed;
+        WrittenFile written{file.part, item.relativeFilePath(file.path), file.address, -1, {}, false};
+        const auto there = present_.constFind(i);
+        if (there != present_.cend()) {
+            written.name = item.relativeFilePath(there->path);
+            written.size = there->size;
+            written.sha1 = there->sha1;
+        }
+        files_.append(written);
         const QString folder = QFileInfo(file.path).path();
         if (!folders.contains(folder)) {
             folders.insert(folder);
             folders_.append(folder);
         }
         if (file.part == ItemPart::Video) {
-            videos_.append({file.address, file.path});
+            videoFiles_.append(i);
+            if (there == present_.cend())
+                videos_.append({file.address, file.path});
         } else {
-            pictures_.append({file.address, file.path});
+            pictureFiles_.append(i);
             pictureParts_.append(file.part);
+            if (there == present_.cend())
+                pictures_.append({file.address, file.path});
+            else
+                ++presentPictures_;
         }
     }
+}
+
+void ItemFolderWriting::landed(int file, const QString& path)
+{
+    WrittenFile& written = files_[file];
+    written.name = QDir(plan_.folder).relativeFilePath(path);
+    if (const auto there = present_.constFind(file); there != present_.cend() && there->path == path) {
+        written.size = there->size;
+        written.sha1 = there->sha1;
+        return;
+    }
+    written.size = QFileInfo(path).size();
+    written.sha1 = DigestsOfFile(path).sha1;
+    if (written.sha1.isEmpty())
+        written.size = -1;
 }
 
 void ItemFolderWriting::fail(ItemPart part, const QString& address, const QString& why)
@@ -167,8 +201,19 @@ QList<bool> RepeatedPictures(const QList<ItemPart>& parts, const QList<QByteArra
     return repeated;
 }
 
-void ItemFolderWriting::picturesSaved(const QList<SavedPicture>& saved)
+void ItemFolderWriting::picturesSaved(const QList<SavedPicture>& transferred)
 {
+    // Every picture of the plan in its order: the present ones as saved, with their bytes' digest.
+    QList<SavedPicture> saved;
+    qsizetype next = 0;
+    for (const int file : std::as_const(pictureFiles_)) {
+        if (const auto there = present_.constFind(file); there != present_.cend()) {
+            saved.append({SaveStatus::Saved, there->path, {}, {}, DigestsOfFile(there->path).sha256});
+        } else {
+            saved.append(next < transferred.size() ? transferred[next] : SavedPicture{});
+            ++next;
+        }
+    }
     QList<QByteArray> digests;
     for (const SavedPicture& picture : saved)
         digests.append(picture.status == SaveStatus::Saved ? picture.digest : QByteArray());
@@ -179,6 +224,7 @@ void ItemFolderWriting::picturesSaved(const QList<SavedPicture>& saved)
         if (repeated[i]) {
             QFile::remove(saved[i].path);
             --CountOf(written_.counts, pictureParts_[i]).listed;
+            files_[pictureFiles_[i]].repeat = true;
         } else {
             ++numbers[std::size_t(pictureParts_[i])];
         }
@@ -189,20 +235,25 @@ void ItemFolderWriting::picturesSaved(const QList<SavedPicture>& saved)
         if (repeated[i])
             continue;
         const int number = taken[std::size_t(part)]++;
+        const int file = pictureFiles_[i];
+        const QString& address = plan_.files[file].address;
+        const QString numbered = Numbered(number, numbers[std::size_t(part)]);
         switch (saved[i].status) {
         case SaveStatus::Saved:
             ++CountOf(written_.counts, part).saved;
             ++written_.types[QFileInfo(saved[i].path).suffix().toLower()];
-            if (part != ItemPart::Colour)
-                Renumber(saved[i].path, Numbered(number, numbers[std::size_t(part)]));
+            landed(file, part != ItemPart::Colour ? Renumber(saved[i].path, numbered) : saved[i].path);
             break;
         case SaveStatus::NotPicture:
-            fail(part, pictures_[i].address, QStringLiteral("不是图片"));
+            fail(part, address, QStringLiteral("不是图片"));
             break;
         case SaveStatus::Failed:
-            fail(part, pictures_[i].address, FailedWhy(saved[i]));
+            fail(part, address, FailedWhy(saved[i]));
             break;
         }
+        // A picture not saved keeps the name its number gives it, for a later run to fill.
+        if (saved[i].status != SaveStatus::Saved && part != ItemPart::Colour)
+            files_[file].name = ItemPartFolder(part) + u'/' + numbered;
     }
 }
 
@@ -221,25 +272,33 @@ QString SizeLimitText(qint64 bytes)
     return QStringLiteral("%1 字节").arg(bytes);
 }
 
-void ItemFolderWriting::videosSaved(const QList<SavedPicture>& saved, qint64 videoLimit)
+void ItemFolderWriting::videosSaved(const QList<SavedPicture>& transferred, qint64 videoLimit)
 {
-    for (int i = 0; i < saved.size(); ++i) {
-        const QString& address = videos_[i].address;
-        if (saved[i].status != SaveStatus::Saved) {
-            if (saved[i].result.kind == TransferResult::Kind::TooLarge)
+    qsizetype next = 0;
+    for (const int file : std::as_const(videoFiles_)) {
+        if (present_.contains(file)) {
+            ++CountOf(written_.counts, ItemPart::Video).saved;
+            continue;
+        }
+        const SavedPicture saved = next < transferred.size() ? transferred[next] : SavedPicture{};
+        ++next;
+        const QString& address = plan_.files[file].address;
+        if (saved.status != SaveStatus::Saved) {
+            if (saved.result.kind == TransferResult::Kind::TooLarge)
                 fail(ItemPart::Video, address, QStringLiteral("过大（超过 %1）").arg(SizeLimitText(videoLimit)));
             else
-                fail(ItemPart::Video, address, FailedWhy(saved[i]));
+                fail(ItemPart::Video, address, FailedWhy(saved));
             continue;
         }
         // A login page or an error answered for the video is no video.
-        QFile file(saved[i].path);
-        const bool mp4 = file.open(QIODevice::ReadOnly) && IsMp4Start(file.read(12));
-        file.close();
+        QFile video(saved.path);
+        const bool mp4 = video.open(QIODevice::ReadOnly) && IsMp4Start(video.read(12));
+        video.close();
         if (mp4) {
             ++CountOf(written_.counts, ItemPart::Video).saved;
+            landed(file, saved.path);
         } else {
-            QFile::remove(saved[i].path);
+            QFile::remove(saved.path);
             fail(ItemPart::Video, address, QStringLiteral("不是 MP4 视频"));
         }
     }

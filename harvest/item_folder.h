@@ -6,6 +6,7 @@
 #include "transfer_limits.h"
 
 #include <QByteArrayView>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -80,21 +81,48 @@ struct WrittenItem {
     QMap<QString, int> types; // the saved pictures by their real type's extension ("jpg" → 12)
 };
 
+// A file of a plan that stands whole in the item's folder already, from an earlier run.
+struct PresentFile {
+    QString path;
+    qint64 size = -1;
+    QByteArray sha1;  // hex digits
+};
+
+// A file of the plan as the item's manifest lists it: its path relative to the item's folder ("/"
+// between the part's folder and the file; a picture not landed has no extension yet), and once
+// it landed, its size and SHA-1 (hex). A picture whose bytes an earlier one of its part holds is a
+// repeat.
+struct WrittenFile {
+    ItemPart part = ItemPart::Main;
+    QString name;
+    QString source;
+    qint64 size = -1;
+    QByteArray sha1;
+    bool repeat = false;
+};
+
 // The writing of an item's folder in steps, for a caller that runs the transfers itself:
 // makeFolders(), then the pictures (SavePictures of pictures(), with the item page as Referer)
 // given to picturesSaved(), then the videos (SaveStream::Files of videos()) to videosSaved(), and
-// finish(). WriteItemFolder takes these steps one after another.
+// finish(). WriteItemFolder takes these steps one after another. Files present (by their index in
+// the plan's files) stand whole already: they are not transferred and count as saved.
 class ItemFolderWriting final {
 public:
-    explicit ItemFolderWriting(const ItemFolderPlan& plan);
+    explicit ItemFolderWriting(const ItemFolderPlan& plan, const QHash<int, PresentFile>& present = {});
 
     // Makes the folder of every part with files; when one cannot be made, every file fails and
     // nothing is to be transferred.
     bool makeFolders();
+    // The transfers to make: the files of the plan that are not present.
     const QList<SaveJob>& pictures() const { return pictures_; }
     const QList<DownloadJob>& videos() const { return videos_; }
     int total() const { return int(plan_.files.size()); }
+    // How many pictures stand whole already.
+    int presentPictures() const { return presentPictures_; }
+    // Every file of the plan as it stands now, in the plan's order (see WrittenFile).
+    const QList<WrittenFile>& files() const { return files_; }
 
+    // Takes the results of pictures() (those of the present pictures join them in the plan's order).
     // A saved picture whose bytes an earlier picture of its part holds already goes again and
     // counts as neither listed nor saved; the numbered files after it move up one, so a part's
     // numbers stay contiguous in page order. A main picture that is a colour's too stays in both.
@@ -107,12 +135,18 @@ public:
 
 private:
     void fail(ItemPart part, const QString& address, const QString& why);
+    void landed(int file, const QString& path);
 
     ItemFolderPlan plan_;
     WrittenItem written_;
+    QList<WrittenFile> files_;
+    QHash<int, PresentFile> present_;
+    QList<int> pictureFiles_;  // of every picture of the plan, its index in the plan's files
+    QList<int> videoFiles_;    // of every video, likewise
     QList<SaveJob> pictures_;
-    QList<ItemPart> pictureParts_;
+    QList<ItemPart> pictureParts_;  // of every picture of the plan, present or not
     QList<DownloadJob> videos_;
+    int presentPictures_ = 0;
     QStringList folders_;
     bool foldersFailed_ = false;
 };

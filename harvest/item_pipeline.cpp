@@ -3,6 +3,7 @@
 #include "download.h"
 #include "failure_reasons.h"
 #include "item_description.h"
+#include "item_manifest.h"
 #include "network.h"
 #include "page_policies.h"
 #include "page_text.h"
@@ -10,14 +11,18 @@
 #include "wait.h"
 #include "web_page.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -74,6 +79,7 @@ QString PageFailure(bool pageCame, const TransferResult& fetch)
 
 // Where an item stands.
 enum class Stage {
+    Known,        // the target folder holds it whole already: nothing to fetch
     Page,         // its page is fetched
     Description,  // the description its page names is fetched
     Naming,       // read: waits for the items before it to be given their folders
@@ -95,12 +101,14 @@ struct Item {
     std::unique_ptr<SaveStream> save;
     bool saved = false;  // the transfers of the current stage ended
     QString folder;      // the planned folder
+    std::optional<ExistingItem> existing;  // the folder of the target folder that holds part of it
+    ItemManifest manifest;                 // what its folder's manifest says, files aside
 };
 
 class Pipeline final {
 public:
     Pipeline(const ItemCollectorServices& services, const QStringList& addresses, const QString& targetFolder,
-             const ItemBatchObserver& observer, const BatchPacing& pacing)
+             const ItemBatchObserver& observer, const BatchPacing& pacing, ExistingItems existing)
         : network_(*services.network), renderPage_(services.renderPage), cancel_(services.cancel), addresses_(addresses),
           targetFolder_(targetFolder), observer_(observer),
           underWay_(PacingWithin(pacing.itemsAtOnce, pacing.pauseSeconds).itemsAtOnce),
@@ -112,6 +120,9 @@ public:
             QObject::connect(cancel_.data(), &CancelScope::cancelRequested, &guard_, [this] { later(); });
         pause_.setSingleShot(true);
         QObject::connect(&pause_, &QTimer::timeout, &guard_, [this] { later(); });
+        // The items that the target folder holds, read once.
+        if (existing == ExistingItems::Resume && QFileInfo(targetFolder).isDir())
+            existing_ = FindExistingItems(targetFolder);
     }
 
     QList<CollectedItem> run()
@@ -218,6 +229,21 @@ private:
         lastBegan_.start();
         if (observer_.started)
             observer_.started(index);
+        if (const auto known = existing_.constFind(ItemKey(item->collected.address)); known != existing_.cend()) {
+            item->existing = *known;
+            // An item whose folder holds every file whole asks for nothing, not even its page.
+            if (ItemStandsWhole(*known)) {
+                CollectedItem& collected = item->collected;
+                collected.title = known->manifest.title;
+                collected.folder = known->folder;
+                collected.counts = ManifestCounts(known->manifest);
+                collected.types = ManifestTypes(known->manifest);
+                collected.present = true;
+                item->stage = Stage::Known;
+                items_.push_back(std::move(item));
+                return;
+            }
+        }
         FetchOptions options{QString::fromUtf16(kPageUserAgent), /*errorStatusFails=*/false, {}};
         options.body = BodyKind::Page;
         options.cancel = cancel_;
@@ -235,6 +261,9 @@ private:
     void moveOn(Item& item, bool earlierNamed)
     {
         switch (item.stage) {
+        case Stage::Known:
+            item.stage = Stage::Ended;
+            break;
         case Stage::Page:
             if (item.page.ended)
                 read(item);
@@ -333,7 +362,7 @@ private:
             item.stage = Stage::Ended;
             return;
         }
-        const ItemFolderPlan plan = PlanItemFolder(targetFolder_, item.listing, collected.address, [this](const QString& name) {
+        ItemFolderPlan plan = PlanItemFolder(targetFolder_, item.listing, collected.address, [this](const QString& name) {
             return named_.contains(name) || NameStands(targetFolder_, name);
         });
         if (plan.folder.isEmpty()) {
@@ -341,28 +370,41 @@ private:
             item.stage = Stage::Ended;
             return;
         }
-        named_.insert(QFileInfo(plan.folder).fileName());
+        // An item that a folder holds part of goes on in that folder, for its missing files only.
+        QHash<int, PresentFile> present;
+        if (item.existing) {
+            ResumedPlan resumed = ResumeItemFolder(plan, *item.existing);
+            plan = std::move(resumed.plan);
+            present = std::move(resumed.present);
+        } else {
+            named_.insert(QFileInfo(plan.folder).fileName());
+        }
         item.folder = plan.folder;
         for (const ItemFile& file : plan.files)
             ++CountOf(collected.counts, file.part).listed;
         if (observer_.listed)
             observer_.listed(item.index, collected);
 
-        item.writing = std::make_unique<ItemFolderWriting>(plan);
+        item.writing = std::make_unique<ItemFolderWriting>(plan, present);
         item.stage = Stage::Pictures;
         if (plan.files.isEmpty() || !item.writing->makeFolders()) {
             item.saved = true;
             again_ = true;
             return;
         }
+        // The manifest lists every file before any lands, so that a run cut off tells what is missing.
+        const ItemIdentity identity = IdentityOf(collected.address);
+        item.manifest = {collected.address, identity.marketplace, identity.number, collected.title, {}, {}, {}};
+        writeManifest(item, kManifestUnderWay);
         const int index = item.index;
         const int total = item.writing->total();
+        const int standing = item.writing->presentPictures();
         item.saved = false;
         item.save = SaveStream::Pictures(
             network_, item.writing->pictures(), item.source,
-            [this, index, total](int done, int) {
+            [this, index, total, standing](int done, int) {
                 if (observer_.progress)
-                    observer_.progress(index, done, total);
+                    observer_.progress(index, standing + done, total);
             },
             [this, &item](const QList<SavedPicture>& saved) {
                 for (const SavedPicture& picture : saved) {
@@ -370,6 +412,7 @@ private:
                         slowDown(item, SlowDown::TooManyRequests);
                 }
                 item.writing->picturesSaved(saved);
+                writeManifest(item, kManifestUnderWay);
                 item.saved = true;
                 later();
             },
@@ -386,7 +429,7 @@ private:
         }
         const int index = item.index;
         const int total = item.writing->total();
-        const int picturesDone = int(item.writing->pictures().size());
+        const int picturesDone = int(item.writing->pictures().size()) + item.writing->presentPictures();
         item.saved = false;
         item.save = SaveStream::Files(
             network_, item.writing->videos(), item.source,
@@ -405,16 +448,39 @@ private:
     void end(Item& item)
     {
         CollectedItem& collected = item.collected;
+        stopped(item);
         if (item.writing) {
+            const bool anyLanded = std::any_of(item.writing->files().cbegin(), item.writing->files().cend(),
+                                               [](const WrittenFile& file) { return file.size >= 0; });
+            // A folder where nothing landed goes as it did before the manifest: no file, no folder.
+            if (!anyLanded)
+                QFile::remove(QDir(item.folder).filePath(kManifestFileName));
             const WrittenItem written = item.writing->finish();
             collected.counts = written.counts;
             collected.types = written.types;
             collected.problems += written.failures;
+            if (anyLanded)
+                writeManifest(item, collected.cancelled  ? kManifestCancelled
+                                    : collected.complete() ? kManifestComplete
+                                                           : kManifestIncomplete);
         }
         if (QFileInfo(item.folder).isDir())
             collected.folder = item.folder;
-        stopped(item);
         item.stage = Stage::Ended;
+    }
+
+    // The item's manifest as its files stand now, in the state given.
+    void writeManifest(Item& item, const QString& state)
+    {
+        if (!item.writing)
+            return;
+        ItemManifest& manifest = item.manifest;
+        manifest.time = QDateTime::currentDateTimeUtc();
+        manifest.state = state;
+        manifest.files.clear();
+        for (const WrittenFile& file : item.writing->files())
+            manifest.files.append({file.part, file.name, file.source, file.size, file.sha1, file.repeat});
+        WriteManifest(item.folder, manifest);
     }
 
     Network& network_;
@@ -433,6 +499,7 @@ private:
     std::deque<std::unique_ptr<Item>> items_;  // the items under way, in order
     QList<CollectedItem> ended_;
     QSet<QString> named_;                     // the folder names given in this batch
+    QHash<QString, ExistingItem> existing_;   // the items the target folder held at the start, by ItemKey
     bool advancing_ = false;
     bool again_ = false;
     bool scheduled_ = false;
@@ -443,8 +510,9 @@ private:
 } // namespace
 
 QList<CollectedItem> CollectItems(const ItemCollectorServices& services, const QStringList& addresses,
-                                  const QString& targetFolder, const ItemBatchObserver& observer, const BatchPacing& pacing)
+                                  const QString& targetFolder, const ItemBatchObserver& observer, const BatchPacing& pacing,
+                                  ExistingItems existing)
 {
-    Pipeline pipeline(services, addresses, targetFolder, observer, pacing);
+    Pipeline pipeline(services, addresses, targetFolder, observer, pacing, existing);
     return pipeline.run();
 }

@@ -25,6 +25,16 @@ struct ItemBatchObserver {
     std::function<void(int index, const CollectedItem& item)> finished;
 };
 
+// What a batch does with the items that the target folder holds already (by the item.json manifests
+// of its folders, read once at the start).
+enum class ExistingItems {
+    // An item whose folder holds every file whole is skipped without a request (CollectedItem's
+    // present); one whose folder holds part of it gets only its missing or damaged files, in that folder.
+    Resume,
+    // Every item is collected again, into a folder of its own next to the earlier one.
+    Ignore,
+};
+
 // Collects the whole item at each address as CollectItem does, into folders of their own inside
 // the target folder, as many items under way at once as the pacing says, each beginning no sooner
 // than its pause after the one before it began: the pages and descriptions of the next items
@@ -38,7 +48,8 @@ struct ItemBatchObserver {
 // or a check page in place of an item (SlowDownOf), takes the batch down to one item at a time for
 // the rest of it; that item's slowDown says so. A cancel of the
 // network's transfers ends the items under way early (cancelled) and begins no more; what is saved
-// by then stays. Returns the items that ended, in order: all of them unless cancelled.
+// by then stays. Returns the items that ended, in order: all of them unless cancelled. Each item's
+// folder gets its manifest (item.json) when it is made, again when its pictures landed, and at its end.
 QList<CollectedItem> CollectItems(const ItemCollectorServices& services, const QStringList& addresses,
                                   const QString& targetFolder, const ItemBatchObserver& observer = {},
-                                  const BatchPacing& pacing = {});
+                                  const BatchPacing& pacing = {}, ExistingItems existing = ExistingItems::Resume);

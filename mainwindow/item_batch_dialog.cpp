@@ -15,6 +15,7 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -29,6 +30,8 @@
 #include <QTableWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -68,6 +71,9 @@ ItemBatchDialog::ItemBatchDialog(const ItemBatchServices& services, QWidget* par
     chooseFolder_ = new QPushButton(QStringLiteral("选择文件夹…"), this);
     chooseFolder_->setObjectName(QStringLiteral("itemChooseFolder"));
     chooseFolder_->setAutoDefault(false);
+    importFile_ = new QPushButton(QStringLiteral("从文件导入…"), this);
+    importFile_->setObjectName(QStringLiteral("itemImportFile"));
+    importFile_->setAutoDefault(false);
 
     const BatchPacing remembered = PacingWithin(ProgramSettings()->value(kAtOnceKey, BatchPacing::kDefaultAtOnce).toInt(),
                                                 ProgramSettings()->value(kPauseKey, 0).toInt());
@@ -110,6 +116,14 @@ ItemBatchDialog::ItemBatchDialog(const ItemBatchServices& services, QWidget* par
     start_ = new QPushButton(QStringLiteral("开始"), this);
     start_->setObjectName(QStringLiteral("itemStart"));
     start_->setDefault(true);
+    collectAgain_ = new QPushButton(QStringLiteral("重新采集"), this);
+    collectAgain_->setObjectName(QStringLiteral("itemCollectAgain"));
+    collectAgain_->setAutoDefault(false);
+    collectAgain_->setToolTip(QStringLiteral("不管文件夹中已有的宝贝，全部重新采集到新的文件夹"));
+    retryFailed_ = new QPushButton(QStringLiteral("重试失败的宝贝"), this);
+    retryFailed_->setObjectName(QStringLiteral("itemRetryFailed"));
+    retryFailed_->setAutoDefault(false);
+    retryFailed_->hide();
     openFolder_ = new QPushButton(QStringLiteral("打开文件夹"), this);
     openFolder_->setObjectName(QStringLiteral("itemOpenFolder"));
     openFolder_->setAutoDefault(false);
@@ -132,12 +146,17 @@ ItemBatchDialog::ItemBatchDialog(const ItemBatchServices& services, QWidget* par
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(summary_, 1);
     buttons->addWidget(openFolder_);
+    buttons->addWidget(retryFailed_);
     buttons->addWidget(start_);
+    buttons->addWidget(collectAgain_);
     buttons->addWidget(cancel_);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(addressLabel);
     layout->addWidget(addresses_, 2);
-    layout->addWidget(addressNote_);
+    auto* noteRow = new QHBoxLayout;
+    noteRow->addWidget(addressNote_, 1);
+    noteRow->addWidget(importFile_);
+    layout->addLayout(noteRow);
     layout->addLayout(folderRow);
     layout->addLayout(pacingRow);
     layout->addWidget(table_, 3);
@@ -153,6 +172,14 @@ ItemBatchDialog::ItemBatchDialog(const ItemBatchServices& services, QWidget* par
     connect(addresses_, &QPlainTextEdit::textChanged, this, &ItemBatchDialog::showAddressNote);
     connect(chooseFolder_, &QPushButton::clicked, this, &ItemBatchDialog::chooseFolder);
     connect(start_, &QPushButton::clicked, this, &ItemBatchDialog::start);
+    connect(importFile_, &QPushButton::clicked, this, &ItemBatchDialog::importAddresses);
+    connect(collectAgain_, &QPushButton::clicked, this, [this] {
+        runBatch(ReadBatchAddresses(addresses_->toPlainText()).addresses, ExistingItems::Ignore);
+    });
+    connect(retryFailed_, &QPushButton::clicked, this, [this] {
+        const QStringList failed = failed_;  // the batch gives failed_ its own failures
+        runBatch(failed, ExistingItems::Resume);
+    });
     connect(cancel_, &QPushButton::clicked, this, [this] { running_ ? cancel() : reject(); });
     connect(openFolder_, &QPushButton::clicked, this, [this] {
         if (services_.shell)
@@ -194,6 +221,8 @@ bool ItemBatchDialog::chooseFolder()
         return false;
     folder_->setText(QDir::cleanPath(*chosen));
     ProgramSettings()->setValue(kFolderKey, folder_->text());
+    // The failed items are retried into the folder of their batch, or not at all.
+    retryFailed_->hide();
     return true;
 }
 
@@ -204,6 +233,9 @@ void ItemBatchDialog::setIdle(bool idle)
     itemsAtOnce_->setEnabled(idle);
     pause_->setEnabled(idle);
     start_->setEnabled(idle);
+    importFile_->setEnabled(idle);
+    collectAgain_->setEnabled(idle);
+    retryFailed_->setEnabled(idle);
 }
 
 void ItemBatchDialog::showItem(int row, const CollectedItem& item, const QString& state)
@@ -229,8 +261,50 @@ void ItemBatchDialog::showItem(int row, const CollectedItem& item, const QString
 
 void ItemBatchDialog::start()
 {
-    const BatchAddresses batch = ReadBatchAddresses(addresses_->toPlainText());
-    if (batch.addresses.isEmpty()) {
+    runBatch(ReadBatchAddresses(addresses_->toPlainText()).addresses, ExistingItems::Resume);
+}
+
+void ItemBatchDialog::importAddresses()
+{
+    const std::optional<QString> chosen =
+        services_.dialogs->chooseOpenFile(this, QStringLiteral("文本文件 (*.txt *.csv);;所有文件 (*)"));
+    if (!chosen)
+        return;
+    QFile file(*chosen);
+    const bool opened = file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = opened ? file.read(kMaxAddressFileBytes + 1) : QByteArray();
+    if (!opened || bytes.size() > kMaxAddressFileBytes) {
+        const QString why = opened ? QStringLiteral("文件超过 16 MB") : file.errorString();
+        services_.dialogs->showMessage(this, {windowTitle(),
+                                              QStringLiteral("无法读取 %1：%2").arg(QDir::toNativeSeparators(*chosen), why),
+                                              MessageBoxRequest::Buttons::Ok, MessageBoxRequest::Icon::Error});
+        return;
+    }
+    const AddressLines read = ReadAddressLines(bytes);
+    if (!read.addresses.isEmpty()) {
+        QString text = addresses_->toPlainText();
+        if (!text.isEmpty() && !text.endsWith(u'\n'))
+            text += u'\n';
+        addresses_->setPlainText(text + read.addresses.join(u'\n') + u'\n');
+    }
+    if (!read.badLines.isEmpty()) {
+        QStringList lines;
+        for (const int line : read.badLines.first(std::min<qsizetype>(read.badLines.size(), 10)))
+            lines.append(QString::number(line));
+        if (read.badLines.size() > 10)
+            lines.append(QStringLiteral("…"));
+        services_.dialogs->showMessage(
+            this, {windowTitle(),
+                   QStringLiteral("已导入 %1 个网址；第 %2 行不是网址，已跳过。")
+                       .arg(read.addresses.size())
+                       .arg(lines.join(QStringLiteral("、"))),
+                   MessageBoxRequest::Buttons::Ok, MessageBoxRequest::Icon::Information});
+    }
+}
+
+void ItemBatchDialog::runBatch(const QStringList& addresses, ExistingItems existing)
+{
+    if (addresses.isEmpty()) {
         services_.dialogs->showMessage(this, {windowTitle(), QStringLiteral("请先输入宝贝网址，每行一个。"),
                                               MessageBoxRequest::Buttons::Ok, MessageBoxRequest::Icon::None});
         return;
@@ -238,7 +312,9 @@ void ItemBatchDialog::start()
     if ((folder_->text().isEmpty() || !QFileInfo(folder_->text()).isDir()) && !chooseFolder())
         return;
     const QString folder = folder_->text();
-    const int total = int(batch.addresses.size());
+    const int total = int(addresses.size());
+    // The batch's own list: a retry runs the failed items of the batch before it.
+    const BatchAddresses batch{addresses, 0, 0, 0};
 
     table_->setRowCount(total);
     for (int row = 0; row < total; ++row) {
@@ -250,6 +326,7 @@ void ItemBatchDialog::start()
     progress_->setValue(0);
     summary_->clear();
     openFolder_->hide();
+    retryFailed_->hide();
 
     running_ = true;
     cancelled_ = false;
@@ -287,7 +364,7 @@ void ItemBatchDialog::start()
     const BatchPacing pacing = PacingWithin(itemsAtOnce_->value(), pause_->value());
     ProgramSettings()->setValue(kAtOnceKey, pacing.itemsAtOnce);
     ProgramSettings()->setValue(kPauseKey, pacing.pauseSeconds);
-    const QList<CollectedItem> items = CollectItems(collector, batch.addresses, folder, observer, pacing);
+    const QList<CollectedItem> items = CollectItems(collector, batch.addresses, folder, observer, pacing, existing);
     for (int row = int(items.size()); row < total; ++row) {
         CollectedItem left;
         left.address = batch.addresses[row];
@@ -302,6 +379,8 @@ void ItemBatchDialog::start()
         summary += QStringLiteral("\n无法写入采集报告 %1").arg(why);
     summary_->setText(summary);
     openFolder_->setVisible(QFileInfo(folder).isDir());
+    failed_ = FailedAddresses(items);
+    retryFailed_->setVisible(!failed_.isEmpty());
     if (closePending_)
         QDialog::reject();
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "item_collector.h"
+#include "item_pipeline.h"
 
 #include <QDialog>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -41,7 +43,9 @@ struct ItemBatchServices {
 // item (title, the counts of 主图/颜色图/详情图/视频, its state), a bar the whole batch's progress,
 // and the end a summary with a button that opens the folder. Esc or 取消 during a batch cancels
 // it: finished items and files stay. How many items are under way at once and the pause between
-// their beginnings are set below the folder and remembered.
+// their beginnings are set below the folder and remembered. Items that the target folder holds already are skipped or
+// completed (ExistingItems::Resume); 重新采集 collects them again into fresh folders. 从文件导入…
+// adds the addresses of a file; after a batch with failures, 重试失败的宝贝 runs only those items.
 class ItemBatchDialog final : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ItemBatchDialog)
@@ -69,6 +73,9 @@ private:
     void showAddressNote();
     bool chooseFolder();
     void start();
+    void importAddresses();
+    // Runs the batch over the addresses into the folder chosen.
+    void runBatch(const QStringList& addresses, ExistingItems existing);
     void cancel();
     void showItem(int row, const CollectedItem& item, const QString& state);
     void setIdle(bool idle);
@@ -88,6 +95,10 @@ private:
     QProgressBar* progress_ = nullptr;
     QLabel* summary_ = nullptr;
     QPushButton* start_ = nullptr;
+    QPushButton* importFile_ = nullptr;
+    QPushButton* collectAgain_ = nullptr;
+    QPushButton* retryFailed_ = nullptr;
+    QStringList failed_;  // the addresses of the last batch's failed items
     QPushButton* openFolder_ = nullptr;
     QPushButton* cancel_ = nullptr;
     bool running_ = false;

@@ -28,3 +28,8 @@ std::optional<QString> RememberedDialogs::chooseSaveFile(QWidget* owner, const Q
 {
     return dialogs_.chooseSaveFile(owner, suggestedPath);
 }
+
+std::optional<QString> RememberedDialogs::chooseOpenFile(QWidget* owner, const QString& filter)
+{
+    return dialogs_.chooseOpenFile(owner, filter);
+}

@@ -11,6 +11,7 @@ public:
     bool showMessage(QWidget* owner, const MessageBoxRequest& request) override;
     std::optional<QString> chooseFolder(QWidget* owner, const QString& startFolder = {}) override;
     std::optional<QString> chooseSaveFile(QWidget* owner, const QString& suggestedPath) override;
+    std::optional<QString> chooseOpenFile(QWidget* owner, const QString& filter) override;
 
 private:
     Dialogs& dialogs_;

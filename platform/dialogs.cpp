@@ -41,3 +41,11 @@ std::optional<QString> QtDialogs::chooseSaveFile(QWidget* owner, const QString& 
         return std::nullopt;
     return path;
 }
+
+std::optional<QString> QtDialogs::chooseOpenFile(QWidget* owner, const QString& filter)
+{
+    const QString path = QFileDialog::getOpenFileName(owner, QString(), QString(), filter);
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}

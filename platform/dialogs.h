@@ -28,6 +28,9 @@ public:
     virtual std::optional<QString> chooseFolder(QWidget* owner, const QString& startFolder = {}) = 0;
     // Lets the user name a file to save, starting from the suggested path; nothing when cancelled.
     virtual std::optional<QString> chooseSaveFile(QWidget* owner, const QString& suggestedPath) = 0;
+    // Lets the user pick an existing file to open, of the kinds the filter names ("文本文件 (*.txt)");
+    // nothing when cancelled.
+    virtual std::optional<QString> chooseOpenFile(QWidget* owner, const QString& filter) = 0;
 };
 
 // The dialogs of the desktop, built on QMessageBox and QFileDialog.
@@ -36,4 +39,5 @@ public:
     bool showMessage(QWidget* owner, const MessageBoxRequest& request) override;
     std::optional<QString> chooseFolder(QWidget* owner, const QString& startFolder = {}) override;
     std::optional<QString> chooseSaveFile(QWidget* owner, const QString& suggestedPath) override;
+    std::optional<QString> chooseOpenFile(QWidget* owner, const QString& filter) override;
 };

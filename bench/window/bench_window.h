@@ -27,6 +27,7 @@ public:
     bool showMessage(QWidget* owner, const MessageBoxRequest& request) override;
     std::optional<QString> chooseFolder(QWidget* owner, const QString& startFolder = {}) override;
     std::optional<QString> chooseSaveFile(QWidget* owner, const QString& suggestedPath) override;
+    std::optional<QString> chooseOpenFile(QWidget*, const QString&) override { return std::nullopt; }
 
     std::function<void(const MessageBoxRequest&)> onMessage;
     std::optional<QString> folder;  // what the folder dialog picks

@@ -33,13 +33,17 @@ Q_DECLARE_METATYPE(ItemPart)
 
 namespace {
 
-// Every file under the folder, hidden ones too, as sorted paths relative to it.
+// Every file under the folder, hidden ones too, as sorted paths relative to it; the items'
+// manifests (item.json, tested in test_item_resume) left out.
 QStringList FilesUnder(const QString& folder)
 {
     QStringList files;
     QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(QDir(folder).relativeFilePath(it.next()));
+    while (it.hasNext()) {
+        const QString file = QDir(folder).relativeFilePath(it.next());
+        if (QFileInfo(file).fileName() != QStringLiteral("item.json"))
+            files.append(file);
+    }
     files.sort();
     return files;
 }
@@ -104,7 +108,7 @@ private slots:
     void videoHeaderAndLimitTexts();
     void videoThatIsNoMp4OrTooLarge_data();
     void videoThatIsNoMp4OrTooLarge();
-    void secondItemOfTheSameTitleTakesANewFolder();
+    void collectingAgainTakesANewFolder();
     void batchRunsItemsAtOnceAndEndsThemInOrder();
     void batchTellsEachItemWhenWhole();
     void batchPassesLinksAndLetsStoredPicturesGo();
@@ -557,13 +561,17 @@ void TestItemCollection::fullDiskNamesFileAndError()
     }
 }
 
-void TestItemCollection::secondItemOfTheSameTitleTakesANewFolder()
+// 重新采集: the item collected again on purpose goes into a folder of its own beside the first.
+void TestItemCollection::collectingAgainTakesANewFolder()
 {
     ItemSite& site = *site_;
     QTemporaryDir target;
     const CollectedItem first = CollectItem({network_.get(), {}}, site.tmall2020(), target.path());
-    const CollectedItem second = CollectItem({network_.get(), {}}, site.tmall2020(), target.path());
-    QVERIFY(first.complete() && second.complete());
+    const QList<CollectedItem> again =
+        CollectItems({network_.get(), {}}, {site.tmall2020()}, target.path(), {}, {}, ExistingItems::Ignore);
+    QCOMPARE(again.size(), 1);
+    const CollectedItem& second = again.front();
+    QVERIFY(first.complete() && second.complete() && !second.present);
     QCOMPARE(QFileInfo(second.folder).fileName(), QStringLiteral("2020新款真皮小方包女斜挎包_620123456789 (2)"));
     QCOMPARE(FilesUnder(first.folder), FilesUnder(second.folder));
 }
@@ -937,6 +945,14 @@ void TestItemCollection::batchAddresses_data()
         << QStringLiteral("item.taobao.com/item.htm?id=1\n detail.1688.com/offer/2.html\nhttps://item.taobao.com/item.htm?id=1")
         << QStringList{QStringLiteral("https://item.taobao.com/item.htm?id=1"), QStringLiteral("https://detail.1688.com/offer/2.html")}
         << QStringLiteral("2 个宝贝（已去掉重复 1 行）");
+    // Before, the same item under other tracking parameters or another host was collected twice.
+    QTest::newRow("the same marketplace and item number is a repeat")
+        << QStringLiteral("https://item.taobao.com/item.htm?id=5&spm=a\nhttps://item.taobao.com/item.htm?ali_trackid=x&id=5\n"
+                          "https://detail.tmall.hk/item.htm?id=5\nhttps://detail.tmall.com/item.htm?id=5&skuId=9\n"
+                          "https://detail.1688.com/offer/5.html")
+        << QStringList{QStringLiteral("https://item.taobao.com/item.htm?id=5&spm=a"), QStringLiteral("https://detail.tmall.hk/item.htm?id=5"),
+                       QStringLiteral("https://detail.1688.com/offer/5.html")}
+        << QStringLiteral("3 个宝贝（已去掉重复 2 行）");
 }
 
 void TestItemCollection::completedItemAddress_data()

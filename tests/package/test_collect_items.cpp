@@ -11,6 +11,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -39,23 +40,27 @@ private slots:
     void unknownOption_data();
     void unknownOption();
     void folderMadeOnlyForAnItem();
+    void addressesFromAFileAndTheStandardInput();
     void terminalLine_data();
     void terminalLine();
     void terminalText();
     void hostileTitleReachesNoTerminal();
 
 private:
-    Finished run(const QStringList& arguments, int pageWaitMs = 4000);
+    Finished run(const QStringList& arguments, int pageWaitMs = 4000, const QByteArray& input = {});
     QTemporaryDir home_;
 };
 
-// Every file under the folder, as sorted paths relative to it.
+// Every file under the folder, as sorted paths relative to it; the items' manifests (item.json) left out.
 QStringList FilesUnder(const QString& folder)
 {
     QStringList files;
     QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(QDir(folder).relativeFilePath(it.next()));
+    while (it.hasNext()) {
+        const QString file = QDir(folder).relativeFilePath(it.next());
+        if (QFileInfo(file).fileName() != QStringLiteral("item.json"))
+            files.append(file);
+    }
     files.sort();
     return files;
 }
@@ -75,7 +80,7 @@ void TestCollectItems::initTestCase()
     QVERIFY(home_.isValid());
 }
 
-Finished TestCollectItems::run(const QStringList& arguments, int pageWaitMs)
+Finished TestCollectItems::run(const QStringList& arguments, int pageWaitMs, const QByteArray& input)
 {
     // No display, and a home of the test's own: the program's profile, cache and settings are
     // made there, never in the user's.
@@ -96,6 +101,9 @@ Finished TestCollectItems::run(const QStringList& arguments, int pageWaitMs)
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(DUDEDA_BINARY), arguments);
+    if (process.waitForStarted())
+        process.write(input);
+    process.closeWriteChannel();
     Finished finished;
     if (!process.waitForFinished(240'000) || process.exitStatus() != QProcess::NormalExit)
         return finished;
@@ -158,7 +166,7 @@ void TestCollectItems::loginPageAmongGoodItems()
                                    site.scripted()});
 
     QCOMPARE(finished.exitCode, 1);
-    QCOMPARE(finished.lines.size(), 4);
+    QCOMPARE(finished.lines.size(), 5);
     QVERIFY2(finished.lines[0].startsWith(QStringLiteral("完成\t北欧简约实木餐椅家用靠背椅  主图 3  颜色图 4  详情图 3  视频 1")),
              qPrintable(finished.lines.join(u'\n') + finished.err));
     QVERIFY2(finished.lines[1].startsWith(QStringLiteral("失败\t")) && finished.lines[1].endsWith(site.login()),
@@ -168,6 +176,9 @@ void TestCollectItems::loginPageAmongGoodItems()
                                                          "详情图 3  视频 1")),
              qPrintable(finished.lines[2]));
     QCOMPARE(finished.lines[3], QStringLiteral("共 3 个宝贝，完成 2 个，失败 1 个。"));
+    // The failed item's address after the summary, told on the standard error.
+    QCOMPARE(finished.lines[4], site.login());
+    QVERIFY2(finished.err.contains(QStringLiteral("失败的宝贝：\n")), qPrintable(finished.err));
     QCOMPARE(QDir(target.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name),
              (QStringList{QStringLiteral("北欧简约实木餐椅家用靠背椅_570987654321"),
                           QStringLiteral("法式碎花连衣裙女夏季2024新款收腰显瘦长裙_765432109876")}));
@@ -257,6 +268,17 @@ void TestCollectItems::badUsage_data()
                                                               QStringLiteral("--pause"), QStringLiteral("2s"), item};
     QTest::newRow("a pause over a minute") << QStringList{QStringLiteral("--collect-items"), QStringLiteral("items"),
                                                           QStringLiteral("--pause=61"), item};
+    QTest::newRow("--from without --collect-items") << QStringList{QStringLiteral("--from"), QStringLiteral("-")};
+    QTest::newRow("--from without its file") << QStringList{QStringLiteral("--collect-items"), QStringLiteral("items"),
+                                                            QStringLiteral("--from")};
+    QTest::newRow("--from twice") << QStringList{QStringLiteral("--collect-items"), QStringLiteral("items"),
+                                                 QStringLiteral("--from"), QStringLiteral("-"), QStringLiteral("--from"),
+                                                 QStringLiteral("-")};
+    QTest::newRow("--from a file that is not there")
+        << QStringList{QStringLiteral("--collect-items"), QStringLiteral("items"), QStringLiteral("--from"),
+                       QStringLiteral("/nonexistent/addresses.txt")};
+    QTest::newRow("--from the standard input with nothing in it")
+        << QStringList{QStringLiteral("--collect-items"), QStringLiteral("items"), QStringLiteral("--from"), QStringLiteral("-")};
 }
 
 void TestCollectItems::badUsage()
@@ -275,6 +297,62 @@ void TestCollectItems::badUsage()
     QVERIFY2(finished.err.contains(QStringLiteral("Usage: dudeda --collect-items FOLDER ADDRESS...")),
              qPrintable(finished.err));
     QCOMPARE(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
+}
+
+// --from FILE and --from -: one address a line, comments, blank lines, a byte-order mark and CR LF
+// taken; repeats of the command line's addresses dropped; a line that is no address refused with its
+// number; the failed addresses that the run prints after its summary taken by a run of --from -.
+void TestCollectItems::addressesFromAFileAndTheStandardInput()
+{
+    ItemSite site;
+    QTemporaryDir target;
+    QTemporaryDir lists;
+    const QString list = lists.filePath(QStringLiteral("宝贝.txt"));
+    {
+        QFile file(list);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("\xEF\xBB\xBF# 秋冬\r\n" + site.taobao2019().toUtf8() + "\r\n\r\n" + site.login().toUtf8() + "\r\n"
+                   + site.taobao2019().toUtf8() + "\r\n");
+    }
+    const Finished first = run({QStringLiteral("--collect-items"), target.path(), site.taobao2019(), QStringLiteral("--from"), list});
+    QCOMPARE(first.exitCode, 1);
+    QVERIFY2(first.lines.size() == 4, qPrintable(first.lines.join(u'\n') + first.err));
+    QVERIFY(first.lines[0].startsWith(QStringLiteral("完成\t2019秋冬新款加绒卫衣女宽松连帽外套")));
+    QVERIFY(first.lines[1].startsWith(QStringLiteral("失败\t")));
+    QCOMPARE(first.lines[2], QStringLiteral("共 2 个宝贝，完成 1 个，失败 1 个。"));
+    QCOMPARE(first.lines.filter(QRegularExpression(QStringLiteral("^http"))), QStringList{site.login()});
+
+    // The failed addresses, as `grep '^http'` takes them, on the standard input of the next run;
+    // with them the item the folder holds whole, skipped.
+    const QByteArray input = (first.lines.filter(QRegularExpression(QStringLiteral("^http"))).join(u'\n') + u'\n'
+                              + site.taobao2019() + u'\n').toUtf8();
+    const Finished again = run({QStringLiteral("--collect-items"), target.path(), QStringLiteral("--from"), QStringLiteral("-")},
+                               4000, input);
+    QCOMPARE(again.exitCode, 1);
+    QVERIFY2(again.lines.size() == 4, qPrintable(again.lines.join(u'\n') + again.err));
+    QVERIFY2(again.lines[0].startsWith(QStringLiteral("失败\t")), qPrintable(again.lines[0]));
+    QVERIFY2(again.lines[1].startsWith(QStringLiteral("已有，跳过\t2019秋冬新款加绒卫衣女宽松连帽外套  主图 4  颜色图 3  详情图 4")),
+             qPrintable(again.lines[1]));
+    QCOMPARE(again.lines[2], QStringLiteral("共 2 个宝贝，完成 1 个（其中已有，跳过 1 个），失败 1 个。"));
+    QCOMPARE(again.lines[3], site.login());
+    QCOMPARE(QDir(target.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("2019秋冬新款加绒卫衣女宽松连帽外套_598765432101")});
+    QFile report(QDir(target.path()).filePath(QStringLiteral("采集报告.csv")));
+    QVERIFY(report.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(report.readAll()).contains(QStringLiteral(",2019秋冬新款加绒卫衣女宽松连帽外套,已有，跳过,4,3,4,0,")));
+
+    // A line that is no address: the run refuses the file, naming the line, and collects nothing.
+    {
+        QFile file(list);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(site.tmall2018().toUtf8() + "\n宝贝\n");
+    }
+    const QString fresh = target.filePath(QStringLiteral("新"));
+    const Finished refused = run({QStringLiteral("--collect-items"), fresh, QStringLiteral("--from"), list});
+    QCOMPARE(refused.exitCode, 2);
+    QCOMPARE(refused.lines, QStringList{});
+    QVERIFY2(refused.err.contains(list + QStringLiteral(":2: not an http or https address")), qPrintable(refused.err));
+    QVERIFY(!QFileInfo::exists(fresh));
 }
 
 void TestCollectItems::unknownOptionRefused_data()
@@ -339,7 +417,8 @@ void TestCollectItems::folderMadeOnlyForAnItem()
     const QString folder = target.filePath(QStringLiteral("新/建"));
     const Finished finished = run({QStringLiteral("--collect-items"), folder, site.login()});
     QCOMPARE(finished.exitCode, 1);
-    QCOMPARE(finished.lines.size(), 2);
+    QCOMPARE(finished.lines.size(), 3);  // the item's line, the summary and its address as failed
+    QCOMPARE(finished.lines[2], site.login());
     QVERIFY(!QFileInfo::exists(target.filePath(QStringLiteral("新"))));
     QVERIFY2(finished.err.contains(QStringLiteral("正在用浏览器读取 ") + site.login() + u'\n'), qPrintable(finished.err));
     QVERIFY2(!finished.err.contains(QStringLiteral("webenginecontext")), qPrintable(finished.err));

@@ -20,13 +20,16 @@
 
 namespace {
 
-// Every file under the folder, as sorted paths relative to it.
+// Every file under the folder, as sorted paths relative to it; the items' manifests (item.json) left out.
 QStringList FilesUnder(const QString& folder)
 {
     QStringList files;
     QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(QDir(folder).relativeFilePath(it.next()));
+    while (it.hasNext()) {
+        const QString file = QDir(folder).relativeFilePath(it.next());
+        if (QFileInfo(file).fileName() != QStringLiteral("item.json"))
+            files.append(file);
+    }
     files.sort();
     return files;
 }
@@ -56,7 +59,47 @@ class TestCollectItemsStop final : public QObject {
 private slots:
     void stopSignalEndsTheRunCleanly_data();
     void stopSignalEndsTheRunCleanly();
+    void killedBatchRunAgainCompletes();
 };
+
+namespace {
+
+// The environment of a run with no display and a home of the test's own.
+QProcessEnvironment RunEnvironment(const QTemporaryDir& home)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QStringLiteral("--disable-gpu"));
+    environment.insert(QStringLiteral("no_proxy"), QStringLiteral("*"));
+    environment.insert(QStringLiteral("NO_PROXY"), QStringLiteral("*"));
+    return environment;
+}
+
+// Whether every file under the folder is one the site served whole: the picture, then its file name.
+bool EveryPictureWhole(const QString& folder, QString* bad)
+{
+    for (const QString& file : FilesUnder(folder)) {
+        if (file.endsWith(QStringLiteral(".csv")))
+            continue;
+        const QByteArray expected = file.endsWith(QStringLiteral(".png")) ? pictures::Png(30, 40) : pictures::Jpeg(40, 30);
+        const QByteArray saved = ReadAll(QDir(folder).filePath(file));
+        const bool video = file.endsWith(QStringLiteral(".mp4")) && saved.mid(4, 4) == "ftyp";
+        const QByteArray name = saved.mid(expected.size());
+        if (!video && !(saved.startsWith(expected) && (name.endsWith(".jpg") || name.endsWith(".png")))) {
+            *bad = file;
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
 
 void TestCollectItemsStop::stopSignalEndsTheRunCleanly_data()
 {
@@ -173,6 +216,65 @@ void TestCollectItemsStop::stopSignalEndsTheRunCleanly()
     // Nothing of the second item stands but whole files: no part file anywhere.
     for (const QString& file : FilesUnder(target.path()))
         QVERIFY2(!file.endsWith(QStringLiteral(".part")), qPrintable(file));
+}
+
+// Before, a batch killed outright (a closed laptop, kill -9) started from nothing when run again,
+// into " (2)" folders. Run again, it skips the item that ended, completes the one cut off in its
+// own folder, and every file is whole.
+void TestCollectItemsStop::killedBatchRunAgainCompletes()
+{
+    std::atomic<bool> released = false;
+    std::atomic<int> held = 0;
+    ItemSite site;
+    site.onRequest = [&released, &held](const std::string& path, const std::string&) {
+        if (path.find("O1CN01chair") == std::string::npos || held++ > 0)
+            return;
+        for (int wait = 0; !released && wait < 6000; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+    struct Release {
+        std::atomic<bool>& flag;
+        ~Release() { flag = true; }
+    } release{released};
+
+    QTemporaryDir home;
+    QTemporaryDir target;
+    QVERIFY(home.isValid() && target.isValid());
+    const QStringList arguments{QStringLiteral("--collect-items"), target.path(), site.taobao2019(), site.tmall2018()};
+    QProcess process;
+    process.setProcessEnvironment(RunEnvironment(home));
+    process.start(QStringLiteral(DUDEDA_BINARY), arguments);
+    QVERIFY(process.waitForStarted());
+    QByteArray out;
+    while (!out.contains('\n') && process.waitForReadyRead(120'000))
+        out += process.readAllStandardOutput();
+    QVERIFY2(QString::fromUtf8(out).startsWith(QStringLiteral("完成\t")), out.constData());
+    // Some of the second item's files landed; one is held on its way.
+    const QString chair = target.filePath(QStringLiteral("北欧简约实木餐椅家用靠背椅_570987654321"));
+    QTRY_VERIFY_WITH_TIMEOUT(held > 0 && FilesUnder(chair).size() > 2, 60'000);
+    QCOMPARE(::kill(pid_t(process.processId()), SIGKILL), 0);
+    QVERIFY(process.waitForFinished(30'000));
+    released = true;
+    const QByteArray cut = ReadAll(chair + QStringLiteral("/item.json"));
+    QVERIFY2(cut.contains("\"state\": \"进行中\""), cut.constData());
+    const QStringList folders = QDir(target.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+
+    QProcess again;
+    again.setProcessEnvironment(RunEnvironment(home));
+    again.start(QStringLiteral(DUDEDA_BINARY), arguments);
+    QVERIFY(again.waitForFinished(240'000));
+    const QStringList lines = QString::fromUtf8(again.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY2(again.exitCode() == 0, qPrintable(lines.join(u'\n') + QString::fromUtf8(again.readAllStandardError())));
+    QVERIFY2(lines.value(0).startsWith(QStringLiteral("已有，跳过\t2019秋冬新款加绒卫衣女宽松连帽外套")), qPrintable(lines.join(u'\n')));
+    QVERIFY2(lines.value(1).startsWith(QStringLiteral("完成\t北欧简约实木餐椅家用靠背椅  主图 3  颜色图 4  详情图 3  视频 1")),
+             qPrintable(lines.join(u'\n')));
+    QCOMPARE(QDir(target.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name), folders);
+    QCOMPARE(folders.size(), 2);
+    QString bad;
+    QVERIFY2(EveryPictureWhole(target.path(), &bad), qPrintable(bad));
+    for (const QString& file : FilesUnder(target.path()))
+        QVERIFY2(!file.endsWith(QStringLiteral(".part")), qPrintable(file));
+    QVERIFY(ReadAll(chair + QStringLiteral("/item.json")).contains("\"state\": \"完成\""));
 }
 
 QTEST_MAIN(TestCollectItemsStop)

@@ -29,6 +29,11 @@ public:
         saveSuggestions.append(suggestedPath);
         return saveFile;
     }
+    std::optional<QString> chooseOpenFile(QWidget*, const QString& filter) override
+    {
+        openFilters.append(filter);
+        return openFile;
+    }
 
     QList<MessageBoxRequest> shown;  // every box, in order
     QList<bool> answers;             // the user's answers, OK (true) once they run out
@@ -37,6 +42,8 @@ public:
     QStringList folderStarts;        // where each folder dialog started
     std::optional<QString> saveFile; // the file the user names in a save dialog; nothing cancels
     QStringList saveSuggestions;     // the path each save dialog suggested
+    std::optional<QString> openFile; // the file the user picks in an open dialog; nothing cancels
+    QStringList openFilters;         // the filter each open dialog showed
 };
 
 class FakeShell final : public Shell {

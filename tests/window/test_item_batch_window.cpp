@@ -30,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -77,6 +78,7 @@ private slots:
     void cancelHoldsWhileTheScrollTimerTicks();
     void typedAddressesStayForTheNextTime();
     void rowsTellTheirStateAsItHappens();
+    void importRetryAndCollectAgain();
 
 private:
     ItemBatchDialog* openDialog(WindowFixture& f);
@@ -182,7 +184,7 @@ void ItemBatchWindowTest::batchWithALoginPageAndTheItemInThePane()
     // The pane was read, never sent elsewhere; the login page opened in a page of its own.
     QCOMPARE(f.browsingPane()->navigations, QStringList{QStringLiteral("qrc:/pages/home.html")});
     QCOMPARE(QDir(target.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 3);
-    QCOMPARE(FilesUnder(target.filePath(QStringLiteral("法式碎花连衣裙女夏季2024新款收腰显瘦长裙_765432109876"))), 11);
+    QCOMPARE(FilesUnder(target.filePath(QStringLiteral("法式碎花连衣裙女夏季2024新款收腰显瘦长裙_765432109876"))), 11 + 1);  // and item.json
 
     auto* openFolder = Find<QPushButton>(dialog, "itemOpenFolder");
     QVERIFY(openFolder->isVisible());
@@ -199,8 +201,8 @@ void ItemBatchWindowTest::batchWithALoginPageAndTheItemInThePane()
     Find<QPlainTextEdit>(next, "itemAddresses")->setPlainText(site.tmall2020());
     QTest::mouseClick(Find<QPushButton>(next, "itemStart"), Qt::LeftButton);
     QCOMPARE(f.dialogs.foldersAsked, 1);
-    QCOMPARE(Find<QLabel>(next, "itemSummary")->text(), QStringLiteral("共 1 个宝贝，完成 1 个，失败 0 个。"));
-    QVERIFY(QFileInfo(target.filePath(QStringLiteral("2020新款真皮小方包女斜挎包_620123456789 (2)"))).isDir());
+    QCOMPARE(Find<QLabel>(next, "itemSummary")->text(), QStringLiteral("共 1 个宝贝，完成 1 个（其中已有，跳过 1 个），失败 0 个。"));
+    QVERIFY(!QFileInfo::exists(target.filePath(QStringLiteral("2020新款真皮小方包女斜挎包_620123456789 (2)"))));
 }
 
 void ItemBatchWindowTest::nothingToCollect()
@@ -259,7 +261,7 @@ void ItemBatchWindowTest::escCancelsKeepingFinishedItems()
     // The finished item stays whole; the cancelled ones left nothing.
     QCOMPARE(QDir(target.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("2019秋冬新款加绒卫衣女宽松连帽外套_598765432101")});
-    QCOMPARE(FilesUnder(target.path()), 11 + 1);  // and the report, which names the cancelled ones
+    QCOMPARE(FilesUnder(target.path()), 11 + 2);  // its item.json, and the report, which names the cancelled ones
     QFile report(QDir(target.path()).filePath(QStringLiteral("采集报告.csv")));
     QVERIFY(report.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(report.readAll()).count(QStringLiteral(",已取消,")), 2);
@@ -390,6 +392,73 @@ void ItemBatchWindowTest::typedAddressesStayForTheNextTime()
     QVERIFY(dialog);
     QCOMPARE(Find<QPlainTextEdit>(dialog, "itemAddresses")->toPlainText(),
              QStringLiteral("https://item.taobao.com/item.htm?id=1\nhttps://item.taobao.com/item.htm?id=2"));
+}
+
+// 从文件导入… adds a file's addresses (its bad lines told), 开始 skips what the folder holds whole,
+// 重试失败的宝贝 runs only the failed items, and 重新采集 collects into fresh folders.
+void ItemBatchWindowTest::importRetryAndCollectAgain()
+{
+    ItemSite site;
+    QTemporaryDir target;
+    QTemporaryDir lists;
+    const QString list = lists.filePath(QStringLiteral("宝贝.txt"));
+    {
+        QFile file(list);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("\xEF\xBB\xBF# 宝贝\r\n" + site.taobao2019().toUtf8() + "\r\n\r\n宝贝\r\n" + site.login().toUtf8() + "\r\n");
+    }
+    WindowFixture f;
+    f.dialogs.folder = target.path();
+    f.dialogs.openFile = list;
+    ItemBatchDialog* dialog = openDialog(f);
+    QVERIFY(dialog);
+    auto* addresses = Find<QPlainTextEdit>(dialog, "itemAddresses");
+    addresses->setPlainText(site.taobao2019());
+    QTest::mouseClick(Find<QPushButton>(dialog, "itemImportFile"), Qt::LeftButton);
+    QCOMPARE(f.dialogs.openFilters.size(), 1);
+    QCOMPARE(addresses->toPlainText(), site.taobao2019() + u'\n' + site.taobao2019() + u'\n' + site.login() + u'\n');
+    QCOMPARE(Find<QLabel>(dialog, "itemAddressNote")->text(), QStringLiteral("2 个宝贝（已去掉重复 1 行）"));
+    QCOMPARE(f.dialogs.shown.size(), 1);
+    QCOMPARE(f.dialogs.shown.front().text, QStringLiteral("已导入 2 个网址；第 4 行不是网址，已跳过。"));
+
+    auto* retry = Find<QPushButton>(dialog, "itemRetryFailed");
+    auto* table = Find<QTableWidget>(dialog, "itemTable");
+    QVERIFY(!retry->isVisible());
+    QTest::mouseClick(Find<QPushButton>(dialog, "itemStart"), Qt::LeftButton);
+    QCOMPARE(Find<QLabel>(dialog, "itemSummary")->text(), QStringLiteral("共 2 个宝贝，完成 1 个，失败 1 个。"));
+    QVERIFY(retry->isVisible());
+
+    // Only the failed item runs again: one page (the login page), no description, no picture.
+    const auto asked = [&site](const std::string& text) {
+        const auto requests = site.requests();
+        return std::count_if(requests.cbegin(), requests.cend(),
+                             [&text](const ItemSite::Request& request) { return request.path.find(text) != std::string::npos; });
+    };
+    const auto pages = asked("/item.taobao.com/");
+    const auto pictures = asked("alicdn.com/");
+    QTest::mouseClick(retry, Qt::LeftButton);
+    QCOMPARE(table->rowCount(), 1);
+    QCOMPARE(table->item(0, ItemBatchDialog::StateColumn)->text(), QStringLiteral("失败: 页面中没有找到主图（可能需要登录或验证）"));
+    QCOMPARE(asked("/item.taobao.com/"), pages + 1);
+    QCOMPARE(asked("alicdn.com/"), pictures);
+    QVERIFY(retry->isVisible());
+
+    // 开始 again: the item that the folder holds whole is skipped without a request.
+    const auto before = site.requests().size();
+    addresses->setPlainText(site.taobao2019());
+    QTest::mouseClick(Find<QPushButton>(dialog, "itemStart"), Qt::LeftButton);
+    QCOMPARE(site.requests().size(), before);
+    QCOMPARE(Row(table, 0), (QStringList{QStringLiteral("2019秋冬新款加绒卫衣女宽松连帽外套"), QStringLiteral("4"),
+                                         QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("0"),
+                                         QStringLiteral("已有，跳过")}));
+    QVERIFY(!retry->isVisible());
+
+    // 重新采集: into a fresh folder.
+    QTest::mouseClick(Find<QPushButton>(dialog, "itemCollectAgain"), Qt::LeftButton);
+    QCOMPARE(table->item(0, ItemBatchDialog::StateColumn)->text(), QStringLiteral("完成"));
+    QCOMPARE(QDir(target.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name),
+             (QStringList{QStringLiteral("2019秋冬新款加绒卫衣女宽松连帽外套_598765432101"),
+                          QStringLiteral("2019秋冬新款加绒卫衣女宽松连帽外套_598765432101 (2)")}));
 }
 
 QTEST_MAIN(ItemBatchWindowTest)
