@@ -58,6 +58,11 @@ public:
     // The folder the batch goes to as remembered between runs (group "items" of the settings).
     static QString RememberedFolder();
 
+    // 采集本页宝贝链接: reads the item links of the page that the browsing pane shows, as rendered,
+    // adds those the list does not hold yet and says how many it found (AddItemLinks, ItemLinksNote).
+    // Returns at once; the button waits meanwhile. The pane is neither loaded again nor left.
+    void addLinksOfPage();
+
 protected:
     void reject() override;
     void closeEvent(QCloseEvent* event) override;
@@ -84,6 +89,8 @@ private:
     QPushButton* start_ = nullptr;
     QPushButton* openFolder_ = nullptr;
     QPushButton* cancel_ = nullptr;
+    QPushButton* linksOfPage_ = nullptr;
+    QLabel* linksNote_ = nullptr;
     bool running_ = false;
     bool cancelled_ = false;
     bool closePending_ = false;
