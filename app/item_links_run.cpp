@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QNetworkProxyFactory>
 #include <QQuickWindow>
 #include <QStandardPaths>
 #include <QTimer>
@@ -32,6 +33,8 @@ int RunItemLinks(int& argc, char* argv[], const QString& address)
     QApplication::setApplicationName(QStringLiteral("dudeda"));
     QApplication::setOrganizationName(QStringLiteral("Vantiro"));
     QApplication::setApplicationVersion(QStringLiteral(DUDEDA_VERSION));
+    // The system's proxy settings, as the window's pane follows them.
+    QNetworkProxyFactory::setUseSystemConfiguration(true);
 
     // The browsing pane's profile, with its cookies: a shop that shows its list only to a user
     // logged in shows it here as in the pane.
