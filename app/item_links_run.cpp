@@ -55,15 +55,23 @@ int RunItemLinks(int& argc, char* argv[], const QString& address)
     int status = 0;
     SettledItemLinks* links = nullptr;
     const auto fail = [&](const QString& why) {
+        if (status != 0)
+            return;
         PrintLine(stderr, QStringLiteral("dudeda: 页面未能打开 / the page could not be opened: %1 (%2)").arg(address, why));
         status = 1;
         app.exit(status);
     };
+    int loadsStarted = 0;
+    QObject::connect(page->view()->page(), &QWebEnginePage::loadStarted, &app, [&loadsStarted] { ++loadsStarted; });
     QObject::connect(page->view()->page(), &QWebEnginePage::loadFinished, &app, [&](bool ok) {
         if (links)
             return;  // the page's own later loads (a frame, a redirect by script) change nothing
         if (!ok) {
-            fail(QStringLiteral("加载失败 / load failed"));
+            // A load that the page's script broke off for another address is followed by that one's load.
+            QTimer::singleShot(500, &app, [&, startedBefore = loadsStarted] {
+                if (!links && loadsStarted == startedBefore)
+                    fail(QStringLiteral("加载失败 / load failed"));
+            });
             return;
         }
         waits.waitMs = int(std::max<qint64>(deadline.remainingTime(), 1));

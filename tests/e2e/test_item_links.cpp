@@ -22,11 +22,13 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSslCertificate>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
+#include <QWebEngineCertificateError>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineView>
@@ -65,6 +67,7 @@ class ItemLinksTest final : public QObject {
 private slots:
     void initTestCase();
     void proxyAnswersTheMarketplacesOnly();
+    void linksOfAListBuiltByScript_data();
     void linksOfAListBuiltByScript();
     void menuAndButtonOfTheWindow();
 
@@ -119,9 +122,19 @@ void ItemLinksTest::proxyAnswersTheMarketplacesOnly()
 
 // The list's links as the page shows them once its script has built it, each once, in page order,
 // in canonical form; the page is read, never loaded again.
+void ItemLinksTest::linksOfAListBuiltByScript_data()
+{
+    QTest::addColumn<bool>("https");
+    QTest::newRow("over http") << false;
+    QTest::newRow("over https, through CONNECT") << true;
+}
+
 void ItemLinksTest::linksOfAListBuiltByScript()
 {
-    MarketplaceProxy proxy;
+    QFETCH(bool, https);
+    if (https && !keys_.isValid())
+        QSKIP("openssl is not installed");
+    MarketplaceProxy proxy(https ? keys_.path() : QString());
     ServeShopList(proxy);
     ApplicationProxyScope scope(proxy.proxy());
     QWebEngineProfile profile;  // off the record
@@ -129,10 +142,26 @@ void ItemLinksTest::linksOfAListBuiltByScript()
     WebEngineBrowser* page = MakeWindowBrowser(QStringLiteral("browsingPane"), holder.get(), &profile);
     holder->layout()->addWidget(page->widget());
     holder->show();
+    // The engine keeps its own store of authorities: the marketplaces' certificate of the test
+    // authority, and only it, is taken as the page's.
+    const QList<QSslCertificate> ours =
+        QSslCertificate::fromPath(keys_.filePath(QStringLiteral("marketplace.pem")), QSsl::Pem);
+    QObject::connect(page->view()->page(), &QWebEnginePage::certificateError, page,
+                     [&ours](QWebEngineCertificateError error) {
+                         if (!ours.isEmpty() && !error.certificateChain().isEmpty()
+                             && error.certificateChain().first() == ours.first())
+                             error.acceptCertificate();
+                         else
+                             error.rejectCertificate();
+                     });
     QSignalSpy loaded(page->view()->page(), &QWebEnginePage::loadFinished);
-    page->Navigate(ShopListAddress());
+    QString address = ShopListAddress();
+    if (https)
+        address.replace(QStringLiteral("http://"), QStringLiteral("https://"));
+    page->Navigate(address);
     QVERIFY(loaded.wait(30000));
     QCOMPARE(loaded.first().first().toBool(), true);
+    QCOMPARE(page->currentAddress(), address);
 
     SettledItemLinks links(*page, {});
     QSignalSpy finished(&links, &SettledItemLinks::finished);

@@ -227,8 +227,8 @@ private:
         std::string head;
         std::array<char, 4096> buffer{};
         while (head.find("\r\n\r\n") == std::string::npos && head.size() < 65536) {
-            pollfd watched{client, POLLIN, 0};
-            if (::poll(&watched, 1, 5000) <= 0 || stopping_)
+            std::array<pollfd, 2> watched{pollfd{client, POLLIN, 0}, pollfd{wake_[0], POLLIN, 0}};
+            if (::poll(watched.data(), watched.size(), 5000) <= 0 || stopping_ || !(watched[0].revents & (POLLIN | POLLHUP)))
                 break;
             const ssize_t got = ::recv(client, buffer.data(), buffer.size(), 0);
             if (got <= 0)
