@@ -325,6 +325,7 @@ void ItemBatchDialog::addLinksOfPage()
     if (!services_.pane || running_ || !linksOfPage_->isEnabled())
         return;
     linksOfPage_->setEnabled(false);
+    linksNote_->clear();
     ReadItemLinksOfPage(*services_.pane, this, [this](const QStringList& links) {
         if (running_)
             return;  // a batch started meanwhile: the list stays as it goes; its end opens the button again
