@@ -4,18 +4,8 @@
 #include "item_links.h"
 #include "item_page_browser.h"
 
-#include <QDateTime>
 #include <QSet>
 #include <QTimer>
-
-namespace {
-
-qint64 NowMs()
-{
-    return QDateTime::currentMSecsSinceEpoch();
-}
-
-} // namespace
 
 ItemLinksAdded AddItemLinks(const QString& list, const QStringList& links)
 {
@@ -64,7 +54,7 @@ SettledItemLinks::SettledItemLinks(Browser& browser, Options options, QObject* p
 
 void SettledItemLinks::start()
 {
-    startedMs_ = NowMs();
+    clock_.start();
     readOnce();
 }
 
@@ -77,13 +67,13 @@ void SettledItemLinks::take(const QStringList& links)
 {
     if (done_)
         return;
-    const qint64 now = NowMs();
+    const qint64 now = clock_.elapsed();
     if (!read_ || links.size() != links_.size())
         sameSinceMs_ = now;
     read_ = true;
     links_ = links;
-    const bool settled = now - sameSinceMs_ >= options_.settleMs;
-    const qint64 left = options_.waitMs - (now - startedMs_);
+    const bool settled = now - sameSinceMs_ >= (links_.isEmpty() ? options_.emptySettleMs : options_.settleMs);
+    const qint64 left = options_.waitMs - now;
     if (settled || left <= 0) {
         done_ = true;
         emit finished(links_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -31,8 +32,8 @@ QString ItemLinksNote(const ItemLinksAdded& added);
 void ReadItemLinksOfPage(Browser& browser, QObject* context, std::function<void(const QStringList&)> done);
 
 // The item links of a page whose script builds its list after the load: the browser's markup is
-// read again and again until the number of item links in it has stayed the same for a while, or
-// the wait ends; then finished gives the links of the last reading. Nothing waits in a nested
+// read again and again until the number of item links in it has stayed the same for a while
+// (longer while it is none), or the wait ends; then finished gives the links of the last reading. Nothing waits in a nested
 // event loop: each reading is answered on the event loop.
 class SettledItemLinks final : public QObject {
     Q_OBJECT
@@ -43,6 +44,9 @@ public:
         int waitMs = 30'000;   // how long the readings may go on in all
         int pollMs = 250;      // how often the page is read
         int settleMs = 1'000;  // how long the number of links must stay the same
+        // How long a page must stay without any item link: a list that the page fetches after its
+        // load may take a few seconds to come.
+        int emptySettleMs = 3'000;
     };
 
     SettledItemLinks(Browser& browser, Options options, QObject* parent = nullptr);
@@ -60,8 +64,8 @@ private:
     Browser& browser_;
     Options options_;
     QStringList links_;
-    qint64 startedMs_ = 0;
-    qint64 sameSinceMs_ = -1;  // when the number of links last changed (or first was read)
+    QElapsedTimer clock_;      // since start
+    qint64 sameSinceMs_ = -1;  // when the number of links last changed (or first was read), on clock_
     bool read_ = false;
     bool done_ = false;
 };

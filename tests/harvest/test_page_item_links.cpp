@@ -34,6 +34,7 @@ private slots:
     void busyPageGivesNoLinks();
     void waitsForTheListToSettle();
     void pageThatNeverSettlesEndsAtTheLimit();
+    void listThatComesLateIsWaitedFor();
 };
 
 void PageItemLinksTest::addItemLinks_data()
@@ -166,6 +167,22 @@ void PageItemLinksTest::pageThatNeverSettlesEndsAtTheLimit()
     QVERIFY(!finished.first().first().toStringList().isEmpty());
     QTest::qWait(200);
     QCOMPARE(finished.size(), 1);
+}
+
+// A page without links at first (its list still on its way from the server) is waited for longer
+// than the list's growth: the list that comes after a moment is read.
+void PageItemLinksTest::listThatComesLateIsWaitedFor()
+{
+    FakeBrowser browser(nullptr);
+    FakeBrowser::Document page;
+    page.markup = QStringLiteral("<div id=\"list\">加载中…</div>");
+    browser.document = page;
+    QTimer::singleShot(600, &browser, [&browser] { browser.document->markup += Anchor(Taobao("1")) + Anchor(Taobao("2")); });
+    SettledItemLinks links(browser, {.waitMs = 10'000, .pollMs = 50, .settleMs = 300, .emptySettleMs = 1'500});
+    QSignalSpy finished(&links, &SettledItemLinks::finished);
+    links.start();
+    QVERIFY(finished.wait(10'000));
+    QCOMPARE(finished.first().first().toStringList(), (QStringList{Taobao("1"), Taobao("2")}));
 }
 
 QTEST_MAIN(PageItemLinksTest)

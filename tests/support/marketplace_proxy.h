@@ -122,8 +122,7 @@ public:
     // Whether the proxy answers for the host: a marketplace's name.
     static bool IsMarketplaceHost(const std::string& host)
     {
-        static const std::array<std::string, 6> domains{"taobao.com", "tmall.com", "tmall.hk", "1688.com",
-                                                        "alicdn.com", "tbcdn.cn"};
+        static const std::array<std::string, 5> domains{"taobao.com", "tmall.com", "tmall.hk", "1688.com", "alicdn.com"};
         for (const std::string& domain : domains) {
             if (host == domain || (host.size() > domain.size() && host.ends_with("." + domain)))
                 return true;
