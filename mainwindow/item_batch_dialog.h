@@ -34,7 +34,8 @@ struct ItemBatchServices {
 
 // 批量采集宝贝: whole items of many addresses, a few under way at once and ending in order, each
 // into a folder of its own inside a target folder (CollectItems). The addresses are typed one a line; blank lines, repeats
-// and lines that are no http or https address are dropped, and the dialog says how many are left.
+// and lines that are no http or https address are dropped, and the dialog says how many are left;
+// 采集本页宝贝链接 adds the item links of the page in the browsing pane (addLinksOfPage).
 // The target folder is chosen with the folder dialog and remembered. A table shows one row per
 // item (title, the counts of 主图/颜色图/详情图/视频, its state), a bar the whole batch's progress,
 // and the end a summary with a button that opens the folder. Esc or 取消 during a batch cancels
