@@ -72,6 +72,8 @@ QString UnknownOption(const QStringList& arguments)
         }
         if (argument.startsWith(u"--from="))
             continue;
+        if (argument == u"--item-links" || argument.startsWith(u"--item-links="))
+            continue;  // its address, when it follows, is no option
         // Qt reads its options with one dash or two, the value after a space or an equals sign.
         const QStringView bare = QStringView(argument).mid(argument.startsWith(u"--") ? 2 : 1);
         const QStringView name = bare.left(bare.indexOf(u'='));
@@ -97,6 +99,7 @@ QString UsageText(const QString& applicationName)
                "用法：%1 [选项]\n"
                "       %1 --collect-items FOLDER ADDRESS...\n"
                "       %1 --collect-items FOLDER --from FILE [ADDRESS...]\n"
+               "       %1 --item-links ADDRESS\n"
                "\n"
                "Vantiro图片采集器：采集、预览并保存网页及淘宝、天猫、1688 宝贝的图片。\n"
                "Vantiro图片采集器 — collects, previews and saves the pictures of web pages and of Taobao, Tmall or "
@@ -115,13 +118,6 @@ QString UsageText(const QString& applicationName)
                "                            video, in a folder of its own inside <folder>. One line per item, then\n"
                "                            a summary; exits with 0 when every item gave its main pictures and\n"
                "                            every file it listed, 1 otherwise, 2 for bad usage.\n"
-               "  --items-at-once <n>       同时采集的宝贝数，1 到 6，默认 3。\n"
-               "                            How many items are under way at once, 1 to 6; 3 by default.\n"
-               "  --pause <seconds>         每个宝贝开始后，至少等这么多秒再开始下一个，0 到 60，默认 0。\n"
-               "                            网站回答 429 或验证页面时，改为每次只采集一个宝贝。\n"
-               "                            Each item begins at least this many seconds after the one before\n"
-               "                            it, 0 to 60; 0 by default. A site that answers 429 or with its\n"
-               "                            check page takes the batch down to one item at a time.\n"
                "                            文件夹中已有的宝贝（见各宝贝文件夹的 item.json）不再采集，只补齐缺少的文件；\n"
                "                            失败的宝贝的网址在汇总之后每行一个（grep '^http' 可取出）。\n"
                "                            Items that <folder> holds already (by each item folder's item.json) are\n"
@@ -132,6 +128,22 @@ QString UsageText(const QString& applicationName)
                "                            With --collect-items: reads item addresses from the file, one a line\n"
                "                            (UTF-8; blank lines and lines starting with # ignored); - reads the\n"
                "                            standard input.\n"
+               "  --items-at-once <n>       同时采集的宝贝数，1 到 6，默认 3。\n"
+               "                            How many items are under way at once, 1 to 6; 3 by default.\n"
+               "  --pause <seconds>         每个宝贝开始后，至少等这么多秒再开始下一个，0 到 60，默认 0。\n"
+               "                            网站回答 429 或验证页面时，改为每次只采集一个宝贝。\n"
+               "                            Each item begins at least this many seconds after the one before\n"
+               "                            it, 0 to 60; 0 by default. A site that answers 429 or with its\n"
+               "                            check page takes the batch down to one item at a time.\n"
+               "  --item-links <address>    不打开窗口，在浏览器中打开该地址的页面（店铺宝贝列表、搜索结果、\n"
+               "                            供应商的商品列表），等页面脚本加载完毕，每行输出一个宝贝链接；\n"
+               "                            可接 --collect-items FOLDER --from -。\n"
+               "                            退出码：页面打开了为 0（没有宝贝链接也是），打不开为 1，用法错误为 2。\n"
+               "                            Opens the page at the address (a shop's item list, a search result,\n"
+               "                            a supplier's offers) in a browser page without the window, waits\n"
+               "                            for its script to settle and prints its item links, one a line, for\n"
+               "                            --collect-items FOLDER --from -. Exits with 0 when the page opened\n"
+               "                            (with no links too), 1 when it could not be opened, 2 for bad usage.\n"
                "  --verbose                 显示浏览器引擎启动时的信息。\n"
                "                            Shows the browser engine's start-up lines.\n"
                "\n"
@@ -154,17 +166,21 @@ CommandLineOutcome ReadCommandLine(const QStringList& arguments, const QString& 
     const QCommandLineOption itemsAtOnce(QStringLiteral("items-at-once"), QString(), QStringLiteral("n"));
     const QCommandLineOption pause(QStringLiteral("pause"), QString(), QStringLiteral("seconds"));
     const QCommandLineOption from(QStringLiteral("from"), QString(), QStringLiteral("file"));
-    parser.addOptions({help, helpAll, showVersion, collectItems, verbose, itemsAtOnce, pause, from});
+    const QCommandLineOption itemLinks(QStringLiteral("item-links"), QString(), QStringLiteral("address"));
+    parser.addOptions({help, helpAll, showVersion, collectItems, verbose, itemsAtOnce, pause, from, itemLinks});
     // Options of Qt and of the browser engine are not the parser's to refuse: UnknownOption judges them.
     parser.parse(arguments);
 
     CommandLineOutcome outcome;
     outcome.verbose = parser.isSet(verbose);
-    const auto badUsage = [&](const QString& why) {
+    const auto badUsageOf = [&](const QString& why, const QString& usage) {
         outcome.startWindow = false;
         outcome.exitCode = 2;
         outcome.standardError = applicationName + QStringLiteral(": ") + why + QStringLiteral("\nUsage: ")
-            + applicationName + QStringLiteral(" --collect-items FOLDER ADDRESS...\n");
+            + applicationName + usage;
+    };
+    const auto badUsage = [&](const QString& why) {
+        badUsageOf(why, QStringLiteral(" --collect-items FOLDER ADDRESS...\n"));
     };
     if (parser.isSet(help) || parser.isSet(helpAll)) {
         outcome.startWindow = false;
@@ -177,6 +193,23 @@ CommandLineOutcome ReadCommandLine(const QStringList& arguments, const QString& 
         outcome.exitCode = 2;
         outcome.standardError = QStringLiteral("%1: 未知选项 / unknown option: %2\n\n").arg(applicationName, unknown)
             + UsageText(applicationName);
+    } else if (parser.isSet(itemLinks) || arguments.contains(QStringLiteral("--item-links"))) {
+        // As with --collect-items, the option at the very end has no address and counts as not given.
+        const auto badLinksUsage = [&](const QString& why) {
+            badUsageOf(why, QStringLiteral(" --item-links ADDRESS\n"));
+        };
+        outcome.itemLinksAddress = parser.value(itemLinks);
+        if (outcome.itemLinksAddress.isEmpty())
+            badLinksUsage(QStringLiteral("no address given"));
+        else if (parser.values(itemLinks).size() > 1 || !parser.positionalArguments().isEmpty()
+                 || parser.isSet(collectItems))
+            badLinksUsage(QStringLiteral("--item-links takes one address"));
+        else if (!IsWebAddress(outcome.itemLinksAddress))
+            badLinksUsage(QStringLiteral("not an http or https address: ") + outcome.itemLinksAddress);
+        else {
+            outcome.startWindow = false;
+            outcome.itemLinks = true;
+        }
     } else if (parser.isSet(collectItems) || std::any_of(arguments.cbegin() + std::min<qsizetype>(1, arguments.size()), arguments.cend(),
                                                          [](const QString& argument) {
                                                              return argument == u"--collect-items";

@@ -23,13 +23,18 @@ struct CommandLineOutcome
     // --from FILE: more addresses, one a line, read from the file ("-": the standard input).
     QString addressFile;
 
+    // --item-links ADDRESS: the item links of the page at the address, one a line.
+    bool itemLinks = false;
+    QString itemLinksAddress;
+
     // --verbose: the browser engine's start-up lines are printed as it writes them.
     bool verbose = false;
 };
 
 // Reads the program's arguments (the program's own name first). --help/-h/--help-all and --version/-v are answered
 // here, without a window or a display, in Chinese and English (UsageText), and so is a --collect-items without a
-// folder or addresses (--from FILE gives them too), a --from without --collect-items, or with an argument after it that is no http or https address (exit status 2). Qt's own
+// folder or addresses (--from FILE gives them too), a --from without --collect-items, or with an argument after
+// it that is no http or https address (exit status 2), and an --item-links without one http or https address. Qt's own
 // options (-platform xcb, -style Fusion, ...), the browser engine's common switches (--disable-gpu, ...) and every
 // argument after --webEngineArgs are passed on; any other option (a misspelt one) is refused with the usage on the
 // standard error and exit status 2, before any window opens.

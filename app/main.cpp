@@ -8,6 +8,7 @@
 #include "dialogs.h"
 #include "engine_log.h"
 #include "item_collection_run.h"
+#include "item_links_run.h"
 #include "network.h"
 #include "program_language.h"
 #include "scene_backend.h"
@@ -33,6 +34,8 @@ int main(int argc, char* argv[])
     if (command.collectItems)
         return RunItemCollection(argc, argv, command.itemFolder, command.itemAddresses, command.addressFile,
                                  PacingWithin(command.itemsAtOnce, command.pauseSeconds));
+    if (command.itemLinks)
+        return RunItemLinks(argc, argv, command.itemLinksAddress);
     if (!command.startWindow) {
         PrintText(stdout, command.standardOutput);
         PrintText(stderr, command.standardError);

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <stdexcept>
 
 class QWidget;
@@ -89,6 +90,11 @@ public:
     // The same, at most its first maxLength characters: what a page of any size costs to read
     // stays bounded.
     virtual QString documentHtmlUpTo(qsizetype maxLength) = 0;
+    // Starts taking the same markup (at most maxLength characters) and returns at once; done gets it
+    // on the event loop once the page answered, empty when there is no document or the page gave no
+    // answer in time. It never runs inside this call, nor after context is gone. The default takes
+    // documentHtmlUpTo on the next turn of the event loop.
+    virtual void readDocumentHtml(qsizetype maxLength, QObject* context, std::function<void(const QString&)> done);
     // A glance at the document shown now (see DocumentGlance), cheap whatever its size.
     virtual DocumentGlance glanceAtDocument() = 0;
     // Moves the view by that many pixels; at the end of the page it moves no further.

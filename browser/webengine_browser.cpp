@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QEventLoop>
 #include <QMenu>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 #include <QWebEngineContextMenuRequest>
@@ -32,6 +33,15 @@ QString LeavePageQuestion()
 {
     return QCoreApplication::translate(
         "QWebEnginePage", "Are you sure you want to leave this page? Changes that you made may not be saved.");
+}
+
+// The script that gives the document's markup, at most its first maxLength characters: only the
+// part asked for crosses over from the page's process.
+QString MarkupScript(qsizetype maxLength)
+{
+    return QStringLiteral("(function(){ var e = document.documentElement; if (!e) return '';"
+                          " var h = e.outerHTML; return h.length > %1 ? h.substring(0, %1) : h; })()")
+        .arg(maxLength);
 }
 
 } // namespace
@@ -237,12 +247,35 @@ QString WebEngineBrowser::documentHtmlUpTo(qsizetype maxLength)
 {
     if (!loadStarted_)
         return QString();
-    // Only the part asked for crosses over from the page's process.
-    return evaluate(QStringLiteral("(function(){ var e = document.documentElement; if (!e) return '';"
-                                   " var h = e.outerHTML; return h.length > %1 ? h.substring(0, %1) : h; })()")
-                        .arg(maxLength),
-                    scriptTimeoutMs_)
-        .toString();
+    return evaluate(MarkupScript(maxLength), scriptTimeoutMs_).toString();
+}
+
+void WebEngineBrowser::readDocumentHtml(qsizetype maxLength, QObject* context, std::function<void(const QString&)> done)
+{
+    // One answer, whichever comes first: the page's, or none when the page stays busy too long.
+    struct Pending {
+        std::function<void(const QString&)> done;
+        QPointer<QObject> context;
+        void answer(const QString& markup)
+        {
+            if (!done)
+                return;
+            const auto call = std::exchange(done, nullptr);
+            if (context)
+                call(markup);
+        }
+    };
+    auto pending = std::make_shared<Pending>(Pending{std::move(done), context});
+    if (!loadStarted_) {
+        QTimer::singleShot(0, context, [pending] { pending->answer(QString()); });
+        return;
+    }
+    page_->runJavaScript(MarkupScript(maxLength), QWebEngineScript::ApplicationWorld, [pending](const QVariant& value) {
+        // The engine may answer within runJavaScript; the caller hears of it on the event loop.
+        if (pending->context)
+            QTimer::singleShot(0, pending->context.data(), [pending, markup = value.toString()] { pending->answer(markup); });
+    });
+    QTimer::singleShot(scriptTimeoutMs_, context, [pending] { pending->answer(QString()); });
 }
 
 DocumentGlance WebEngineBrowser::glanceAtDocument()

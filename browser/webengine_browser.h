@@ -40,6 +40,7 @@ public:
     QString currentAddress() override;
     QString documentHtml() override;
     QString documentHtmlUpTo(qsizetype maxLength) override;
+    void readDocumentHtml(qsizetype maxLength, QObject* context, std::function<void(const QString&)> done) override;
     DocumentGlance glanceAtDocument() override;
     void scrollBy(int x, int y) override;
     void setSilent(bool silent) override;

@@ -9,6 +9,7 @@
 #include "item_page_browser.h"
 #include "item_pipeline.h"
 #include "network.h"
+#include "page_item_links.h"
 #include "shell.h"
 #include "window_placement.h"
 #include "window_settings.h"
@@ -63,6 +64,12 @@ ItemBatchDialog::ItemBatchDialog(const ItemBatchServices& services, QWidget* par
     addresses_->setLineWrapMode(QPlainTextEdit::NoWrap);
     addressNote_ = new QLabel(this);
     addressNote_->setObjectName(QStringLiteral("itemAddressNote"));
+    linksOfPage_ = new QPushButton(QStringLiteral("采集本页宝贝链接"), this);
+    linksOfPage_->setObjectName(QStringLiteral("itemLinksOfPage"));
+    linksOfPage_->setAutoDefault(false);
+    linksOfPage_->setEnabled(services_.pane != nullptr);
+    linksNote_ = new QLabel(this);
+    linksNote_->setObjectName(QStringLiteral("itemLinksNote"));
 
     auto* folderLabel = new QLabel(QStringLiteral("保存到："), this);
     folder_ = new QLineEdit(RememberedFolder(), this);
@@ -132,6 +139,9 @@ ItemBatchDialog::ItemBatchDialog(const ItemBatchServices& services, QWidget* par
     cancel_->setObjectName(QStringLiteral("itemCancel"));
     cancel_->setAutoDefault(false);
 
+    auto* linksRow = new QHBoxLayout;
+    linksRow->addWidget(linksOfPage_);
+    linksRow->addWidget(linksNote_, 1);
     auto* folderRow = new QHBoxLayout;
     folderRow->addWidget(folderLabel);
     folderRow->addWidget(folder_, 1);
@@ -157,6 +167,7 @@ ItemBatchDialog::ItemBatchDialog(const ItemBatchServices& services, QWidget* par
     noteRow->addWidget(addressNote_, 1);
     noteRow->addWidget(importFile_);
     layout->addLayout(noteRow);
+    layout->addLayout(linksRow);
     layout->addLayout(folderRow);
     layout->addLayout(pacingRow);
     layout->addWidget(table_, 3);
@@ -171,6 +182,7 @@ ItemBatchDialog::ItemBatchDialog(const ItemBatchServices& services, QWidget* par
 
     connect(addresses_, &QPlainTextEdit::textChanged, this, &ItemBatchDialog::showAddressNote);
     connect(chooseFolder_, &QPushButton::clicked, this, &ItemBatchDialog::chooseFolder);
+    connect(linksOfPage_, &QPushButton::clicked, this, &ItemBatchDialog::addLinksOfPage);
     connect(start_, &QPushButton::clicked, this, &ItemBatchDialog::start);
     connect(importFile_, &QPushButton::clicked, this, &ItemBatchDialog::importAddresses);
     connect(collectAgain_, &QPushButton::clicked, this, [this] {
@@ -228,6 +240,7 @@ bool ItemBatchDialog::chooseFolder()
 
 void ItemBatchDialog::setIdle(bool idle)
 {
+    linksOfPage_->setEnabled(idle && services_.pane);
     addresses_->setReadOnly(!idle);
     chooseFolder_->setEnabled(idle);
     itemsAtOnce_->setEnabled(idle);
@@ -422,4 +435,21 @@ void ItemBatchDialog::closeEvent(QCloseEvent* event)
         return;
     }
     QDialog::closeEvent(event);
+}
+
+void ItemBatchDialog::addLinksOfPage()
+{
+    if (!services_.pane || running_ || !linksOfPage_->isEnabled())
+        return;
+    linksOfPage_->setEnabled(false);
+    linksNote_->clear();
+    ReadItemLinksOfPage(*services_.pane, this, [this](const QStringList& links) {
+        if (running_)
+            return;  // a batch started meanwhile: the list stays as it goes; its end opens the button again
+        linksOfPage_->setEnabled(true);
+        const ItemLinksAdded added = AddItemLinks(addresses_->toPlainText(), links);
+        if (added.text != addresses_->toPlainText())
+            addresses_->setPlainText(added.text);
+        linksNote_->setText(ItemLinksNote(added));
+    });
 }

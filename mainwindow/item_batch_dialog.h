@@ -38,7 +38,8 @@ struct ItemBatchServices {
 
 // 批量采集宝贝: whole items of many addresses, a few under way at once and ending in order, each
 // into a folder of its own inside a target folder (CollectItems). The addresses are typed one a line; blank lines, repeats
-// and lines that are no http or https address are dropped, and the dialog says how many are left.
+// and lines that are no http or https address are dropped, and the dialog says how many are left;
+// 采集本页宝贝链接 adds the item links of the page in the browsing pane (addLinksOfPage).
 // The target folder is chosen with the folder dialog and remembered. A table shows one row per
 // item (title, the counts of 主图/颜色图/详情图/视频, its state), a bar the whole batch's progress,
 // and the end a summary with a button that opens the folder. Esc or 取消 during a batch cancels
@@ -64,6 +65,11 @@ public:
 
     // The folder the batch goes to as remembered between runs (group "items" of the settings).
     static QString RememberedFolder();
+
+    // 采集本页宝贝链接: reads the item links of the page that the browsing pane shows, as rendered,
+    // adds those the list does not hold yet and says how many it found (AddItemLinks, ItemLinksNote).
+    // Returns at once; the button waits meanwhile. The pane is neither loaded again nor left.
+    void addLinksOfPage();
 
 protected:
     void reject() override;
@@ -101,6 +107,8 @@ private:
     QStringList failed_;  // the addresses of the last batch's failed items
     QPushButton* openFolder_ = nullptr;
     QPushButton* cancel_ = nullptr;
+    QPushButton* linksOfPage_ = nullptr;
+    QLabel* linksNote_ = nullptr;
     bool running_ = false;
     bool cancelled_ = false;
     bool closePending_ = false;

@@ -182,6 +182,7 @@ void MainWindow::connectHandlers()
     connect(ui->actShop, &QAction::triggered, this, handler(&MainWindow::openShop));
     connect(ui->actHarvestSettings, &QAction::triggered, this, handler(&MainWindow::openHarvestSettings));
     connect(ui->actItemBatch, &QAction::triggered, this, &MainWindow::openItemBatch);
+    connect(ui->actItemLinks, &QAction::triggered, this, &MainWindow::collectItemLinksOfPage);
 
     connect(ui->autoScrollButton, &QPushButton::clicked, this, handler(&MainWindow::autoScrollStep));
     connect(ui->stopScrollButton, &QPushButton::clicked, this, handler(&MainWindow::stopAutoScroll));
@@ -832,4 +833,11 @@ void MainWindow::openItemBatch()
     dialog->setAddressText(BatchStartText(batchDraft_, ui->addressEdit->text()));
     connect(dialog, &QDialog::finished, this, [this, dialog] { batchDraft_ = dialog->addressText(); });
     dialog->open();
+}
+
+void MainWindow::collectItemLinksOfPage()
+{
+    openItemBatch();
+    if (batchDialog_)
+        batchDialog_->addLinksOfPage();
 }

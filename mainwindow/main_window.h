@@ -160,6 +160,8 @@ private:
 
     // Whole items of many addresses, in a dialog of their own.
     void openItemBatch();
+    // 采集本页宝贝链接: the batch dialog, with the item links of the page in the browsing pane added.
+    void collectItemLinksOfPage();
 
     // Runs a handler; an error it raises is shown in an error box and the window stays usable.
     // A scroll step downloads nothing: it offers no cancel button, which would only flash in the

@@ -4,6 +4,7 @@
 // then shows the addresses as the user types them, the marketplaces' own rather than the local
 // server's. Runs on any display, the offscreen one included.
 
+#include "fake_browser.h"
 #include "fakes.h"
 #include "item_batch_dialog.h"
 #include "item_site.h"
@@ -44,7 +45,8 @@ int main(int argc, char* argv[])
     FakeDialogs dialogs;
     dialogs.folder = target;
     FakeShell shell;
-    ItemBatchDialog dialog({&network, &dialogs, &shell, nullptr, {}});
+    FakeBrowser pane(nullptr);  // as in the window, where 采集本页宝贝链接 reads the browsing pane
+    ItemBatchDialog dialog({&network, &dialogs, &shell, &pane, {}});
     dialog.resize(860, 560);
     dialog.show();
     auto* addresses = dialog.findChild<QPlainTextEdit*>(QStringLiteral("itemAddresses"));

@@ -119,9 +119,10 @@ void ItemBatchWindowTest::menuOpensTheDialog()
     WindowFixture f;
     auto* menu = f.find<QMenu>("collectMenu");
     QCOMPARE(menu->title(), QStringLiteral("采集(&C)"));
-    QCOMPARE(menu->actions().size(), 1);
+    QCOMPARE(menu->actions().size(), 2);
     QCOMPARE(menu->actions().front()->text(), QStringLiteral("批量采集宝贝…"));
     QCOMPARE(menu->actions().front()->shortcut(), QKeySequence(QStringLiteral("Ctrl+B")));
+    QCOMPARE(menu->actions().at(1)->text(), QStringLiteral("采集本页宝贝链接"));
 
     ItemBatchDialog* dialog = openDialog(f);
     QVERIFY(dialog);
