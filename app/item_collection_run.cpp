@@ -60,7 +60,14 @@ std::optional<QStringList> BatchAddressesOf(const QStringList& arguments, const 
         QFile file;
         const bool opened = addressFile == u"-" ? file.open(stdin, QIODevice::ReadOnly)
                                                 : (file.setFileName(addressFile), file.open(QIODevice::ReadOnly));
-        const QByteArray bytes = opened ? file.read(kMaxAddressFileBytes + 1) : QByteArray();
+        // A pipe gives its bytes as its writer writes them: read until its end, or past the limit.
+        QByteArray bytes;
+        while (opened && bytes.size() <= kMaxAddressFileBytes) {
+            const QByteArray block = file.read(kMaxAddressFileBytes + 1 - bytes.size());
+            if (block.isEmpty())
+                break;
+            bytes += block;
+        }
         if (!opened || bytes.size() > kMaxAddressFileBytes) {
             WriteLine(stderr, QStringLiteral("dudeda: cannot read %1: %2")
                                   .arg(addressFile, opened ? QStringLiteral("larger than 16 MB") : file.errorString()));

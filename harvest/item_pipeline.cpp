@@ -229,15 +229,17 @@ private:
         lastBegan_.start();
         if (observer_.started)
             observer_.started(index);
-        if (const auto known = existing_.constFind(ItemKey(item->collected.address)); known != existing_.cend()) {
+        // Taken: the same item twice in a batch never writes into one folder from two places.
+        if (const auto known = existing_.find(ItemKey(item->collected.address)); known != existing_.end()) {
             item->existing = *known;
+            existing_.erase(known);
             // An item whose folder holds every file whole asks for nothing, not even its page.
-            if (ItemStandsWhole(*known)) {
+            if (const ExistingItem& whole = *item->existing; ItemStandsWhole(whole)) {
                 CollectedItem& collected = item->collected;
-                collected.title = known->manifest.title;
-                collected.folder = known->folder;
-                collected.counts = ManifestCounts(known->manifest);
-                collected.types = ManifestTypes(known->manifest);
+                collected.title = whole.manifest.title;
+                collected.folder = whole.folder;
+                collected.counts = ManifestCounts(whole.manifest);
+                collected.types = ManifestTypes(whole.manifest);
                 collected.present = true;
                 item->stage = Stage::Known;
                 items_.push_back(std::move(item));

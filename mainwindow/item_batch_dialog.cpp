@@ -139,9 +139,6 @@ ItemBatchDialog::ItemBatchDialog(const ItemBatchServices& services, QWidget* par
     cancel_->setObjectName(QStringLiteral("itemCancel"));
     cancel_->setAutoDefault(false);
 
-    auto* linksRow = new QHBoxLayout;
-    linksRow->addWidget(linksOfPage_);
-    linksRow->addWidget(linksNote_, 1);
     auto* folderRow = new QHBoxLayout;
     folderRow->addWidget(folderLabel);
     folderRow->addWidget(folder_, 1);
@@ -163,11 +160,13 @@ ItemBatchDialog::ItemBatchDialog(const ItemBatchServices& services, QWidget* par
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(addressLabel);
     layout->addWidget(addresses_, 2);
+    // Under the list: what it holds, what the page's links gave, and the two ways to fill it.
     auto* noteRow = new QHBoxLayout;
-    noteRow->addWidget(addressNote_, 1);
+    noteRow->addWidget(addressNote_);
+    noteRow->addWidget(linksNote_, 1);
+    noteRow->addWidget(linksOfPage_);
     noteRow->addWidget(importFile_);
     layout->addLayout(noteRow);
-    layout->addLayout(linksRow);
     layout->addLayout(folderRow);
     layout->addLayout(pacingRow);
     layout->addWidget(table_, 3);

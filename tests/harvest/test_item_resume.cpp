@@ -10,6 +10,7 @@
 #include "item_site.h"
 #include "network.h"
 
+#include <QCryptographicHash>
 #include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -113,6 +114,8 @@ private slots:
     void itemKey();
     void addressLines_data();
     void addressLines();
+    void resumePlan_data();
+    void resumePlan();
     void manifestListsEveryFile();
     void wholeItemsSkippedWithoutARequest();
     void missingAndDamagedFilesFetchedIntoTheSameFolder();
@@ -263,6 +266,98 @@ void TestItemResume::addressLines()
     const AddressLines read = ReadAddressLines(bytes);
     QTEST(read.addresses, "addresses");
     QTEST(read.badLines, "badLines");
+}
+
+// Rows of the resume table: "part file|source" of the fresh plan ("主图/01|a"), "name|source|bytes"
+// of the manifest (bytes empty: not landed; "repeat": a repeat) with the bytes written there when
+// they are not "damaged:…" (then other bytes are), and what the plan becomes.
+void TestItemResume::resumePlan_data()
+{
+    QTest::addColumn<QStringList>("fresh");
+    QTest::addColumn<QStringList>("manifest");
+    QTest::addColumn<QStringList>("planned");   // the plan's files, relative to the item's folder
+    QTest::addColumn<QList<int>>("present");    // the indices of the plan's present files
+    QTest::addColumn<QStringList>("left");      // the files the folder holds afterwards
+
+    QTest::newRow("a whole file is present under its name, a missing one planned again")
+        << QStringList{QStringLiteral("主图/01|a"), QStringLiteral("主图/02|b")}
+        << QStringList{QStringLiteral("主图/01.jpg|a|AAA"), QStringLiteral("主图/02|b|")}
+        << QStringList{QStringLiteral("主图/01"), QStringLiteral("主图/02")} << QList<int>{0}
+        << QStringList{QStringLiteral("主图/01.jpg")};
+    QTest::newRow("a repeat is left out, the numbers after it kept as the manifest gave them")
+        << QStringList{QStringLiteral("主图/01|a"), QStringLiteral("主图/02|a2"), QStringLiteral("主图/03|c")}
+        << QStringList{QStringLiteral("主图/01.jpg|a|AAA"), QStringLiteral("主图/02|a2|repeat"), QStringLiteral("主图/02.png|c|CCC")}
+        << QStringList{QStringLiteral("主图/01"), QStringLiteral("主图/02")} << QList<int>{0, 1}
+        << QStringList{QStringLiteral("主图/01.jpg"), QStringLiteral("主图/02.png")};
+    QTest::newRow("a damaged file goes and is planned again under its name")
+        << QStringList{QStringLiteral("详情图/01|d")} << QStringList{QStringLiteral("详情图/01.jpg|d|damaged:DDD")}
+        << QStringList{QStringLiteral("详情图/01")} << QList<int>{} << QStringList{};
+    QTest::newRow("a file the manifest does not know keeps the fresh plan's name")
+        << QStringList{QStringLiteral("颜色图/红色|r"), QStringLiteral("颜色图/蓝色|new")}
+        << QStringList{QStringLiteral("颜色图/红色.jpg|r|RRR")}
+        << QStringList{QStringLiteral("颜色图/红色"), QStringLiteral("颜色图/蓝色")} << QList<int>{0}
+        << QStringList{QStringLiteral("颜色图/红色.jpg")};
+    QTest::newRow("the video keeps its whole name")
+        << QStringList{QStringLiteral("视频/01.mp4|v")} << QStringList{QStringLiteral("视频/01.mp4|v|VVV")}
+        << QStringList{QStringLiteral("视频/01.mp4")} << QList<int>{0} << QStringList{QStringLiteral("视频/01.mp4")};
+    QTest::newRow("the same source in another part is another file")
+        << QStringList{QStringLiteral("主图/01|a"), QStringLiteral("颜色图/红色|a")}
+        << QStringList{QStringLiteral("主图/01.jpg|a|AAA")}
+        << QStringList{QStringLiteral("主图/01"), QStringLiteral("颜色图/红色")} << QList<int>{0}
+        << QStringList{QStringLiteral("主图/01.jpg")};
+}
+
+void TestItemResume::resumePlan()
+{
+    QFETCH(QStringList, fresh);
+    QFETCH(QStringList, manifest);
+    QTemporaryDir item;
+    const auto partOf = [](const QString& name) {
+        for (int part = 0; part < kItemPartCount; ++part) {
+            if (name.startsWith(ItemPartFolder(ItemPart(part)) + u'/'))
+                return ItemPart(part);
+        }
+        return ItemPart::Main;
+    };
+    ItemFolderPlan plan{QStringLiteral("/elsewhere/item"), {}};
+    for (const QString& row : fresh) {
+        const QStringList cells = row.split(u'|');
+        plan.files.append({partOf(cells[0]), cells[1], plan.folder + u'/' + cells[0]});
+    }
+    ExistingItem existing{item.path(), {}};
+    existing.manifest.address = QStringLiteral("https://a/");
+    for (const QString& row : manifest) {
+        const QStringList cells = row.split(u'|');
+        ManifestFile file{partOf(cells[0]), cells[0], cells[1], -1, {}, cells[2] == u"repeat"};
+        if (!cells[2].isEmpty() && !file.repeat) {
+            const QByteArray bytes = cells[2].toUtf8();
+            QVERIFY(QDir(item.path()).mkpath(QFileInfo(cells[0]).path()));
+            QFile written(QDir(item.path()).filePath(cells[0]));
+            QVERIFY(written.open(QIODevice::WriteOnly) && written.write(bytes) == bytes.size());
+            written.close();
+            // A damaged file: the manifest holds the digest of other bytes of the same size.
+            const QByteArray recorded = cells[2].startsWith(u"damaged:") ? QByteArray(bytes.size(), 'x') : bytes;
+            file.size = recorded.size();
+            file.sha1 = QCryptographicHash::hash(recorded, QCryptographicHash::Sha1).toHex();
+        }
+        existing.manifest.files.append(file);
+    }
+    // A part file that a cut-off transfer left.
+    QVERIFY(QDir(item.path()).mkpath(QStringLiteral("主图")));
+    QFile part(QDir(item.path()).filePath(QStringLiteral("主图/.dudeda-left.part")));
+    QVERIFY(part.open(QIODevice::WriteOnly));
+    part.close();
+
+    const ResumedPlan resumed = ResumeItemFolder(plan, existing);
+    QCOMPARE(resumed.plan.folder, item.path());
+    QStringList planned;
+    for (const ItemFile& file : resumed.plan.files)
+        planned.append(QDir(item.path()).relativeFilePath(file.path));
+    QTEST(planned, "planned");
+    QList<int> present = resumed.present.keys();
+    std::sort(present.begin(), present.end());
+    QTEST(present, "present");
+    QTEST(FilesUnder(item.path()), "left");
 }
 
 // The manifest lists every file as it landed: part, name, source, size and SHA-1 of the bytes there.

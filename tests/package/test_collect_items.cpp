@@ -390,6 +390,8 @@ void TestCollectItems::unknownOption_data()
     QTest::newRow("--collect-items with its folder and addresses")
         << QStringList{"--collect-items", "-odd-folder-name", "https://a/1"} << QString();
     QTest::newRow("--collect-items=folder") << QStringList{"--collect-items=items", "https://a/1"} << QString();
+    QTest::newRow("--from with its file, one that looks like an option too")
+        << QStringList{"--collect-items", "items", "--from", "-odd-list.txt", "--from=-"} << QString();
     QTest::newRow("Qt's options with their values")
         << QStringList{"-platform", "xcb", "--style", "Fusion", "-stylesheet=a.qss", "-reverse"} << QString();
     QTest::newRow("the engine's common switches")
