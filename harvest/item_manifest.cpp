@@ -238,7 +238,12 @@ bool FileMatches(const QString& path, qint64 size, const QByteArray& sha1)
     const QFileInfo info(path);
     if (!info.isFile() || info.isSymLink() || info.size() != size)
         return false;
-    return DigestsOfFile(path).sha1 == sha1;
+    // The SHA-1 alone: a resumed batch reads every file it keeps.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QCryptographicHash digest(QCryptographicHash::Sha1);
+    return digest.addData(&file) && digest.result().toHex() == sha1;
 }
 
 QHash<QString, ExistingItem> FindExistingItems(const QString& targetFolder)

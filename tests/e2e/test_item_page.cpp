@@ -124,7 +124,8 @@ void ItemPageTest::readFromThePaneShowingIt()
         int files = 0;
         for (QDirIterator it(target.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext(); it.next())
             ++files;
-        QCOMPARE(files, 11);
+        QCOMPARE(files, 11 + 1);  // and the item's manifest
+        QVERIFY(QFileInfo::exists(QDir(item.folder).filePath(QStringLiteral("item.json"))));
     }
 }
 
