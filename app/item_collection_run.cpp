@@ -1,12 +1,11 @@
 #include "item_collection_run.h"
 
 #include "batch_report.h"
+#include "batch_texts.h"
+#include "collection_services.h"
 #include "cookie_jar.h"
 #include "cookie_mirror.h"
 #include "item_batch.h"
-#include "item_collector.h"
-#include "item_page_browser.h"
-#include "item_pipeline.h"
 #include "network.h"
 #include "scratch_folder.h"
 #include "stop_signals.h"
@@ -19,12 +18,10 @@
 #include <QFileInfo>
 #include <QQuickWindow>
 #include <QStandardPaths>
-#include <QVBoxLayout>
 #include <QWebEngineProfile>
 #include <QWidget>
 
 #include <cstdio>
-#include <memory>
 #include <optional>
 
 namespace {
@@ -129,34 +126,23 @@ int RunItemCollection(int& argc, char* argv[], const QString& folder, const QStr
     CookieMirror cookieMirror(profile.cookieStore(), network.cookieJar(),
                               profile.persistentStoragePath() + QStringLiteral("/dudeda-cookies"));
 
-    // The browser page, made for the first item that needs it.
-    std::unique_ptr<QWidget> pageHolder;
-    ItemPageBrowser::Options waits;
-    if (const int ms = qEnvironmentVariableIntValue("DUDEDA_ITEM_PAGE_WAIT_MS"); ms > 0)
-        waits.waitMs = ms;
-    ItemPageBrowser pages(
-        nullptr,
-        [&pageHolder, &profile]() -> Browser* {
-            pageHolder = MakeUnseenPageHolder();
-            WebEngineBrowser* page = MakeWindowBrowser(QStringLiteral("browsingPane"), pageHolder.get(), &profile);
-            pageHolder->layout()->addWidget(page->widget());
-            page->setSilent(true);
-            pageHolder->show();
-            return page;
-        },
-        network, waits);
-
-    const ItemCollectorServices services{&network, [&pages](const QString& address) {
-        // The browser page may take half a minute: the terminal is told what it waits for.
-        WriteLine(stderr, QStringLiteral("正在用浏览器读取 ") + address);
-        return pages.render(address);
-    }};
+    // The browser page, made with the pane's profile for the first item that needs it.
+    CollectionServices collection(network, nullptr, [&profile](QWidget* parent) -> Browser* {
+        return MakeWindowBrowser(QStringLiteral("browsingPane"), parent, &profile);
+    });
+    // The browser page may take half a minute: the terminal is told what it waits for.
+    collection.setBeforeReading([](const QString& address) { WriteLine(stderr, QStringLiteral("正在用浏览器读取 ") + address); });
     ItemBatchObserver observer;
     observer.finished = [](int, const CollectedItem& item) { WriteLine(stdout, CollectedItemLine(item)); };
+    // The batch runs on the program's one event loop, which ends with it.
+    ItemBatch collecting(collection.services(), addresses, folder, observer, pacing);
+    QObject::connect(&collecting, &ItemBatch::finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     // Ctrl-C and SIGTERM cancel the batch: the items that ended keep their files, and the run
     // folder goes as at any end. The status then tells the signal, as a shell does (128 + its number).
-    const StopSignals stop([&network](int) { network.cancelTransfers(); });
-    const QList<CollectedItem> items = CollectItems(services, addresses, folder, observer, pacing);
+    const StopSignals stop([&collecting](int) { collecting.cancel(); });
+    collecting.start();
+    QApplication::exec();
+    const QList<CollectedItem> items = collecting.items();
     WriteLine(stdout, BatchSummary(items, int(addresses.size())));
     // The failed items' addresses on the standard output, after the summary: each line that starts
     // with "http" is one, so that `grep '^http'` hands them to a run of --from -.

@@ -1,6 +1,6 @@
 #include "batch_report.h"
 
-#include "item_batch.h"
+#include "batch_texts.h"
 
 #include <QDir>
 #include <QFile>

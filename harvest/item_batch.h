@@ -1,55 +1,96 @@
 #pragma once
 
+#include "batch_pacing.h"
 #include "item_collector.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
-// The addresses of a batch as the user typed them, one a line.
-struct BatchAddresses {
-    QStringList addresses;  // the http and https addresses, blanks trimmed, each once, in order; a marketplace's
-                            // item address without its scheme takes https (CompletedItemAddress)
-    int blank = 0;          // blank lines dropped
-    int repeated = 0;       // lines dropped as repeats of an earlier address: the same address, or the same
-                            // marketplace and item number (ItemKey)
-    int notWeb = 0;         // lines dropped as no http or https address
+#include <functional>
+#include <memory>
+
+class CancelScope;
+
+// Stages of a batch's items that a caller may show, each for the item at its index among the
+// addresses.
+struct ItemBatchObserver {
+    // The item begins: its page is asked for. Items begin in order.
+    std::function<void(int index)> started;
+    // The item is read: its title and the files listed, before any download.
+    std::function<void(int index, const CollectedItem& item)> listed;
+    // Files of the item done so far, of how many.
+    std::function<void(int index, int done, int total)> progress;
+    // The item's files are whole, or it failed or was cancelled: told the moment it is so, also
+    // while an item before it still runs.
+    std::function<void(int index, const CollectedItem& item)> whole;
+    // The item ended; items end in order, each after the one before it.
+    std::function<void(int index, const CollectedItem& item)> finished;
 };
-BatchAddresses ReadBatchAddresses(const QString& text);
 
-// The addresses of a file of them, one a line, in UTF-8 (a byte-order mark and CR LF line ends
-// taken): blank lines and lines that start with "#" are passed over; a marketplace's item address
-// without its scheme takes https (CompletedItemAddress). Repeats stay (ReadBatchAddresses drops them).
-struct AddressLines {
-    QStringList addresses;
-    QList<int> badLines;  // the numbers (from 1) of the lines that are no http or https address
+// What a batch does with the items that the target folder holds already (by the item.json manifests
+// of its folders, read once at the start).
+enum class ExistingItems {
+    // An item whose folder holds every file whole is skipped without a request (CollectedItem's
+    // present); one whose folder holds part of it gets only its missing or damaged files, in that folder.
+    Resume,
+    // Every item is collected again, into a folder of its own next to the earlier one.
+    Ignore,
 };
-AddressLines ReadAddressLines(const QByteArray& bytes);
 
-// The largest file of addresses that is read (--from, 从文件导入…).
-inline constexpr qint64 kMaxAddressFileBytes = 16 * 1024 * 1024;
+namespace item_batch_detail {
+class Pipeline;
+}
 
-// What the batch will collect: "3 个宝贝", with what was dropped ("已去掉空行 1 行、重复 2 行、非网址 1 行").
-QString BatchAddressNote(const BatchAddresses& batch);
+// The whole-item batch, a command of its own: start() begins it and returns at once; it goes on in
+// the event loop that runs, tells each item's stages through the observer as they come, and emits
+// finished() once after its last item ended (or the cancel took effect), from the event loop.
+//
+// It collects the whole item at each address, into folders of their own inside
+// the target folder, as many items under way at once as the pacing says, each beginning no sooner
+// than its pause after the one before it began: the pages and descriptions of the next items
+// are fetched while the pictures of the ones before transfer, and the pictures of an item start as
+// soon as it is read, beside those of the items before it. The network's limits hold for all of
+// them together. The items still come out in order: each begins, is given its folder's name and
+// ends after the one before it (a folder name given to an earlier item counts as taken). The
+// browser fallback reads one page at a time while the others' transfers go on; it is for a page
+// that came without the item (a login or verification page, a shell that script fills), never
+// for an error status, which fails the item at once. An item page or picture answered with 429,
+// or a check page in place of an item (SlowDownOf), takes the batch down to one item at a time for
+// the rest of it; that item's slowDown says so. cancel() (or a cancel of the network's transfers)
+// ends the items under way early (cancelled) and begins no more; what is saved by then stays; the
+// transfers of other commands go on. items() are those that ended, in order: all of them unless
+// cancelled. Each item's folder gets its manifest (item.json) when it is made, again when its
+// pictures landed, and at its end.
+class ItemBatch final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ItemBatch)
 
-// A part's count as a row shows it: the files saved, "saved/listed" when some failed.
-QString PartCountText(const PartCount& count);
+public:
+    // The batch cancels through the services' cancel scope when they name one, else through one of its own.
+    ItemBatch(const ItemCollectorServices& services, const QStringList& addresses, const QString& targetFolder,
+              const ItemBatchObserver& observer = {}, const BatchPacing& pacing = {},
+              ExistingItems existing = ExistingItems::Resume, QObject* parent = nullptr);
+    ~ItemBatch() override;
 
-// An item's state: "完成", "已取消" or "失败: <reason>" (the first problem, and how many more).
-QString CollectedItemState(const CollectedItem& item);
+    void start();
+    // Safe from an observer's call and more than once.
+    void cancel();
+    // The scope the batch's transfers and its browser readings end with.
+    CancelScope* cancelScope() const { return cancel_; }
 
-// The line that the command line writes for an item as it ends: its state, its title, the counts of
-// its parts, its pictures by real type and its folder; then each problem on a line of its own.
-QString CollectedItemLine(const CollectedItem& item);
+    bool running() const { return started_ && !finished_; }
+    bool isFinished() const { return finished_; }
+    // The items that ended so far, in order.
+    const QList<CollectedItem>& items() const;
 
-// The closing sentence: "共 N 个宝贝，完成 X 个，失败 Y 个。" ("完成 X 个（其中已有，跳过 K 个）" when the
-// target folder held some whole already), how many were not collected when the batch was cancelled,
-// and "网站要求放慢，此后每次只采集了一个宝贝。" when the batch slowed down.
-QString BatchSummary(const QList<CollectedItem>& items, int total);
+signals:
+    void finished();
 
-// The addresses of the items that failed (neither complete nor cancelled), in order.
-QStringList FailedAddresses(const QList<CollectedItem>& items);
-
-// The command line's exit status for a batch that ran: 0 when every item gave its main pictures and
-// every file it listed, 1 otherwise.
-int BatchExitStatus(const QList<CollectedItem>& items, int total);
+private:
+    CancelScope* cancel_ = nullptr;
+    std::unique_ptr<item_batch_detail::Pipeline> pipeline_;
+    bool started_ = false;
+    bool finished_ = false;
+};

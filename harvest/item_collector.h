@@ -44,24 +44,3 @@ struct CollectedItem {
     // The item gave its main pictures and every file it listed.
     bool complete() const { return failure.isEmpty() && problems.isEmpty() && !cancelled; }
 };
-
-// Stages of one item that a caller may show.
-struct ItemCollectorObserver {
-    // The item is read: its title and the files listed (counts' listed), before any download.
-    std::function<void(const CollectedItem& item)> listed;
-    // Files of the item done so far, of how many.
-    std::function<void(int done, int total)> progress;
-};
-
-// Collects the whole item at the address into a folder of its own inside the target folder:
-// fetches the page (with the network's cookies) and reads it as it is built (ReadItemListing);
-// when that gives no main picture, reads the page as the browser fallback renders it. Fetches the
-// description the page names (held to the limit of a page) when the page does not hold its
-// pictures itself, and reads its pictures. Then writes the item's folder (PlanItemFolder,
-// ItemFolderWriting), the video held to its own limit. The description, the pictures and the
-// video name the page as Referer as far as the page's referrer policies allow (its
-// Referrer-Policy header and its <meta name="referrer">, of the page as rendered too).
-// An item without main pictures writes nothing. A cancel of the network's transfers ends the
-// item early; what is saved by then stays.
-CollectedItem CollectItem(const ItemCollectorServices& services, const QString& address, const QString& targetFolder,
-                          const ItemCollectorObserver& observer = {});

@@ -1,13 +1,13 @@
 #include "item_batch_dialog.h"
 
 #include "batch_report.h"
+#include "batch_texts.h"
 #include "browser.h"
 #include "cancel_scope.h"
+#include "collection_services.h"
 #include "command_gate.h"
 #include "dialogs.h"
 #include "item_batch.h"
-#include "item_page_browser.h"
-#include "item_pipeline.h"
 #include "network.h"
 #include "page_item_links.h"
 #include "shell.h"
@@ -174,7 +174,7 @@ ItemBatchDialog::ItemBatchDialog(const ItemBatchServices& services, QWidget* par
     layout->addLayout(buttons);
 
     // While a batch runs, only its way to stop reaches the dialog: 取消, Esc and a close request.
-    batchCancel_ = new CancelScope(this);
+    collection_ = new CollectionServices(*services_.network, services_.pane, services_.makePage, this);
     gate_ = new CommandGate(this);
     gate_->setOpenings({cancel_});
     connect(gate_, &CommandGate::cancelRequested, this, &ItemBatchDialog::cancel);
@@ -197,24 +197,6 @@ ItemBatchDialog::ItemBatchDialog(const ItemBatchServices& services, QWidget* par
             services_.shell->open(QUrl::fromLocalFile(folder_->text()));
     });
 
-    ItemPageBrowser::Options waits;
-    if (const int ms = qEnvironmentVariableIntValue("DUDEDA_ITEM_PAGE_WAIT_MS"); ms > 0)
-        waits.waitMs = ms;
-    pages_ = std::make_unique<ItemPageBrowser>(
-        services_.pane,
-        [this]() -> Browser* {
-            if (!services_.makePage)
-                return nullptr;
-            pageHolder_ = MakeUnseenPageHolder();
-            Browser* page = services_.makePage(pageHolder_.get());
-            if (page) {
-                pageHolder_->layout()->addWidget(page->widget());
-                page->setSilent(true);
-                pageHolder_->show();
-            }
-            return page;
-        },
-        *services_.network, waits);
     showAddressNote();
 }
 
@@ -343,43 +325,55 @@ void ItemBatchDialog::runBatch(const QStringList& addresses, ExistingItems exist
     running_ = true;
     cancelled_ = false;
     setIdle(false);
-    batchCancel_->reset();
-    pages_->setCancelScope(batchCancel_);
+    collection_->resetCancel();
+    // While the batch runs, only the ways to stop it reach the dialog, also while the browser
+    // fallback waits for the engine.
     gate_->enter();
-    ItemCollectorServices collector{services_.network,
-                                    [this](const QString& address) { return pages_->render(address); }};
-    collector.cancel = batchCancel_;
     // Each row's share of the bar: the part of its files done.
-    QList<int> steps(total, 0);
-    int stepsDone = 0;
-    const auto setSteps = [&](int row, int value) {
-        stepsDone += value - steps[row];
-        steps[row] = value;
-        progress_->setValue(stepsDone);
-    };
+    steps_ = QList<int>(total, 0);
+    stepsDone_ = 0;
     ItemBatchObserver observer;
-    observer.started = [&](int row) {
+    observer.started = [this](int row) {
         CollectedItem shown;
-        shown.address = batch.addresses[row];
+        shown.address = batchAddresses_[row];
         showItem(row, shown, QStringLiteral("进行中"));
         table_->scrollToItem(table_->item(row, TitleColumn));
     };
-    observer.listed = [&](int row, const CollectedItem& item) { showItem(row, item, QStringLiteral("进行中")); };
-    observer.progress = [&](int row, int done, int files) {
+    observer.listed = [this](int row, const CollectedItem& item) { showItem(row, item, QStringLiteral("进行中")); };
+    observer.progress = [this](int row, int done, int files) {
         setSteps(row, files > 0 ? done * kStepsPerItem / files : 0);
     };
     // A row tells its end as soon as its files are whole, whatever the rows before it do.
-    observer.whole = [&](int row, const CollectedItem& item) {
+    observer.whole = [this](int row, const CollectedItem& item) {
         showItem(row, item, CollectedItemState(item));
         setSteps(row, kStepsPerItem);
     };
     const BatchPacing pacing = PacingWithin(itemsAtOnce_->value(), pause_->value());
     ProgramSettings()->setValue(kAtOnceKey, pacing.itemsAtOnce);
     ProgramSettings()->setValue(kPauseKey, pacing.pauseSeconds);
-    const QList<CollectedItem> items = CollectItems(collector, batch.addresses, folder, observer, pacing, existing);
+    batchAddresses_ = batch.addresses;
+    batchFolder_ = folder;
+    batch_ = new ItemBatch(collection_->services(), batch.addresses, folder, observer, pacing, existing, this);
+    connect(batch_, &ItemBatch::finished, this, &ItemBatchDialog::batchEnded);
+    batch_->start();
+}
+
+void ItemBatchDialog::setSteps(int row, int value)
+{
+    stepsDone_ += value - steps_[row];
+    steps_[row] = value;
+    progress_->setValue(stepsDone_);
+}
+
+void ItemBatchDialog::batchEnded()
+{
+    const QList<CollectedItem> items = batch_->items();
+    batch_->deleteLater();
+    batch_ = nullptr;
+    const int total = int(batchAddresses_.size());
     for (int row = int(items.size()); row < total; ++row) {
         CollectedItem left;
-        left.address = batch.addresses[row];
+        left.address = batchAddresses_[row];
         showItem(row, left, QStringLiteral("已取消"));
     }
     gate_->leave();
@@ -387,12 +381,13 @@ void ItemBatchDialog::runBatch(const QStringList& addresses, ExistingItems exist
     setIdle(true);
 
     QString summary = BatchSummary(items, total);
-    if (QString why; !WriteBatchReport(folder, batch.addresses, items, &why))
+    if (QString why; !WriteBatchReport(batchFolder_, batchAddresses_, items, &why))
         summary += QStringLiteral("\n无法写入采集报告 %1").arg(why);
     summary_->setText(summary);
-    openFolder_->setVisible(QFileInfo(folder).isDir());
+    openFolder_->setVisible(QFileInfo(batchFolder_).isDir());
     failed_ = FailedAddresses(items);
     retryFailed_->setVisible(!failed_.isEmpty());
+    emit batchFinished();
     if (closePending_)
         QDialog::reject();
 }
@@ -412,7 +407,7 @@ void ItemBatchDialog::cancel()
     if (!running_ || cancelled_)
         return;
     cancelled_ = true;
-    batchCancel_->cancel();
+    collection_->cancelScope()->cancel();
 }
 
 void ItemBatchDialog::reject()

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "item_collector.h"
-#include "item_pipeline.h"
+#include "item_batch.h"
 
 #include <QDialog>
 #include <QList>
@@ -12,7 +12,8 @@
 #include <memory>
 
 class Browser;
-class CancelScope;
+class CollectionServices;
+class ItemBatch;
 class CommandGate;
 class Dialogs;
 class ItemPageBrowser;
@@ -37,7 +38,7 @@ struct ItemBatchServices {
 };
 
 // 批量采集宝贝: whole items of many addresses, a few under way at once and ending in order, each
-// into a folder of its own inside a target folder (CollectItems). The addresses are typed one a line; blank lines, repeats
+// into a folder of its own inside a target folder (ItemBatch). The addresses are typed one a line; blank lines, repeats
 // and lines that are no http or https address are dropped, and the dialog says how many are left;
 // 采集本页宝贝链接 adds the item links of the page in the browsing pane (addLinksOfPage).
 // The target folder is chosen with the folder dialog and remembered. A table shows one row per
@@ -71,6 +72,10 @@ public:
     // Returns at once; the button waits meanwhile. The pane is neither loaded again nor left.
     void addLinksOfPage();
 
+signals:
+    // A batch of 开始, 重新采集 or 重试失败的宝贝 ended: its rows, summary and report stand.
+    void batchFinished();
+
 protected:
     void reject() override;
     void closeEvent(QCloseEvent* event) override;
@@ -81,16 +86,23 @@ private:
     void start();
     void importAddresses();
     // Runs the batch over the addresses into the folder chosen.
+    // Starts the batch and returns; batchEnded() follows its end.
     void runBatch(const QStringList& addresses, ExistingItems existing);
+    void batchEnded();
+    void setSteps(int row, int value);
     void cancel();
     void showItem(int row, const CollectedItem& item, const QString& state);
     void setIdle(bool idle);
 
     ItemBatchServices services_;
-    std::unique_ptr<QWidget> pageHolder_;
-    std::unique_ptr<ItemPageBrowser> pages_;
     CommandGate* gate_ = nullptr;
-    CancelScope* batchCancel_ = nullptr;  // the batch's own cancel: other commands' transfers go on
+    // The batch's network, browser fallback and own cancel: other commands' transfers go on.
+    CollectionServices* collection_ = nullptr;
+    ItemBatch* batch_ = nullptr;      // the batch under way
+    QStringList batchAddresses_;      // its addresses, a row each
+    QString batchFolder_;             // its target folder
+    QList<int> steps_;                // each row's share of the bar done
+    int stepsDone_ = 0;
     QPlainTextEdit* addresses_ = nullptr;
     QLabel* addressNote_ = nullptr;
     QLineEdit* folder_ = nullptr;

@@ -4,6 +4,7 @@
 
 #include "e2e_support.h"
 #include "item_collector.h"
+#include "collect_now.h"
 #include "item_listing.h"
 #include "item_page_browser.h"
 #include "item_site.h"

@@ -3,10 +3,11 @@
 // request, missing and damaged files fetched again into the item's own folder, a cancelled item's
 // manifest, and the addresses of a file.
 
-#include "item_batch.h"
+#include "batch_texts.h"
 #include "item_collector.h"
+#include "collect_now.h"
 #include "item_manifest.h"
-#include "item_pipeline.h"
+#include "item_batch.h"
 #include "item_site.h"
 #include "network.h"
 

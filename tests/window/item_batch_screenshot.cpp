@@ -11,6 +11,7 @@
 #include "network.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QDir>
 #include <QLineEdit>
 #include <QPixmap>
@@ -51,7 +52,11 @@ int main(int argc, char* argv[])
     dialog.show();
     auto* addresses = dialog.findChild<QPlainTextEdit*>(QStringLiteral("itemAddresses"));
     addresses->setPlainText(QStringList{site.taobao2019(), site.tmall2018(), site.tmall2020(), site.login()}.join(u'\n'));
+    QEventLoop batch;
+    QObject::connect(&dialog, &ItemBatchDialog::batchFinished, &batch, &QEventLoop::quit);
     dialog.findChild<QPushButton*>(QStringLiteral("itemStart"))->click();
+    if (dialog.running())
+        batch.exec();
 
     addresses->setPlainText(QStringLiteral("https://item.taobao.com/item.htm?id=598765432101\n"
                                            "https://detail.tmall.com/item.htm?id=570987654321\n"

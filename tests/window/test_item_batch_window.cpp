@@ -161,6 +161,7 @@ void ItemBatchWindowTest::batchWithALoginPageAndTheItemInThePane()
 
     // Without a folder, 开始 asks for one first.
     QTest::mouseClick(Find<QPushButton>(dialog, "itemStart"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->running(), 60000);
     QCOMPARE(f.dialogs.foldersAsked, 1);
     QCOMPARE(Find<QLineEdit>(dialog, "itemFolder")->text(), QDir::cleanPath(target.path()));
     QVERIFY(!dialog->running());
@@ -201,6 +202,7 @@ void ItemBatchWindowTest::batchWithALoginPageAndTheItemInThePane()
     QCOMPARE(Find<QLineEdit>(next, "itemFolder")->text(), QDir::cleanPath(target.path()));
     Find<QPlainTextEdit>(next, "itemAddresses")->setPlainText(site.tmall2020());
     QTest::mouseClick(Find<QPushButton>(next, "itemStart"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!next->running(), 60000);
     QCOMPARE(f.dialogs.foldersAsked, 1);
     QCOMPARE(Find<QLabel>(next, "itemSummary")->text(), QStringLiteral("共 1 个宝贝，完成 1 个（其中已有，跳过 1 个），失败 0 个。"));
     QVERIFY(!QFileInfo::exists(target.filePath(QStringLiteral("2020新款真皮小方包女斜挎包_620123456789 (2)"))));
@@ -213,6 +215,7 @@ void ItemBatchWindowTest::nothingToCollect()
     QVERIFY(dialog);
     Find<QPlainTextEdit>(dialog, "itemAddresses")->setPlainText(QStringLiteral("\nfile:///etc/passwd\n"));
     QTest::mouseClick(Find<QPushButton>(dialog, "itemStart"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->running(), 60000);
     QCOMPARE(f.dialogs.shown.size(), 1);
     QCOMPARE(f.dialogs.shown.front().text, QStringLiteral("请先输入宝贝网址，每行一个。"));
     QCOMPARE(f.dialogs.foldersAsked, 0);
@@ -251,6 +254,7 @@ void ItemBatchWindowTest::escCancelsKeepingFinishedItems()
     static_cast<QPlainTextEdit*>(addresses.data())
         ->setPlainText(QStringList{site.taobao2019(), site.tmall2018(), site.tmall2020()}.join(u'\n'));
     QTest::mouseClick(Find<QPushButton>(dialog, "itemStart"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->running(), 60000);
     QVERIFY(pressed);
     QVERIFY(cancelled);
     QVERIFY(!f.network.cancelled());
@@ -320,6 +324,7 @@ void ItemBatchWindowTest::cancelHoldsWhileTheScrollTimerTicks()
     static_cast<QPlainTextEdit*>(addresses.data())
         ->setPlainText(QStringList{site.taobao2019(), site.tmall2018(), site.tmall2020()}.join(u'\n'));
     QTest::mouseClick(Find<QPushButton>(dialog, "itemStart"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->running(), 60000);
     QVERIFY(pressed);
     QVERIFY(cancelled);
     QVERIFY(!f.network.cancelled());
@@ -364,6 +369,7 @@ void ItemBatchWindowTest::rowsTellTheirStateAsItHappens()
     Find<QPlainTextEdit>(dialog, "itemAddresses")
         ->setPlainText(QStringList{site.tmall2020(), gone.url(QStringLiteral("/item.htm?id=1")), site.taobao2019()}.join(u'\n'));
     QTest::mouseClick(Find<QPushButton>(dialog, "itemStart"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->running(), 60000);
     site.onRequest = {};
 
     QCOMPARE(ended.value(1), (QStringList{QStringLiteral("失败: 页面未能打开（404）"), QStringLiteral("进行中")}));
@@ -426,6 +432,7 @@ void ItemBatchWindowTest::importRetryAndCollectAgain()
     auto* table = Find<QTableWidget>(dialog, "itemTable");
     QVERIFY(!retry->isVisible());
     QTest::mouseClick(Find<QPushButton>(dialog, "itemStart"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->running(), 60000);
     QCOMPARE(Find<QLabel>(dialog, "itemSummary")->text(), QStringLiteral("共 2 个宝贝，完成 1 个，失败 1 个。"));
     QVERIFY(retry->isVisible());
 
@@ -438,6 +445,7 @@ void ItemBatchWindowTest::importRetryAndCollectAgain()
     const auto pages = asked("/item.taobao.com/");
     const auto pictures = asked("alicdn.com/");
     QTest::mouseClick(retry, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->running(), 60000);
     QCOMPARE(table->rowCount(), 1);
     QCOMPARE(table->item(0, ItemBatchDialog::StateColumn)->text(), QStringLiteral("失败: 页面中没有找到主图（可能需要登录或验证）"));
     QCOMPARE(asked("/item.taobao.com/"), pages + 1);
@@ -448,6 +456,7 @@ void ItemBatchWindowTest::importRetryAndCollectAgain()
     const auto before = site.requests().size();
     addresses->setPlainText(site.taobao2019());
     QTest::mouseClick(Find<QPushButton>(dialog, "itemStart"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->running(), 60000);
     QCOMPARE(site.requests().size(), before);
     QCOMPARE(Row(table, 0), (QStringList{QStringLiteral("2019秋冬新款加绒卫衣女宽松连帽外套"), QStringLiteral("4"),
                                          QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("0"),
@@ -456,6 +465,7 @@ void ItemBatchWindowTest::importRetryAndCollectAgain()
 
     // 重新采集: into a fresh folder.
     QTest::mouseClick(Find<QPushButton>(dialog, "itemCollectAgain"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->running(), 60000);
     QCOMPARE(table->item(0, ItemBatchDialog::StateColumn)->text(), QStringLiteral("完成"));
     QCOMPARE(QDir(target.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name),
              (QStringList{QStringLiteral("2019秋冬新款加绒卫衣女宽松连帽外套_598765432101"),
