@@ -3,7 +3,6 @@
 #include "app_error.h"
 #include "browser.h"
 #include "command_gate.h"
-#include "command_results.h"
 #include "dialogs.h"
 #include "download.h"
 #include "gallery_rows.h"
@@ -16,10 +15,10 @@
 #include "list_rules.h"
 #include "list_snapshot.h"
 #include "network.h"
-#include "new_folder.h"
 #include "number_boxes.h"
 #include "outcome_texts.h"
 #include "page_harvest_command.h"
+#include "picture_save_command.h"
 #include "picture_list.h"
 #include "picture_menu.h"
 #include "row_moves.h"
@@ -33,7 +32,6 @@
 #include "text_file.h"
 #include "throttled_progress.h"
 #include "ui_main_window.h"
-#include "webp_to_jpeg.h"
 #include "window_look.h"
 #include "window_placement.h"
 #include "window_settings.h"
@@ -780,36 +778,13 @@ void MainWindow::saveListedPictures()
     const std::optional<QString> chosen = services_.dialogs->chooseFolder(this);
     if (!chosen)
         return;
-    // A folder of this save's own: one made in the same second as another save's takes "-2", "-3"….
-    const QString wantedFolder = SaveFolderPath(*chosen, QDateTime::currentDateTime());
-    const QString saveFolder = MakeNewFolder(wantedFolder);
-    if (saveFolder.isEmpty())
-        throw AppError(QStringLiteral("无法创建文件夹：%1").arg(QDir::toNativeSeparators(wantedFolder)));
-
-    // Each row's file takes the extension that its address names, whatever type of picture it
-    // holds, and a row whose address names none is skipped; with the setting, every row is tried
-    // and takes the type its bytes show. Bytes that are plainly no picture are never saved.
-    const HarvestSettings settings = LoadHarvestSettings();
-    const QStringList addresses = ui->pictureList->addresses();
-    const QList<SaveJob> jobs = NumberedSaveJobs(addresses, saveFolder,
-                                                 settings.saveByRealType ? SaveNaming::ByRealType : SaveNaming::ByAddress);
-    const QList<SavedPicture> saved = SavePictures(*services_.network, jobs, list_->source(),
-                                                   [this](int done, int total) { showDownloadProgress(done, total); });
-    // Named by its address, a WebP picture stands under any of the names; by its real type, under
-    // ".webp": the conversion knows it by its bytes.
-    const int tooLargeWebps = settings.webpToJpg && !cancelled_ ? ConvertSavedWebps(saved) : 0;
-    tellSaved(saved, int(addresses.size()), SaveMessage(saved, addresses.size() - jobs.size(), tooLargeWebps), saveFolder);
-}
-
-void MainWindow::tellSaved(const QList<SavedPicture>& saved, int listRows, const QString& summary,
-                           const QString& saveFolder)
-{
-    // The folder this save made goes when nothing was written into it (rmdir takes only an empty
-    // one); one with pictures opens as always.
-    QDir().rmdir(saveFolder);
-    ask(InfoBox(SaveClosingMessage(saved, listRows, summary, saveFolder, cancelled_)));
-    if (QFileInfo::exists(saveFolder))
-        services_.shell->open(QUrl::fromLocalFile(saveFolder));
+    PictureSaveCalls calls;
+    calls.cancelled = [this] { return cancelled_; };
+    calls.progress = [this](int done, int total) { showDownloadProgress(done, total); };
+    calls.tell = [this](const QString& text) { ask(InfoBox(text)); };
+    calls.openFolder = [this](const QString& folder) { services_.shell->open(QUrl::fromLocalFile(folder)); };
+    PictureSaveCommand(*services_.network, calls)
+        .run({*chosen, ui->pictureList->addresses(), list_->source(), LoadHarvestSettings(), QDateTime::currentDateTime()});
 }
 
 // ---- Whole items ----

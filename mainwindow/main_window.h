@@ -156,7 +156,6 @@ private:
     // Saving.
     void saveListedPictures();
     // The save's closing message (summary, and where the files went), or what a cancel left.
-    void tellSaved(const QList<SavedPicture>& saved, int listRows, const QString& summary, const QString& saveFolder);
 
     // Whole items of many addresses, in a dialog of their own.
     void openItemBatch();

@@ -11,21 +11,6 @@ QString ClockText(const QDateTime& now, const QLocale& locale)
     return date + u' ' + now.time().toString(QStringLiteral("HH:mm:ss"));
 }
 
-std::optional<QString> PictureExtension(const QString& address)
-{
-    for (const char16_t* type : {u"jpg", u"gif", u"png"}) {
-        const QString name = QString::fromUtf16(type);
-        if (address.contains(name, Qt::CaseSensitive))
-            return u'.' + name;
-    }
-    return std::nullopt;
-}
-
-QString SaveFolderPath(const QString& chosenFolder, const QDateTime& now)
-{
-    return chosenFolder + QStringLiteral("/KmImg") + now.toString(QStringLiteral("yyyyMMddHHmmss"));
-}
-
 QString ScratchPath(const QString& workingFolder, const QString& fileName)
 {
     return workingFolder + QDir::separator() + fileName;

@@ -12,13 +12,6 @@
 // exactly midnight the date alone.
 QString ClockText(const QDateTime& now, const QLocale& locale);
 
-// The extension that a saved picture takes from its address: the first of "jpg", "gif" and "png"
-// found anywhere in it, case-sensitively; nothing when it names none of them.
-std::optional<QString> PictureExtension(const QString& address);
-
-// The folder that a save makes below the chosen one: "KmImg" and the time as yyyymmddhhmmss.
-QString SaveFolderPath(const QString& chosenFolder, const QDateTime& now);
-
 // A scratch file of the working folder, joined to the folder's text as it stands.
 QString ScratchPath(const QString& workingFolder, const QString& fileName);
 

@@ -1,6 +1,6 @@
 // The addresses, file names and closing words that the window's commands compute from plain values.
 
-#include "command_results.h"
+#include "save_results.h"
 #include "command_texts.h"
 #include "failure_reasons.h"
 #include "harvest_addresses.h"

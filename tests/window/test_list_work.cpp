@@ -8,6 +8,7 @@
 #include "list_snapshot.h"
 #include "command_texts.h"
 #include "outcome_texts.h"
+#include "save_results.h"
 #include "row_moves.h"
 #include "fake_browser.h"
 #include "fakes.h"

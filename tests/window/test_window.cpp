@@ -8,6 +8,7 @@
 #include "progress_throttle.h"
 #include "scratch_folder.h"
 #include "screen_fit.h"
+#include "save_results.h"
 #include "window_texts.h"
 #include "fake_browser.h"
 #include "fakes.h"

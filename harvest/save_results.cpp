@@ -1,7 +1,8 @@
-#include "command_results.h"
+#include "save_results.h"
 
 #include "failure_reasons.h"
-#include "window_texts.h"
+
+#include <QDir>
 
 #include <algorithm>
 
@@ -46,4 +47,43 @@ QString SaveMessage(const QList<SavedPicture>& saved, qsizetype skippedAddresses
     if (tooLargeWebps > 0)
         message += QStringLiteral("\n有 %1 张 WebP 图片超过 1 亿像素，未转为 JPG，已按 WebP 保存。").arg(tooLargeWebps);
     return message;
+}
+
+std::optional<QString> PictureExtension(const QString& address)
+{
+    for (const char16_t* type : {u"jpg", u"gif", u"png"}) {
+        const QString name = QString::fromUtf16(type);
+        if (address.contains(name, Qt::CaseSensitive))
+            return u'.' + name;
+    }
+    return std::nullopt;
+}
+
+QString SaveFolderPath(const QString& chosenFolder, const QDateTime& now)
+{
+    return chosenFolder + QStringLiteral("/KmImg") + now.toString(QStringLiteral("yyyyMMddHHmmss"));
+}
+
+QString CancelledSaveMessage(int saved, int rows)
+{
+    return QStringLiteral("已取消：已保存 %1 张，%2 张未保存。").arg(saved).arg(rows - saved);
+}
+
+QString FinishedSaveMessage(const QString& saveMessage, int saved, int rows, const QString& folder)
+{
+    if (rows == 0)
+        return saveMessage + QStringLiteral("\n列表中没有图片。");
+    if (saved == 0)
+        return saveMessage + QStringLiteral("\n没有保存任何图片。");
+    return saveMessage + QStringLiteral("\n已保存 %1 张到 %2").arg(saved).arg(QDir::toNativeSeparators(folder));
+}
+
+QString SaveClosingMessage(const QList<SavedPicture>& saved, int listRows, const QString& summary,
+                           const QString& folder, bool cancelled)
+{
+    const int written = int(std::count_if(saved.begin(), saved.end(),
+                                          [](const SavedPicture& picture) { return picture.status == SaveStatus::Saved; }));
+    if (cancelled)
+        return CancelledSaveMessage(written, int(saved.size()));
+    return FinishedSaveMessage(summary, written, listRows, folder);
 }
