@@ -9,6 +9,7 @@
 #include "network.h"
 #include "scratch_folder.h"
 #include "stop_signals.h"
+#include "program_setup.h"
 #include "terminal_text.h"
 #include "webengine_browser.h"
 
@@ -16,7 +17,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QQuickWindow>
 #include <QStandardPaths>
 #include <QWebEngineProfile>
 #include <QWidget>
@@ -99,14 +99,9 @@ int RunItemCollection(int& argc, char* argv[], const QString& folder, const QStr
     const QStringList& addresses = *batch;
     // Nothing is shown: the platform draws into memory, so the collection runs without a display,
     // and so does the browser page for items that build their pages with script.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    PrepareRunWithoutWindow();
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("dudeda"));
-    QApplication::setOrganizationName(QStringLiteral("Vantiro"));
-    QApplication::setApplicationVersion(QStringLiteral(DUDEDA_VERSION));
+    NameProgram();
 
     // The folder is made with the first item written into it; one that could never be made is told now.
     if (!FolderCanBeMade(folder)) {
@@ -116,8 +111,7 @@ int RunItemCollection(int& argc, char* argv[], const QString& folder, const QStr
 
     // The browsing pane's profile, with its cookies: a user logged in there is logged in here.
     QWebEngineProfile profile(QStringLiteral("dudeda"));
-    profile.setPersistentStoragePath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
-                                     + QStringLiteral("/browser"));
+    profile.setPersistentStoragePath(BrowsingProfileFolder());
     // A run folder as the window's: the batch's picture store lives in it and goes with it at the
     // end, a cancelled end included; one that a killed run left goes at a later start.
     const ScratchFolder runFolder(QStandardPaths::writableLocation(QStandardPaths::CacheLocation));

@@ -3,14 +3,13 @@
 #include "item_page_browser.h"
 #include "page_item_links.h"
 #include "stop_signals.h"
+#include "program_setup.h"
 #include "terminal_text.h"
 #include "webengine_browser.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QNetworkProxyFactory>
-#include <QQuickWindow>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
@@ -25,22 +24,16 @@ int RunItemLinks(int& argc, char* argv[], const QString& address)
 {
     PrintQtMessagesSafely();
     // Nothing is shown: the platform draws into memory, so the page is read without a display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    PrepareRunWithoutWindow();
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("dudeda"));
-    QApplication::setOrganizationName(QStringLiteral("Vantiro"));
-    QApplication::setApplicationVersion(QStringLiteral(DUDEDA_VERSION));
+    NameProgram();
     // The system's proxy settings, as the window's pane follows them.
     QNetworkProxyFactory::setUseSystemConfiguration(true);
 
     // The browsing pane's profile, with its cookies: a shop that shows its list only to a user
     // logged in shows it here as in the pane.
     QWebEngineProfile profile(QStringLiteral("dudeda"));
-    profile.setPersistentStoragePath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
-                                     + QStringLiteral("/browser"));
+    profile.setPersistentStoragePath(BrowsingProfileFolder());
     const std::unique_ptr<QWidget> pageHolder = MakeUnseenPageHolder();
     WebEngineBrowser* page = MakeWindowBrowser(QStringLiteral("browsingPane"), pageHolder.get(), &profile);
     pageHolder->layout()->addWidget(page->widget());

@@ -11,13 +11,13 @@
 #include "item_links_run.h"
 #include "network.h"
 #include "program_language.h"
+#include "program_setup.h"
 #include "scene_backend.h"
 #include "shell.h"
 #include "terminal_text.h"
 #include "webengine_browser.h"
 
 #include <QApplication>
-#include <QStandardPaths>
 #include <QWebEngineProfile>
 
 #include <cstdio>
@@ -44,9 +44,7 @@ int main(int argc, char* argv[])
 
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("dudeda"));
-    QApplication::setOrganizationName(QStringLiteral("Vantiro"));
-    QApplication::setApplicationVersion(QStringLiteral(DUDEDA_VERSION));
+    NameProgram();
     // The desktop entry's name: Wayland's app id, so the dock shows the entry's name and icon for the window.
     QGuiApplication::setDesktopFileName(QStringLiteral(DUDEDA_APP_ID));
     QApplication::setWindowIcon(ApplicationIcon());
@@ -59,8 +57,7 @@ int main(int argc, char* argv[])
 
     // The browsing pane keeps its cookies and cache, so a user who logs in stays logged in.
     QWebEngineProfile profile(QStringLiteral("dudeda"));
-    profile.setPersistentStoragePath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
-                                     + QStringLiteral("/browser"));
+    profile.setPersistentStoragePath(BrowsingProfileFolder());
     profile.setHttpAcceptLanguage(ProgramAcceptLanguage());
 
     Network network;
