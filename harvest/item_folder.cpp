@@ -4,10 +4,8 @@
 #include "failure_reasons.h"
 #include "item_manifest.h"
 #include "network.h"
-#include "wait.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -313,38 +311,4 @@ WrittenItem ItemFolderWriting::finish()
         QDir().rmdir(plan_.folder);
     }
     return written_;
-}
-
-WrittenItem WriteItemFolder(Network& network, const ItemFolderPlan& plan, const QString& referer,
-                            const std::function<void(int done, int total)>& progress)
-{
-    ItemFolderWriting writing(plan);
-    if (plan.files.isEmpty() || !writing.makeFolders())
-        return writing.finish();
-
-    const int total = writing.total();
-    const auto pictureProgress = [&](int done, int) {
-        if (progress)
-            progress(done, total);
-    };
-    writing.picturesSaved(SavePictures(network, writing.pictures(), referer, pictureProgress));
-    if (!writing.videos().isEmpty()) {
-        const int picturesDone = int(writing.pictures().size());
-        const auto videoProgress = [&](int done, int) {
-            if (progress)
-                progress(picturesDone + done, total);
-        };
-        // The videos' results with their reasons, as the stream gives them.
-        QEventLoop loop;
-        bool ended = false;
-        const auto videos = SaveStream::Files(network, writing.videos(), referer, videoProgress,
-                                              [&](const QList<SavedPicture>& saved) {
-                                                  writing.videosSaved(saved, network.bodyLimit(BodyKind::Video));
-                                                  ended = true;
-                                                  loop.quit();
-                                              }, StoreUse::Keep, BodyKind::Video);
-        if (!ended)
-            loop.exec(WaitFlags());
-    }
-    return writing.finish();
 }

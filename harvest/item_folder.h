@@ -13,9 +13,6 @@
 #include <QStringList>
 
 #include <array>
-#include <functional>
-
-class Network;
 
 // The parts of an item, each in a folder of its own inside the item's folder.
 enum class ItemPart { Main, Colour, Description, Video };
@@ -104,7 +101,7 @@ struct WrittenFile {
 // The writing of an item's folder in steps, for a caller that runs the transfers itself:
 // makeFolders(), then the pictures (SavePictures of pictures(), with the item page as Referer)
 // given to picturesSaved(), then the videos (SaveStream::Files of videos()) to videosSaved(), and
-// finish(). WriteItemFolder takes these steps one after another. Files present (by their index in
+// finish(). Files present (by their index in
 // the plan's files) stand whole already: they are not transferred and count as saved.
 class ItemFolderWriting final {
 public:
@@ -150,10 +147,3 @@ private:
     QStringList folders_;
     bool foldersFailed_ = false;
 };
-
-// Writes the plan's files as a save does: the pictures all at once (each under its path plus the
-// extension of its real type, through a part file, with the item page as Referer and the
-// network's cookies), then the video. Only parts with files get their folder; a folder left
-// empty by failed downloads goes again, the item's folder too. progress counts the files.
-WrittenItem WriteItemFolder(Network& network, const ItemFolderPlan& plan, const QString& referer,
-                            const std::function<void(int done, int total)>& progress = {});

@@ -3,7 +3,10 @@
 // Whole-item collection run to its end for a test: an ItemBatch started and waited for in a local
 // event loop, as a caller that has nothing else to do would.
 
+#include "download.h"
 #include "item_batch.h"
+#include "item_folder.h"
+#include "network.h"
 
 #include <QEventLoop>
 
@@ -50,4 +53,42 @@ inline CollectedItem CollectItem(const ItemCollectorServices& services, const QS
     item.address = address;
     item.cancelled = true;
     return item;
+}
+
+// Writes the plan's files as a batch writes an item's folder: the pictures all at once (each under
+// its path plus the extension of its real type, through a part file, with the item page as Referer
+// and the network's cookies), then the video. Only parts with files get their folder; a folder
+// left empty by failed downloads goes again, the item's folder too. progress counts the files.
+inline WrittenItem WriteItemFolder(Network& network, const ItemFolderPlan& plan, const QString& referer,
+                            const std::function<void(int done, int total)>& progress = {})
+{
+    ItemFolderWriting writing(plan);
+    if (plan.files.isEmpty() || !writing.makeFolders())
+        return writing.finish();
+
+    const int total = writing.total();
+    const auto pictureProgress = [&](int done, int) {
+        if (progress)
+            progress(done, total);
+    };
+    writing.picturesSaved(SavePictures(network, writing.pictures(), referer, pictureProgress));
+    if (!writing.videos().isEmpty()) {
+        const int picturesDone = int(writing.pictures().size());
+        const auto videoProgress = [&](int done, int) {
+            if (progress)
+                progress(picturesDone + done, total);
+        };
+        // The videos' results with their reasons, as the stream gives them.
+        QEventLoop loop;
+        bool ended = false;
+        const auto videos = SaveStream::Files(network, writing.videos(), referer, videoProgress,
+                                              [&](const QList<SavedPicture>& saved) {
+                                                  writing.videosSaved(saved, network.bodyLimit(BodyKind::Video));
+                                                  ended = true;
+                                                  loop.quit();
+                                              }, StoreUse::Keep, BodyKind::Video);
+        if (!ended)
+            loop.exec();
+    }
+    return writing.finish();
 }
