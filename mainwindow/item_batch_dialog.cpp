@@ -200,7 +200,11 @@ ItemBatchDialog::ItemBatchDialog(const ItemBatchServices& services, QWidget* par
     showAddressNote();
 }
 
-ItemBatchDialog::~ItemBatchDialog() = default;
+// A batch still under way goes before the services it works with (the browser fallback, its cancel).
+ItemBatchDialog::~ItemBatchDialog()
+{
+    delete batch_;
+}
 
 void ItemBatchDialog::showAddressNote()
 {
