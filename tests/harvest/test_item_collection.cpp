@@ -3,6 +3,7 @@
 // 127.0.0.1, the browser fallback over a fake browser, and the batch's texts.
 
 #include "fake_browser.h"
+#include "item_files.h"
 #include "item_address.h"
 #include "batch_texts.h"
 #include "item_collector.h"
@@ -34,20 +35,6 @@ Q_DECLARE_METATYPE(ItemPart)
 
 namespace {
 
-// Every file under the folder, hidden ones too, as sorted paths relative to it; the items'
-// manifests (item.json, tested in test_item_resume) left out.
-QStringList FilesUnder(const QString& folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = QDir(folder).relativeFilePath(it.next());
-        if (QFileInfo(file).fileName() != QStringLiteral("item.json"))
-            files.append(file);
-    }
-    files.sort();
-    return files;
-}
 
 // Every folder under the folder, as sorted paths relative to it.
 QStringList FoldersUnder(const QString& folder)

@@ -4,6 +4,7 @@
 // page), and for bad usage; and how every line it prints is made safe for the terminal.
 
 #include "command_line.h"
+#include "item_files.h"
 #include "item_site.h"
 #include "terminal_text.h"
 
@@ -51,19 +52,6 @@ private:
     QTemporaryDir home_;
 };
 
-// Every file under the folder, as sorted paths relative to it; the items' manifests (item.json) left out.
-QStringList FilesUnder(const QString& folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = QDir(folder).relativeFilePath(it.next());
-        if (QFileInfo(file).fileName() != QStringLiteral("item.json"))
-            files.append(file);
-    }
-    files.sort();
-    return files;
-}
 
 QStringList Prefixed(const QString& folder, const QStringList& files)
 {

@@ -3,6 +3,7 @@
 // leaves no picture store behind, in the temporary folder or in its cache.
 
 #include "item_site.h"
+#include "item_files.h"
 
 #include <QDateTime>
 #include <QDirIterator>
@@ -20,19 +21,6 @@
 
 namespace {
 
-// Every file under the folder, as sorted paths relative to it; the items' manifests (item.json) left out.
-QStringList FilesUnder(const QString& folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = QDir(folder).relativeFilePath(it.next());
-        if (QFileInfo(file).fileName() != QStringLiteral("item.json"))
-            files.append(file);
-    }
-    files.sort();
-    return files;
-}
 
 QByteArray ReadAll(const QString& path)
 {
