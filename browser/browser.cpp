@@ -20,6 +20,28 @@ void Browser::readDocumentHtml(qsizetype maxLength, QObject* context, std::funct
     });
 }
 
+void Browser::readPictures(const ImageQuery& query, QObject* context, std::function<void(const PictureReading&)> done)
+{
+    QTimer::singleShot(0, context, [browser = QPointer<Browser>(this), query, done = std::move(done)] {
+        PictureReading reading;
+        try {
+            if (browser) {
+                reading.kind = browser->documentKind();
+                reading.address = browser->currentAddress();
+                if (reading.kind == DocumentKind::Html) {
+                    reading.imageCount = browser->imageCount();
+                    reading.pictures = browser->images(query);
+                    reading.waiting = browser->waitingLazyPictures();
+                }
+                reading.answered = true;
+            }
+        } catch (const PageNotResponding&) {
+            reading = PictureReading{};
+        }
+        done(reading);
+    });
+}
+
 bool RequireHtmlDocument(Browser& browser, bool briefly)
 {
     switch (briefly ? browser.documentKindBriefly() : browser.documentKind()) {

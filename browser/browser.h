@@ -95,6 +95,21 @@ public:
     // answer in time. It never runs inside this call, nor after context is gone. The default takes
     // documentHtmlUpTo on the next turn of the event loop.
     virtual void readDocumentHtml(qsizetype maxLength, QObject* context, std::function<void(const QString&)> done);
+    // What one reading of the page's pictures gave (readPictures).
+    struct PictureReading {
+        bool answered = false;          // the page answered in time
+        DocumentKind kind = DocumentKind::None;
+        QString address;                // as currentAddress gives it
+        int imageCount = 0;             // as imageCount gives it
+        QList<ImageElement> pictures;   // as images(query) gives them
+        int waiting = 0;                // as waitingLazyPictures gives it
+    };
+    // Starts reading, in one question to the page, the kind of document, its address, its picture
+    // elements and the pictures of the query, and returns at once; done gets them on the event loop
+    // once the page answered (answered is false when it gave no answer in time). It never runs
+    // inside this call, nor after context is gone. The default asks the questions above on the next
+    // turn of the event loop.
+    virtual void readPictures(const ImageQuery& query, QObject* context, std::function<void(const PictureReading&)> done);
     // A glance at the document shown now (see DocumentGlance), cheap whatever its size.
     virtual DocumentGlance glanceAtDocument() = 0;
     // Moves the view by that many pixels; at the end of the page it moves no further.

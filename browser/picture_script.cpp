@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 
 namespace {
 
@@ -159,4 +160,28 @@ QList<ImageElement> ParsePictureList(const QString& json)
         elements.append(ImageElement{pair.at(0).toString(), pair.at(1).toString(), policies});
     }
     return elements;
+}
+
+QString PictureReadingScript(const ImageQuery& query)
+{
+    return QStringLiteral("(function () { var d = document; if (!d || !d.documentElement) return JSON.stringify({kind: 0});"
+                          " if (!(d instanceof HTMLDocument)) return JSON.stringify({kind: 2});"
+                          " return JSON.stringify({kind: 1, count: d.images.length, pictures: %1, waiting: %2}); })()")
+        .arg(PictureScript(query), WaitingLazyPicturesScript());
+}
+
+Browser::PictureReading ParsePictureReading(const QString& json)
+{
+    const QJsonObject object = QJsonDocument::fromJson(json.toUtf8()).object();
+    Browser::PictureReading reading;
+    reading.answered = true;
+    switch (object.value(QLatin1String("kind")).toInt()) {
+    case 1: reading.kind = Browser::DocumentKind::Html; break;
+    case 2: reading.kind = Browser::DocumentKind::Other; break;
+    default: return reading;
+    }
+    reading.imageCount = object.value(QLatin1String("count")).toInt();
+    reading.pictures = ParsePictureList(object.value(QLatin1String("pictures")).toString());
+    reading.waiting = object.value(QLatin1String("waiting")).toInt();
+    return reading;
 }

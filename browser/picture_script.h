@@ -26,3 +26,11 @@ QString WaitingLazyPicturesScript();
 
 // The entries of the script's JSON value; nothing for anything else.
 QList<ImageElement> ParsePictureList(const QString& json);
+
+// The script that reads in one call what Browser::readPictures gives: its value is a JSON object
+// with the kind of document (0 none, 1 HTML, 2 another), and for an HTML document the number of
+// picture elements, the value of PictureScript(query) and that of WaitingLazyPicturesScript().
+QString PictureReadingScript(const ImageQuery& query);
+
+// The reading that the script's JSON value tells, answered; the address is left to the caller.
+Browser::PictureReading ParsePictureReading(const QString& json);

@@ -250,32 +250,60 @@ QString WebEngineBrowser::documentHtmlUpTo(qsizetype maxLength)
     return evaluate(MarkupScript(maxLength), scriptTimeoutMs_).toString();
 }
 
-void WebEngineBrowser::readDocumentHtml(qsizetype maxLength, QObject* context, std::function<void(const QString&)> done)
+void WebEngineBrowser::evaluateLater(const QString& script, QObject* context,
+                                     std::function<void(const std::optional<QVariant>&)> done)
 {
     // One answer, whichever comes first: the page's, or none when the page stays busy too long.
     struct Pending {
-        std::function<void(const QString&)> done;
+        std::function<void(const std::optional<QVariant>&)> done;
         QPointer<QObject> context;
-        void answer(const QString& markup)
+        void answer(const std::optional<QVariant>& value)
         {
             if (!done)
                 return;
             const auto call = std::exchange(done, nullptr);
             if (context)
-                call(markup);
+                call(value);
         }
     };
     auto pending = std::make_shared<Pending>(Pending{std::move(done), context});
-    if (!loadStarted_) {
-        QTimer::singleShot(0, context, [pending] { pending->answer(QString()); });
-        return;
-    }
-    page_->runJavaScript(MarkupScript(maxLength), QWebEngineScript::ApplicationWorld, [pending](const QVariant& value) {
+    page_->runJavaScript(script, QWebEngineScript::ApplicationWorld, [pending](const QVariant& value) {
         // The engine may answer within runJavaScript; the caller hears of it on the event loop.
         if (pending->context)
-            QTimer::singleShot(0, pending->context.data(), [pending, markup = value.toString()] { pending->answer(markup); });
+            QTimer::singleShot(0, pending->context.data(), [pending, value] { pending->answer(value); });
     });
-    QTimer::singleShot(scriptTimeoutMs_, context, [pending] { pending->answer(QString()); });
+    QTimer::singleShot(scriptTimeoutMs_, context, [pending] { pending->answer(std::nullopt); });
+}
+
+void WebEngineBrowser::readDocumentHtml(qsizetype maxLength, QObject* context, std::function<void(const QString&)> done)
+{
+    if (!loadStarted_) {
+        QTimer::singleShot(0, context, [done = std::move(done)] { done(QString()); });
+        return;
+    }
+    evaluateLater(MarkupScript(maxLength), context, [done = std::move(done)](const std::optional<QVariant>& value) {
+        done(value ? value->toString() : QString());
+    });
+}
+
+void WebEngineBrowser::readPictures(const ImageQuery& query, QObject* context, std::function<void(const PictureReading&)> done)
+{
+    if (!loadStarted_) {
+        QTimer::singleShot(0, context, [done = std::move(done)] {
+            PictureReading nothing;
+            nothing.answered = true;
+            done(nothing);
+        });
+        return;
+    }
+    evaluateLater(PictureReadingScript(query), context,
+                  [address = currentAddress(), done = std::move(done)](const std::optional<QVariant>& value) {
+                      if (!value)
+                          return done(PictureReading{});
+                      PictureReading reading = ParsePictureReading(value->toString());
+                      reading.address = address;
+                      done(reading);
+                  });
 }
 
 DocumentGlance WebEngineBrowser::glanceAtDocument()

@@ -7,6 +7,9 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <functional>
+#include <optional>
+
 class QWebEngineProfile;
 class QWebEngineView;
 class QuietPage;
@@ -41,6 +44,7 @@ public:
     QString documentHtml() override;
     QString documentHtmlUpTo(qsizetype maxLength) override;
     void readDocumentHtml(qsizetype maxLength, QObject* context, std::function<void(const QString&)> done) override;
+    void readPictures(const ImageQuery& query, QObject* context, std::function<void(const PictureReading&)> done) override;
     DocumentGlance glanceAtDocument() override;
     void scrollBy(int x, int y) override;
     void setSilent(bool silent) override;
@@ -55,6 +59,10 @@ private:
     // Runs the script in the program's own script world and waits for its value at most that
     // long; throws PageNotResponding when no answer came in time.
     QVariant evaluate(const QString& script, int timeoutMs);
+    // Runs the script in the program's own script world and returns at once; done gets its value on
+    // the event loop, or nothing when no answer came in the script time-out, and never after
+    // context is gone.
+    void evaluateLater(const QString& script, QObject* context, std::function<void(const std::optional<QVariant>&)> done);
 
     QWebEngineView* view_ = nullptr;
     QuietPage* page_ = nullptr;

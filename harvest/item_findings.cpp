@@ -1,13 +1,21 @@
 #include "item_findings.h"
 
-#include "browser.h"
 #include "item_page_reading.h"
 #include "page_policies.h"
 #include "web_page.h"
 
-ItemFindings FindItemPictures(const WebPage& page, const QString& address, bool realStructure, Browser& pane)
+namespace {
+
+ItemReading ReadingFor(bool realStructure)
 {
-    const ItemReading reading = realStructure ? ItemReading::RealStructure : ItemReading::FixedMarkers;
+    return realStructure ? ItemReading::RealStructure : ItemReading::FixedMarkers;
+}
+
+} // namespace
+
+ItemFindings FindItemPictures(const WebPage& page, const QString& address, bool realStructure)
+{
+    const ItemReading reading = ReadingFor(realStructure);
     const ItemPage fetched = ReadItemPage(page.text, address, reading);
     ItemFindings findings;
     findings.hint = fetched.title;
@@ -23,15 +31,23 @@ ItemFindings FindItemPictures(const WebPage& page, const QString& address, bool 
     findings.outcome.loginPage = IsLoginOrVerificationPage(page.text);
     findings.outcome.itemPage = fetched.market != nullptr;
     findings.outcome.readsPane = realStructure;
+    return findings;
+}
 
+bool WantsShownPage(const ItemFindings& fetched, const QString& address, bool realStructure, const QString& shownAddress)
+{
     // Without a main picture the fetch got a login or verification page, or a shell that its
     // script fills: the pane, when it shows the same item, holds the item as the user sees it.
-    if (!realStructure || !fetched.pictures.mainPictures.isEmpty() || !ShowsSameItemPage(pane.currentAddress(), address))
-        return findings;
-    const QString shownHtml = pane.documentHtml();
-    const ItemPage shown = ReadItemPage(shownHtml, pane.currentAddress(), reading);
+    return realStructure && fetched.pictures.mainPictures.isEmpty() && ShowsSameItemPage(shownAddress, address);
+}
+
+ItemFindings WithShownPage(const ItemFindings& fetched, const QString& shownHtml, const QString& shownAddress,
+                           bool realStructure)
+{
+    const ItemPage shown = ReadItemPage(shownHtml, shownAddress, ReadingFor(realStructure));
     if (!shown.market)
-        return findings;
+        return fetched;
+    ItemFindings findings = fetched;
     findings.pictures = shown.pictures;
     findings.source.pagePolicies = PageReferrerPolicies(shownHtml);
     findings.hint = shown.title + QStringLiteral("（已读取浏览窗口中打开的宝贝页面）");

@@ -7,7 +7,6 @@
 
 #include <QString>
 
-class Browser;
 struct WebPage;
 
 // What the item command found for an address.
@@ -19,8 +18,16 @@ struct ItemFindings {
     ItemOutcome outcome;        // how it went, the count of pictures aside
 };
 
-// Reads the page fetched from the address. With the real structure read, and when that page held
-// no pictures while the browsing pane shows the same item, the pane's page is read instead: a
-// marketplace often answers a fetch without the user's login with a login page, while the pane
-// shows the item to the logged-in user. The fixed-marker reading leaves the pane alone.
-ItemFindings FindItemPictures(const WebPage& page, const QString& address, bool realStructure, Browser& pane);
+// Reads the page fetched from the address.
+ItemFindings FindItemPictures(const WebPage& page, const QString& address, bool realStructure);
+
+// Whether the browsing pane's page is to be read in place of the fetched one: with the real
+// structure read, when the fetched page held no main picture while the pane, at shownAddress, shows
+// the same item. A marketplace often answers a fetch without the user's login with a login page,
+// while the pane shows the item to the logged-in user. The fixed-marker reading leaves the pane alone.
+bool WantsShownPage(const ItemFindings& fetched, const QString& address, bool realStructure, const QString& shownAddress);
+
+// The findings of the pane's page (its markup and address) when it is an item page; else those
+// fetched, as they are.
+ItemFindings WithShownPage(const ItemFindings& fetched, const QString& shownHtml, const QString& shownAddress,
+                           bool realStructure);

@@ -1,26 +1,28 @@
 #pragma once
 
-#include "command_end.h"
+#include "async_command.h"
+#include "command_texts.h"
 #include "download.h"
+#include "gallery_command.h"
+#include "item_findings.h"
 #include "list_rows.h"
 #include "picture_source.h"
+#include "web_page.h"
 
 #include <QString>
 
 #include <functional>
-#include <optional>
+#include <memory>
 
 class Browser;
 class Network;
 
-// What the item command needs of the window around it: where it shows its hint, its rows and its
-// closing message, and whether the user cancelled. Every one of them is set.
+// What the item command needs of the window around it: where it shows its hint, its rows, its
+// gallery and its closing message. Every one of them is set.
 struct ItemPictureCalls {
-    std::function<bool()> cancelled;
     std::function<void(const QString&)> showHint;
     std::function<void(const ListRows&, const PictureSource&)> fillList;
-    // The gallery's probes, one per row; none when the user cancelled it.
-    std::function<std::optional<QList<PictureProbe>>()> writeGallery;
+    GalleryCalls gallery;                // the gallery that follows the list
     std::function<void()> showList;      // the list's tab to the front, the previews following it
     std::function<void(const QString&)> tell;
 };
@@ -37,19 +39,36 @@ struct ItemPageTexts {
 // fetched, or read from the browsing pane when it shows the same item and the fetch gave none;
 // they are listed, the gallery follows, and a message tells what was found or why nothing was,
 // and which of the listed pictures could not be fetched.
-class ItemPictureCommand {
+//
+// It ends as Nothing, with a message, when the address is no web address (a marketplace's item
+// address without its scheme takes https: CompletedItemAddress); as Cancelled when the user
+// cancelled the fetch or the gallery, with the list perhaps filled already.
+class ItemPictureCommand final : public AsyncCommand {
+    Q_OBJECT
+
 public:
     // The texts read are kept in texts as soon as each is had.
-    ItemPictureCommand(Network& network, Browser& pane, ItemPageTexts& texts, ItemPictureCalls calls);
+    ItemPictureCommand(Network& network, Browser& pane, ItemPageTexts& texts, ItemPictureCalls calls,
+                       CancelScope& cancel, Fail fail, QObject* parent = nullptr);
+    ~ItemPictureCommand() override;
 
-    // Nothing, with a message, when the address is no web address (a marketplace's item address
-    // without its scheme takes https: CompletedItemAddress); Cancelled when the user cancelled the
-    // fetch or the gallery, with the list perhaps filled already.
-    CommandEnd run(const QString& typed);
+    // typed: the address as the user typed it; probePath: the probe file, its folder made.
+    void start(const QString& typed, const QString& probePath);
 
 private:
+    void pageFetched(const WebPage& page);
+    void found(const ItemFindings& findings);
+    void galleryShown(const QList<PictureProbe>& probes);
+
     Network& network_;
     Browser& pane_;
     ItemPageTexts& texts_;
-    ItemPictureCalls calls_;
+    const ItemPictureCalls calls_;
+    QString address_;
+    QString probePath_;
+    bool realStructure_ = false;
+    std::unique_ptr<WebPageFetch> fetch_;
+    ItemOutcome outcome_;
+    QStringList rows_;
+    GalleryCommand* gallery_ = nullptr;
 };

@@ -1,60 +1,95 @@
 #include "page_harvest_command.h"
 
-#include "browser.h"
+#include "app_error.h"
 #include "command_texts.h"
 #include "download.h"
-#include "harvest_addresses.h"
-#include "harvest_settings.h"
 #include "network.h"
+#include "number_boxes.h"
 
-#include <QScopeGuard>
-
-PageHarvestCommand::PageHarvestCommand(Network& network, Browser& pane, PageHarvestCalls calls)
-    : network_(network), pane_(pane), calls_(std::move(calls))
+PageHarvestCommand::PageHarvestCommand(Network& network, Browser& pane, PageHarvestCalls calls, CancelScope& cancel,
+                                       Fail fail, QObject* parent)
+    : AsyncCommand(cancel, std::move(fail), parent), network_(network), pane_(pane), calls_(std::move(calls))
 {
 }
 
-CommandEnd PageHarvestCommand::run()
+PageHarvestCommand::~PageHarvestCommand() = default;
+
+void PageHarvestCommand::start(const PageHarvestRequest& request)
 {
+    request_ = request;
     // The page is asked first, while its own tab is still shown: the engine puts a page whose pane
-    // is hidden in the background, where it answers later.
-    auto showListWhenLeaving = qScopeGuard(calls_.showList);
-    if (!RequireHtmlDocument(pane_))
-        return CommandEnd::Nothing;  // nothing loaded yet: nothing to harvest
+    // is hidden in the background, where it answers later. One question gives all it tells.
+    const HarvestSettings& settings = request_.settings;
+    pane_.readPictures(ImageQuery{settings.lazyAddresses, settings.backgrounds}, this,
+                       [this](const Browser::PictureReading& reading) {
+                           step([&] {
+                               try {
+                                   pageRead(reading);
+                               } catch (...) {
+                                   calls_.showList();
+                                   throw;
+                               }
+                           });
+                       });
+}
+
+void PageHarvestCommand::pageRead(const Browser::PictureReading& reading)
+{
+    const HarvestSettings& settings = request_.settings;
+    if (!reading.answered)
+        throw PageNotResponding();
+    if (reading.kind == Browser::DocumentKind::Other)
+        throw AppError(QStringLiteral("Interface not supported"));
+    if (reading.kind == Browser::DocumentKind::None) {
+        calls_.showList();
+        return end(CommandEnd::Nothing);  // nothing loaded yet: nothing to harvest
+    }
     calls_.resetGauges();
-    const HarvestSettings settings = LoadHarvestSettings();
-    if (pane_.imageCount() == 0 && !settings.backgrounds)
-        return CommandEnd::Nothing;
-
-    // The pictures as the page holds them now; a page that loses some meanwhile gives fewer.
-    const QString page = pane_.currentAddress();
-    const QList<ImageElement> pictures = pane_.images(ImageQuery{settings.lazyAddresses, settings.backgrounds});
+    if (reading.imageCount == 0 && !settings.backgrounds) {
+        calls_.showList();
+        return end(CommandEnd::Nothing);
+    }
+    // The pictures as the page held them; a page that lost some meanwhile gave fewer.
+    pictures_ = reading.pictures;
     // Pictures still waiting for their lazy-loading address are missed unless the setting reads it.
-    const int waiting = settings.lazyAddresses ? 0 : pane_.waitingLazyPictures();
-    const QStringList addresses = HarvestAddresses(pictures, settings.originals);
+    waiting_ = settings.lazyAddresses ? 0 : reading.waiting;
+    addresses_ = HarvestAddresses(pictures_, settings.originals);
     // The page's and each element's referrer policies go with the addresses.
-    const PictureSource source = HarvestSource(page, pictures, settings.originals);
-    showListWhenLeaving.dismiss();
+    source_ = HarvestSource(reading.address, pictures_, settings.originals);
     calls_.showList();
-    if (addresses.isEmpty() && settings.backgrounds)
-        return CommandEnd::Nothing;
+    if (addresses_.isEmpty() && settings.backgrounds)
+        return end(CommandEnd::Nothing);
 
-    const QList<PictureProbe> probes =
-        ProbePictures(network_, addresses, {calls_.probePath(), source, settings.dedupe}, calls_.probeProgress);
-    if (calls_.cancelled())
-        return CommandEnd::Cancelled;
-    const HarvestChoice choice = ChooseHarvestedPictures(addresses, probes, calls_.minimumSizeText(), settings);
+    probe_ = std::make_unique<ProbeStream>(
+        network_, addresses_, ProbeOptions{request_.probePath, source_, settings.dedupe}, calls_.probeProgress,
+        [this](const QList<PictureProbe>& probes) { step([&] { measured(probes); }); }, &cancelScope());
+}
 
-    const QList<PictureProbe> rows =
-        ProbePictures(network_, choice.retained, {calls_.probePath(), source}, calls_.downloadProgress);
-    if (calls_.cancelled())
-        return CommandEnd::Cancelled;
-    calls_.fillList(HarvestRows(choice, rows), source);
+void PageHarvestCommand::measured(const QList<PictureProbe>& probes)
+{
+    if (cancelled())
+        return end(CommandEnd::Cancelled);
+    const QString threshold = CheckedNumberText(NumberBox::SizeThreshold, request_.minimumSizeText);
+    choice_ = ChooseHarvestedPictures(addresses_, probes, threshold, request_.settings);
+    probe_ = std::make_unique<ProbeStream>(
+        network_, choice_.retained, ProbeOptions{request_.probePath, source_}, calls_.downloadProgress,
+        [this](const QList<PictureProbe>& rows) { step([&] { listed(rows); }); }, &cancelScope());
+}
 
-    const SettingsEffects effects{OriginalsListed(pictures, choice.retained), choice.duplicates, choice.tooSmall};
-    const QString count = HarvestMessage(calls_.minimumSizeText(), int(choice.retained.size()), choice.failures);
-    calls_.showCount(WithLines(count, {HarvestSettingsLine(settings, effects), WaitingPicturesLine(waiting)}));
-    if (!calls_.writeGallery())
-        return CommandEnd::Cancelled;
-    return CommandEnd::Done;
+void PageHarvestCommand::listed(const QList<PictureProbe>& rows)
+{
+    if (cancelled())
+        return end(CommandEnd::Cancelled);
+    const ListRows listRows = HarvestRows(choice_, rows);
+    calls_.fillList(listRows, source_);
+
+    const SettingsEffects effects{OriginalsListed(pictures_, choice_.retained), choice_.duplicates, choice_.tooSmall};
+    const QString threshold = CheckedNumberText(NumberBox::SizeThreshold, request_.minimumSizeText);
+    const QString count = HarvestMessage(threshold, int(choice_.retained.size()), choice_.failures);
+    calls_.showCount(WithLines(count, {HarvestSettingsLine(request_.settings, effects), WaitingPicturesLine(waiting_)}));
+
+    // The gallery follows the list.
+    gallery_ = new GalleryCommand(network_, calls_.gallery, cancelScope(), failHandler(), this);
+    connect(gallery_, &AsyncCommand::ended, this, [this](CommandEnd galleryEnd) { end(galleryEnd); });
+    gallery_->start(listRows.addresses, ProbeOptions{request_.probePath, source_});
 }

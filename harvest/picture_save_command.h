@@ -1,5 +1,6 @@
 #pragma once
 
+#include "async_command.h"
 #include "download.h"
 #include "harvest_settings.h"
 #include "picture_source.h"
@@ -9,12 +10,12 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class Network;
 
 // What the save needs of the window around it; every one of them is set.
 struct PictureSaveCalls {
-    std::function<bool()> cancelled;
     std::function<void(int done, int total)> progress;
     // The closing message.
     std::function<void(const QString&)> tell;
@@ -38,14 +39,26 @@ struct PictureSaveRequest {
 // names none is skipped; with the setting, every row is tried and takes the type its bytes show.
 // Bytes that are plainly no picture are never saved. WebP pictures become JPEGs with that setting.
 // The closing message tells what was saved, what failed and why; a folder left empty goes.
-class PictureSaveCommand {
-public:
-    PictureSaveCommand(Network& network, PictureSaveCalls calls);
+//
+// It ends as Failed when the save's folder cannot be made, as Cancelled when the user cancelled
+// it (the message then tells what was saved before), and as Done otherwise.
+class PictureSaveCommand final : public AsyncCommand {
+    Q_OBJECT
 
-    // Throws AppError when the save's folder cannot be made.
-    void run(const PictureSaveRequest& request);
+public:
+    PictureSaveCommand(Network& network, PictureSaveCalls calls, CancelScope& cancel, Fail fail,
+                       QObject* parent = nullptr);
+    ~PictureSaveCommand() override;
+
+    void start(const PictureSaveRequest& request);
 
 private:
+    void saved(const QList<SavedPicture>& saved);
+
     Network& network_;
-    PictureSaveCalls calls_;
+    const PictureSaveCalls calls_;
+    PictureSaveRequest request_;
+    QString folder_;
+    qsizetype jobs_ = 0;
+    std::unique_ptr<SaveStream> save_;
 };

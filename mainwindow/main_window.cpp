@@ -125,6 +125,7 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
     listMenu_->addAction(ui->actRedo);
 
     gate_ = new CommandGate(this);
+    commandCancel_ = new CancelScope(this);
     const auto showGauge = [this](ProgressStep step) {
         ui->harvestGauge->setMaximum(step.total);
         ui->harvestGauge->setValue(step.done);
@@ -160,9 +161,8 @@ void MainWindow::connectHandlers()
     };
     connect(clockTimer_, &QTimer::timeout, this, &MainWindow::showClock);
     connect(scrollTimer_, &QTimer::timeout, this, [this] {
-        // While the batch dialog collects, a tick does nothing at all: a command of the window
-        // would start afresh and take back the batch's cancel.
-        if (batchDialog_ && batchDialog_->running())
+        // While a command of the window or the batch dialog runs, a tick does nothing at all.
+        if ((batchDialog_ && batchDialog_->running()) || commandRunning())
             return;
         run([this] { autoScrollTick(); }, Cancel::NotOffered);
     });
@@ -235,20 +235,73 @@ void MainWindow::connectHandlers()
 
 void MainWindow::run(const std::function<void()>& handler, Cancel cancel)
 {
-    // The outermost command starts afresh: no cancel left over, progress shown from its start, and
-    // while it waits, the user's input is let in through the gate, which keeps all but the ways
-    // to stop it away.
-    const bool outermost = gate_->depth() == 0;
-    if (outermost) {
-        cancelled_ = false;
-        services_.network->clearCancel();
-        gaugeProgress_->reset();
-        status_->commandStarted(cancel == Cancel::Offered);
-    }
+    // The outermost handler starts afresh; while it or a command it started runs, the user's input
+    // is let in through the gate, which keeps all but the ways to stop it away.
+    if (gate_->depth() == 0)
+        beginWork(cancel);
     gate_->enter();
     ++commandDepth_;
     try {
         handler();
+    } catch (...) {
+        showError(std::current_exception());
+    }
+    --commandDepth_;
+    gate_->leave();
+    if (gate_->depth() == 0)
+        endWork();
+}
+
+void MainWindow::beginWork(Cancel cancel)
+{
+    // No cancel left over, and progress shown from the start.
+    cancelled_ = false;
+    commandCancel_->reset();
+    gaugeProgress_->reset();
+    status_->commandStarted(cancel == Cancel::Offered);
+}
+
+void MainWindow::endWork()
+{
+    gaugeProgress_->flush();  // the last value always shows
+    status_->commandEnded();
+    cancelled_ = false;
+    if (std::exchange(closePending_, false))
+        close();
+}
+
+void MainWindow::startCommand(AsyncCommand* command, const std::function<void()>& start,
+                              const std::function<void(CommandEnd)>& ended)
+{
+    gate_->enter();
+    ++commandDepth_;
+    command_ = command;
+    connect(command, &AsyncCommand::ended, this, [this, command, ended](CommandEnd end) {
+        command->deleteLater();
+        if (ended) {
+            try {
+                ended(end);
+            } catch (...) {
+                showError(std::current_exception());
+            }
+        }
+        --commandDepth_;
+        gate_->leave();
+        if (gate_->depth() == 0)
+            endWork();
+    });
+    start();
+}
+
+bool MainWindow::commandRunning() const
+{
+    return command_ && !command_->hasEnded();
+}
+
+void MainWindow::showError(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
     } catch (const PageNotResponding&) {
         ask(InfoBox(QStringLiteral("页面没有响应，请稍后再试。")));
     } catch (const AppError& error) {
@@ -257,15 +310,11 @@ void MainWindow::run(const std::function<void()>& handler, Cancel cancel)
         ask({kInfoTitle, QString::fromLocal8Bit(error.what()), MessageBoxRequest::Buttons::Ok,
              MessageBoxRequest::Icon::Error});
     }
-    --commandDepth_;
-    gate_->leave();
-    if (outermost) {
-        gaugeProgress_->flush();  // the last value always shows
-        status_->commandEnded();
-        cancelled_ = false;
-        if (std::exchange(closePending_, false))
-            close();
-    }
+}
+
+AsyncCommand::Fail MainWindow::failInBox()
+{
+    return [this](std::exception_ptr error) { showError(error); };
 }
 
 bool MainWindow::ask(const MessageBoxRequest& request)
@@ -297,7 +346,7 @@ void MainWindow::cancelCommand()
     if (gate_->depth() == 0 || cancelled_)
         return;
     cancelled_ = true;
-    services_.network->cancelTransfers();
+    commandCancel_->cancel();
 }
 
 QString MainWindow::workingFolder() const
@@ -556,9 +605,6 @@ void MainWindow::harvestPictures()
         gaugeProgress_->offer(ui->probeProgress->value(), ui->probeProgress->maximum());
     };
     calls.downloadProgress = [this](int done, int total) { showDownloadProgress(done, total); };
-    calls.cancelled = [this] { return cancelled_; };
-    calls.probePath = [this] { return probePath(); };
-    calls.minimumSizeText = [this] { return CheckedNumberText(NumberBox::SizeThreshold, ui->minimumSizeEdit->text()); };
     calls.fillList = [this](const ListRows& rows, const PictureSource& source) {
         ui->pictureList->fill(rows);
         list_->setSource(source);
@@ -567,22 +613,29 @@ void MainWindow::harvestPictures()
     calls.showCount = [this](const QString& text) {
         ask({kInfoTitle, text, MessageBoxRequest::Buttons::OkCancel, MessageBoxRequest::Icon::None});
     };
-    calls.writeGallery = [this] { return WriteGalleryPage().has_value(); };
-    PageHarvestCommand harvest(*services_.network, *browsingPane_, calls);
-    if (runListCommand([&harvest] { return harvest.run(); }, ListChange::Harvested()) == CommandEnd::Done)
-        previewsFollowList();
+    calls.gallery = galleryCalls();
+    auto* harvest = new PageHarvestCommand(*services_.network, *browsingPane_, calls, *commandCancel_, failInBox(), this);
+    const PageHarvestRequest request{probePath(), ui->minimumSizeEdit->text(), LoadHarvestSettings()};
+    startListCommand(harvest, ListChange::Harvested(), [harvest, request] { harvest->start(request); },
+                     [this](CommandEnd end) {
+                         if (end == CommandEnd::Done)
+                             previewsFollowList();
+                     });
 }
 
-CommandEnd MainWindow::runListCommand(const std::function<CommandEnd()>& command, const QString& change)
+void MainWindow::startListCommand(AsyncCommand* command, const QString& change, const std::function<void()>& start,
+                                  const std::function<void(CommandEnd)>& afterwards)
 {
     // A cancelled command leaves the list, the previews and the count as they were; a finished
     // one can be undone.
     const ListState before = list_->state();
-    const auto recordChange = qScopeGuard([this, before, change] { list_->record(before, change); });
-    const CommandEnd end = command();
-    if (end == CommandEnd::Cancelled)
-        keepListOnCancel(before);
-    return end;
+    startCommand(command, start, [this, before, change, afterwards](CommandEnd end) {
+        const auto recordChange = qScopeGuard([this, before, change] { list_->record(before, change); });
+        if (end == CommandEnd::Cancelled)
+            keepListOnCancel(before);
+        if (afterwards)
+            afterwards(end);
+    });
 }
 
 void MainWindow::keepListOnCancel(const ListState& before)
@@ -597,22 +650,22 @@ void MainWindow::keepListOnCancel(const ListState& before)
 void MainWindow::collectItemPictures()
 {
     ItemPictureCalls calls;
-    calls.cancelled = [this] { return cancelled_; };
     calls.showHint = [this](const QString& hint) { setHint(hint); };
     calls.fillList = [this](const ListRows& rows, const PictureSource& source) {
         ui->pictureList->fill(rows);
         list_->setSource(source);
     };
-    calls.writeGallery = [this] { return WriteGalleryPage(); };
+    calls.gallery = galleryCalls();
     calls.showList = [this] {
         ui->paneTabs->setCurrentWidget(ui->galleryTab);
         previewsFollowList();
     };
     // Qt has no application title apart from the windows' own: the box keeps its own title.
     calls.tell = [this](const QString& text) { ask(InfoBox(text)); };
-    const QString address = ui->addressEdit->text();
-    ItemPictureCommand command(*services_.network, *browsingPane_, itemTexts_, calls);
-    runListCommand([&command, &address] { return command.run(address); }, ListChange::ItemPictures());
+    auto* command = new ItemPictureCommand(*services_.network, *browsingPane_, itemTexts_, calls, *commandCancel_,
+                                           failInBox(), this);
+    startListCommand(command, ListChange::ItemPictures(),
+                     [this, command, address = ui->addressEdit->text()] { command->start(address, probePath()); });
 }
 
 // ---- The picture list ----
@@ -729,8 +782,12 @@ void MainWindow::showRowCount()
 
 void MainWindow::showGallery()
 {
-    WriteGalleryPage();
-    ui->paneTabs->setCurrentWidget(ui->galleryTab);
+    auto* gallery = new GalleryCommand(*services_.network, galleryCalls(), *commandCancel_, failInBox(), this);
+    startCommand(gallery, [this, gallery] { gallery->start(ui->pictureList->addresses(), {probePath(), list_->source()}); },
+                 [this](CommandEnd end) {
+                     if (end != CommandEnd::Failed)
+                         ui->paneTabs->setCurrentWidget(ui->galleryTab);
+                 });
 }
 
 void MainWindow::showFullSizePictures()
@@ -739,13 +796,16 @@ void MainWindow::showFullSizePictures()
     ui->paneTabs->setCurrentWidget(ui->galleryTab);
 }
 
-std::optional<QList<PictureProbe>> MainWindow::WriteGalleryPage()
+GalleryCalls MainWindow::galleryCalls()
 {
-    const QStringList addresses = ui->pictureList->addresses();
-    const QList<PictureProbe> probes = ProbePictures(*services_.network, addresses, {probePath(), list_->source()},
-                                                     [this](int done, int total) { showDownloadProgress(done, total); });
-    if (cancelled_)
-        return std::nullopt;  // the pane keeps the page it shows
+    GalleryCalls calls;
+    calls.progress = [this](int done, int total) { showDownloadProgress(done, total); };
+    calls.show = [this](const QStringList& addresses, const QList<PictureProbe>& probes) { WriteGalleryPage(addresses, probes); };
+    return calls;
+}
+
+void MainWindow::WriteGalleryPage(const QStringList& addresses, const QList<PictureProbe>& probes)
+{
     QList<std::int64_t> sizes;
     for (const PictureProbe& probe : probes)
         sizes.append(probe.size);
@@ -753,7 +813,6 @@ std::optional<QList<PictureProbe>> MainWindow::WriteGalleryPage()
     const QString height = CheckedNumberText(NumberBox::ThumbnailHeight, ui->thumbnailSizeEdit->text());
     WriteAnsiLines(path, preview::GalleryPageLines(GalleryRows(addresses, sizes), height));
     galleryPane_->Navigate(path);
-    return probes;
 }
 
 void MainWindow::WriteFullSizePage()
@@ -779,12 +838,13 @@ void MainWindow::saveListedPictures()
     if (!chosen)
         return;
     PictureSaveCalls calls;
-    calls.cancelled = [this] { return cancelled_; };
     calls.progress = [this](int done, int total) { showDownloadProgress(done, total); };
     calls.tell = [this](const QString& text) { ask(InfoBox(text)); };
     calls.openFolder = [this](const QString& folder) { services_.shell->open(QUrl::fromLocalFile(folder)); };
-    PictureSaveCommand(*services_.network, calls)
-        .run({*chosen, ui->pictureList->addresses(), list_->source(), LoadHarvestSettings(), QDateTime::currentDateTime()});
+    auto* save = new PictureSaveCommand(*services_.network, calls, *commandCancel_, failInBox(), this);
+    const PictureSaveRequest request{*chosen, ui->pictureList->addresses(), list_->source(), LoadHarvestSettings(),
+                                     QDateTime::currentDateTime()};
+    startCommand(save, [save, request] { save->start(request); });
 }
 
 // ---- Whole items ----

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "command_end.h"
+#include "async_command.h"
+#include "gallery_command.h"
 #include "item_picture_command.h"
 
 #include <QList>
@@ -9,6 +11,7 @@
 #include <QSize>
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -76,6 +79,10 @@ public:
     QString workingFolder() const;
     QString statusPanelText(int panel) const;
 
+    // A command (a harvest, an item command, a gallery, a save) is under way; the window's input
+    // waits till it ends, but for the ways to stop it.
+    bool commandRunning() const;
+
     Browser* browsingPane() const { return browsingPane_; }
     Browser* galleryPane() const { return galleryPane_; }
     Browser* picturePane() const { return picturePane_; }
@@ -123,9 +130,10 @@ private:
     // The page harvest and the item command.
     void harvestPictures();
     void collectItemPictures();
-    // Runs a command that fills the list: a finished one can be undone, a cancelled one leaves the
-    // list as it was.
-    CommandEnd runListCommand(const std::function<CommandEnd()>& command, const QString& change);
+    // Starts a command that fills the list: a finished one can be undone, a cancelled one leaves
+    // the list as it was. afterwards follows its end.
+    void startListCommand(AsyncCommand* command, const QString& change, const std::function<void()>& start,
+                          const std::function<void(CommandEnd)>& afterwards = {});
     void keepListOnCancel(const ListState& before);
 
     // The picture list.
@@ -147,9 +155,10 @@ private:
     // Previews.
     void showGallery();
     void showFullSizePictures();
-    // The probes of the listed pictures, one per row; none when cancelled: the gallery pane then
-    // keeps what it shows.
-    std::optional<QList<PictureProbe>> WriteGalleryPage();
+    // How the gallery of the listed pictures is measured and shown.
+    GalleryCalls galleryCalls();
+    // Writes the gallery of the addresses with the sizes their probes learnt, and shows it.
+    void WriteGalleryPage(const QStringList& addresses, const QList<PictureProbe>& probes);
     void WriteFullSizePage();
     void WritePicturePage(const QString& address);
 
@@ -167,6 +176,16 @@ private:
     // status bar at every tick.
     enum class Cancel { Offered, NotOffered };
     void run(const std::function<void()>& handler, Cancel cancel = Cancel::Offered);
+    // The start and end of the outermost handler or command.
+    void beginWork(Cancel cancel);
+    void endWork();
+    // Starts the command by start(), inside a handler: the window counts as busy till it ended.
+    // It is given the window's cancel scope; ended follows its end, and then it goes.
+    void startCommand(AsyncCommand* command, const std::function<void()>& start,
+                      const std::function<void(CommandEnd)>& ended = {});
+    // Shows an error that ended a handler or a command in its box.
+    void showError(std::exception_ptr error);
+    AsyncCommand::Fail failInBox();
     void connectHandlers();
     void openAddressInBrowsingPane();
     void setHint(const QString& text);
@@ -198,7 +217,9 @@ private:
     bool shownOnce_ = false;
     bool previewPanesWarmed_ = false;
     static constexpr int kPreviewWarmUpDelayMs = 1000;
-    int commandDepth_ = 0;       // handlers running now (a nested one waits for a download)
+    int commandDepth_ = 0;       // handlers and commands running now
+    CancelScope* commandCancel_ = nullptr;  // the cancel of the window's commands' transfers
+    QPointer<AsyncCommand> command_;        // the command under way
     bool cancelled_ = false;     // the running command was cancelled
     bool closePending_ = false;  // a close request came during a command
     bool closingFromMenu_ = false;

@@ -10,8 +10,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QTimer>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -227,8 +229,66 @@ private:
     int done_ = 0;
 };
 
+// The size probes of a batch: each address's picture brought into the store, its size taken, and
+// at the end the probe file given the last picture in list order that arrived whole. A probe file
+// that cannot be written makes every probe fail, as it would one at a time.
+class ProbeRun final {
+public:
+    ProbeRun(Network& network, const QStringList& addresses, const ProbeOptions& options, FetchProgress progress)
+        : options_(options), progress_(std::move(progress)), probes_(addresses.size())
+    {
+        if (!addresses.isEmpty() && PartFile(QFileInfo(options.probePath).path()).isOpen())
+            fill_.emplace(network, addresses, options.referer, StoreUse::Keep);
+    }
+
+    // The addresses to fetch with handlers(); none when every probe is known already.
+    QStringList start()
+    {
+        if (!fill_) {
+            for (PictureProbe& probe : probes_)
+                probe.result = {TransferResult::Kind::Done};
+            if (progress_ && !probes_.isEmpty())
+                progress_(int(probes_.size()), int(probes_.size()));
+            return {};
+        }
+        return fill_->start([this](qsizetype index, const TransferResult& result, const QString& stored,
+                                   const WriteFailure&) { take(index, result, stored); });
+    }
+    StreamHandlers handlers() { return fill_ ? fill_->handlers() : StreamHandlers{}; }
+
+    // The probes, once the last transfer ended; the probe file now holds the last whole picture.
+    QList<PictureProbe> finish() const
+    {
+        if (!fill_)
+            return probes_;
+        const auto last = std::find_if(probes_.crbegin(), probes_.crend(), [](const PictureProbe& p) { return p.size >= 0; });
+        return last == probes_.crend() || PlaceCopy(last->path, options_.probePath) ? probes_
+                                                                                     : QList<PictureProbe>(probes_.size());
+    }
+
+private:
+    void take(qsizetype index, const TransferResult& result, const QString& stored)
+    {
+        const PictureProbe probe = stored.isEmpty() ? PictureProbe{-1, {}, {}, result}
+            : PictureProbe{QFileInfo(stored).size(), stored, options_.digest ? FileDigest(stored) : QByteArray(), result};
+        const QList<int>& positions = fill_->distinct().positions[index];
+        for (int position : positions)
+            probes_[position] = probe;
+        done_ += int(positions.size());
+        if (progress_)
+            progress_(done_, int(probes_.size()));
+    }
+
+    const ProbeOptions options_;
+    const FetchProgress progress_;
+    QList<PictureProbe> probes_;
+    std::optional<StoreFill> fill_;
+    int done_ = 0;
+};
+
 } // namespace download_detail
 
+using download_detail::ProbeRun;
 using download_detail::SaveRun;
 
 namespace {
@@ -275,38 +335,31 @@ QList<std::int64_t> ProbeSizes(Network& network, const QStringList& addresses, c
 QList<PictureProbe> ProbePictures(Network& network, const QStringList& addresses, const ProbeOptions& options,
                                   const FetchProgress& progress)
 {
-    const int total = int(addresses.size());
-    QList<PictureProbe> probes(total);
-    if (total == 0)
-        return probes;
-    // A probe file that cannot be written makes every probe fail, as it would one at a time.
-    if (!PartFile(QFileInfo(options.probePath).path()).isOpen()) {
-        for (PictureProbe& probe : probes)
-            probe.result = {TransferResult::Kind::Done};
-        if (progress)
-            progress(total, total);
-        return probes;
-    }
-
-    StoreFill fill(network, addresses, options.referer, StoreUse::Keep);
-    int done = 0;
-    const QStringList missing = fill.start([&](qsizetype index, const TransferResult& result, const QString& stored,
-                                               const WriteFailure&) {
-        const PictureProbe probe = stored.isEmpty() ? PictureProbe{-1, {}, {}, result}
-            : PictureProbe{QFileInfo(stored).size(), stored, options.digest ? FileDigest(stored) : QByteArray(), result};
-        const QList<int>& positions = fill.distinct().positions[index];
-        for (int position : positions)
-            probes[position] = probe;
-        done += int(positions.size());
-        if (progress)
-            progress(done, total);
-    });
-    StreamAll(network, missing, DownloadOptions(network, options.referer), fill.handlers());
-
-    // The probe file takes the last picture in list order that arrived whole.
-    const auto last = std::find_if(probes.crbegin(), probes.crend(), [](const PictureProbe& p) { return p.size >= 0; });
-    return last == probes.crend() || PlaceCopy(last->path, options.probePath) ? probes : QList<PictureProbe>(total);
+    ProbeRun run(network, addresses, options, progress);
+    const QStringList missing = run.start();
+    if (!missing.isEmpty())
+        StreamAll(network, missing, DownloadOptions(network, options.referer), run.handlers());
+    return run.finish();
 }
+
+ProbeStream::ProbeStream(Network& network, const QStringList& addresses, const ProbeOptions& options,
+                         FetchProgress progress, Done done, CancelScope* cancel)
+    : run_(std::make_shared<ProbeRun>(network, addresses, options, std::move(progress)))
+{
+    const QStringList missing = run_->start();
+    FetchOptions fetch = DownloadOptions(network, options.referer);
+    fetch.cancel = cancel;
+    stream_ = std::make_unique<TransferStream>(network, missing, fetch, run_->handlers(),
+                                               [run = std::weak_ptr<ProbeRun>(run_), done = std::move(done)] {
+                                                   // done may destroy the stream; the probes stay till it returns
+                                                   QTimer::singleShot(0, [run, done] {
+                                                       if (const auto probes = run.lock())
+                                                           done(probes->finish());
+                                                   });
+                                               });
+}
+
+ProbeStream::~ProbeStream() = default;
 
 SaveStream::SaveStream() = default;
 

@@ -88,8 +88,28 @@ QList<SavedPicture> SavePictures(Network& network, const QList<SaveJob>& jobs, c
                                  const FetchProgress& progress = {});
 
 namespace download_detail {
+class ProbeRun;
 class SaveRun;
 }
+
+// ProbePictures without the wait: the transfers go on in the event loop that runs, and done gets
+// the probes once the last one ended, always on the event loop, never inside the constructor. Its
+// transfers end as cancelled with a cancel of the given scope's. Destroying the stream gives up
+// what still runs, and done is not called.
+class ProbeStream final {
+public:
+    using Done = std::function<void(const QList<PictureProbe>& probes)>;
+
+    ProbeStream(Network& network, const QStringList& addresses, const ProbeOptions& options, FetchProgress progress,
+                Done done, CancelScope* cancel = nullptr);
+    ~ProbeStream();
+    ProbeStream(const ProbeStream&) = delete;
+    ProbeStream& operator=(const ProbeStream&) = delete;
+
+private:
+    std::shared_ptr<download_detail::ProbeRun> run_;
+    std::unique_ptr<TransferStream> stream_;
+};
 
 // SavePictures or DownloadFiles without the wait (see TransferStream): the transfers go on in the
 // event loop that runs, and done gets what became of each job once the last one ended (before the

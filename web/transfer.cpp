@@ -237,6 +237,34 @@ bool TransferStream::finished() const
     return batch_->finished();
 }
 
+StreamHandlers GatheringHandlers(std::function<FetchResult&(qsizetype index)> at, std::function<void(qsizetype index)> whole)
+{
+    StreamHandlers handlers;
+    handlers.data = [at](qsizetype index, QByteArrayView bytes) {
+        at(index).body.append(bytes);
+        return true;
+    };
+    handlers.referrerPolicy = [at](qsizetype index, const QByteArray& value) { at(index).referrerPolicy = value; };
+    handlers.result = [at](qsizetype index, const TransferResult& result) {
+        const bool answered = result.kind == TransferResult::Kind::Done || result.kind == TransferResult::Kind::HttpStatus;
+        FetchResult& fetched = at(index);
+        fetched.result = result;
+        fetched.tooLarge = result.kind == TransferResult::Kind::TooLarge;
+        fetched.status = result.status;
+        fetched.error = answered ? QString() : result.detail;
+    };
+    handlers.done = [at, whole = std::move(whole)](qsizetype index, bool ok, const QByteArray& contentType) {
+        FetchResult& fetched = at(index);
+        fetched.ok = ok;
+        fetched.contentType = contentType;
+        if (fetched.tooLarge)
+            fetched.body.clear();
+        if (whole)
+            whole(index);
+    };
+    return handlers;
+}
+
 QList<FetchResult> FetchAll(Network& network, const QStringList& addresses, const FetchOptions& options,
                             const FetchProgress& progress)
 {
@@ -246,32 +274,15 @@ QList<FetchResult> FetchAll(Network& network, const QStringList& addresses, cons
     const DistinctAddresses distinct(addresses);
     QList<FetchResult> fetched(distinct.addresses.size());
     int done = 0;
-    StreamHandlers handlers;
-    handlers.data = [&](qsizetype index, QByteArrayView bytes) {
-        fetched[index].body.append(bytes);
-        return true;
-    };
-    handlers.referrerPolicy = [&](qsizetype index, const QByteArray& value) { fetched[index].referrerPolicy = value; };
-    handlers.result = [&](qsizetype index, const TransferResult& result) {
-        const bool answered = result.kind == TransferResult::Kind::Done || result.kind == TransferResult::Kind::HttpStatus;
-        fetched[index].result = result;
-        fetched[index].tooLarge = result.kind == TransferResult::Kind::TooLarge;
-        fetched[index].status = result.status;
-        fetched[index].error = answered ? QString() : result.detail;
-    };
-    handlers.done = [&](qsizetype index, bool ok, const QByteArray& contentType) {
-        FetchResult& result = fetched[index];
-        result.ok = ok;
-        result.contentType = contentType;
-        if (result.tooLarge)
-            result.body.clear();
-        for (int position : distinct.positions[index])
-            results[position] = result;
-        result = FetchResult{};
-        done += int(distinct.positions[index].size());
-        if (progress)
-            progress(done, total);
-    };
+    const StreamHandlers handlers = GatheringHandlers([&](qsizetype index) -> FetchResult& { return fetched[index]; },
+                                                      [&](qsizetype index) {
+                                                          for (int position : distinct.positions[index])
+                                                              results[position] = fetched[index];
+                                                          fetched[index] = FetchResult{};
+                                                          done += int(distinct.positions[index].size());
+                                                          if (progress)
+                                                              progress(done, total);
+                                                      });
     StreamAll(network, distinct.addresses, options, handlers);
     return results;
 }

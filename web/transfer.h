@@ -82,6 +82,11 @@ struct StreamHandlers {
 void StreamAll(Network& network, const QStringList& addresses, const FetchOptions& options,
                const StreamHandlers& handlers);
 
+// Handlers that gather each transfer's answer into the FetchResult that at() gives for its
+// index, as FetchAll keeps it; whole(index), when set, follows once that result is complete.
+StreamHandlers GatheringHandlers(std::function<FetchResult&(qsizetype index)> at,
+                                 std::function<void(qsizetype index)> whole = {});
+
 namespace transfer_detail {
 class Batch;
 }

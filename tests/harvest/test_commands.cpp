@@ -1,5 +1,6 @@
-// The page harvest and the item command as the window runs them: over a fake browsing pane and
-// real HTTP on 127.0.0.1, with the window's controls stood in for by what the calls receive.
+// The page harvest and the item command as the window runs them: started, then on the event loop
+// till they end, over a fake browsing pane and real HTTP on 127.0.0.1, with the window's controls
+// stood in for by what the calls receive.
 
 #include "command_texts.h"
 #include "fake_browser.h"
@@ -14,6 +15,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 Q_DECLARE_METATYPE(CommandEnd)
 
@@ -21,25 +23,53 @@ namespace {
 
 // What the window would have shown of a command: every call it received, in order.
 struct Shown {
+    CancelScope cancel;  // the command's
     QStringList calls;
     ListRows rows;
     QString sourcePage;
     QStringList messages;
-    bool cancelled = false;
     bool cancelWhileReading = false;  // the user cancels once the retained pictures are being read
-    bool galleryWritten = true;  // what writeGallery answers
+    bool cancelGallery = false;       // the user cancels once the gallery measures
 };
 
-PageHarvestCalls HarvestCallsInto(Shown& shown, const QString& probePath, const QString& threshold)
+// Gallery calls that note the gallery shown, or cancel while it measures.
+GalleryCalls GalleryCallsInto(Shown& shown)
+{
+    GalleryCalls calls;
+    calls.progress = [&shown](int, int) {
+        if (shown.cancelGallery)
+            shown.cancel.cancel();
+    };
+    calls.show = [&shown](const QStringList&, const QList<PictureProbe>&) { shown.calls.append(QStringLiteral("writeGallery")); };
+    return calls;
+}
+
+// Starts the command and runs the event loop till it ends; an error it ends with is noted as a message.
+CommandEnd RunToEnd(AsyncCommand& command, const std::function<void()>& start)
+{
+    std::optional<CommandEnd> ended;
+    QObject::connect(&command, &AsyncCommand::ended, [&ended](CommandEnd end) { ended = end; });
+    start();
+    if (!QTest::qWaitFor([&ended] { return ended.has_value(); }, 20'000))
+        qFatal("the command never ended");
+    return *ended;
+}
+
+AsyncCommand::Fail FailInto(Shown& shown)
+{
+    return [&shown](std::exception_ptr) { shown.calls.append(QStringLiteral("fail")); };
+}
+
+PageHarvestCalls HarvestCallsInto(Shown& shown)
 {
     PageHarvestCalls calls;
     calls.showList = [&shown] { shown.calls.append(QStringLiteral("showList")); };
     calls.resetGauges = [&shown] { shown.calls.append(QStringLiteral("resetGauges")); };
     calls.probeProgress = [](int, int) {};
-    calls.downloadProgress = [&shown](int, int) { shown.cancelled = shown.cancelled || shown.cancelWhileReading; };
-    calls.cancelled = [&shown] { return shown.cancelled; };
-    calls.probePath = [probePath] { return probePath; };
-    calls.minimumSizeText = [threshold] { return threshold; };
+    calls.downloadProgress = [&shown](int, int) {
+        if (shown.cancelWhileReading)
+            shown.cancel.cancel();
+    };
     calls.fillList = [&shown](const ListRows& rows, const PictureSource& source) {
         shown.calls.append(QStringLiteral("fillList"));
         shown.rows = rows;
@@ -49,33 +79,20 @@ PageHarvestCalls HarvestCallsInto(Shown& shown, const QString& probePath, const 
         shown.calls.append(QStringLiteral("showCount"));
         shown.messages.append(text);
     };
-    calls.writeGallery = [&shown] {
-        shown.calls.append(QStringLiteral("writeGallery"));
-        return shown.galleryWritten;
-    };
+    calls.gallery = GalleryCallsInto(shown);
     return calls;
 }
 
 ItemPictureCalls ItemCallsInto(Shown& shown)
 {
     ItemPictureCalls calls;
-    calls.cancelled = [&shown] { return shown.cancelled; };
     calls.showHint = [&shown](const QString&) { shown.calls.append(QStringLiteral("showHint")); };
     calls.fillList = [&shown](const ListRows& rows, const PictureSource& source) {
         shown.calls.append(QStringLiteral("fillList"));
         shown.rows = rows;
         shown.sourcePage = source.page;
     };
-    calls.writeGallery = [&shown]() -> std::optional<QList<PictureProbe>> {
-        shown.calls.append(QStringLiteral("writeGallery"));
-        if (!shown.galleryWritten)
-            return std::nullopt;
-        // Every listed picture came, with a size that tells nothing of its pixels.
-        QList<PictureProbe> probes(shown.rows.addresses.size());
-        for (PictureProbe& probe : probes)
-            probe.size = 1;
-        return probes;
-    };
+    calls.gallery = GalleryCallsInto(shown);
     calls.showList = [&shown] { shown.calls.append(QStringLiteral("showList")); };
     calls.tell = [&shown](const QString& text) {
         shown.calls.append(QStringLiteral("tell"));
@@ -84,7 +101,7 @@ ItemPictureCalls ItemCallsInto(Shown& shown)
     return calls;
 }
 
-enum class Page { None, NoPictures, TwoPictures };
+enum class Page { None, NoPictures, TwoPictures, Busy };
 
 } // namespace
 
@@ -142,7 +159,7 @@ void TestCommands::harvestEnds_data()
     QTest::addColumn<Page>("page");
     QTest::addColumn<bool>("cancelled");
     QTest::addColumn<bool>("cancelWhileReading");
-    QTest::addColumn<bool>("galleryWritten");
+    QTest::addColumn<bool>("cancelGallery");
     QTest::addColumn<CommandEnd>("end");
     QTest::addColumn<QStringList>("calls");
 
@@ -152,17 +169,19 @@ void TestCommands::harvestEnds_data()
     const QString count = QStringLiteral("showCount");
     const QString gallery = QStringLiteral("writeGallery");
     QTest::newRow("no page yet: nothing, the list's tab still shown")
-        << Page::None << false << false << true << CommandEnd::Nothing << QStringList{list};
+        << Page::None << false << false << false << CommandEnd::Nothing << QStringList{list};
     QTest::newRow("a page without pictures: nothing after the gauges reset")
-        << Page::NoPictures << false << false << true << CommandEnd::Nothing << QStringList{reset, list};
+        << Page::NoPictures << false << false << false << CommandEnd::Nothing << QStringList{reset, list};
     QTest::newRow("pictures: listed, counted, the gallery written")
-        << Page::TwoPictures << false << false << true << CommandEnd::Done << QStringList{reset, list, fill, count, gallery};
+        << Page::TwoPictures << false << false << false << CommandEnd::Done << QStringList{reset, list, fill, count, gallery};
     QTest::newRow("cancelled while measuring: nothing listed, nothing counted")
-        << Page::TwoPictures << true << false << true << CommandEnd::Cancelled << QStringList{reset, list};
+        << Page::TwoPictures << true << false << false << CommandEnd::Cancelled << QStringList{reset, list};
     QTest::newRow("cancelled while reading the retained pictures: nothing listed")
-        << Page::TwoPictures << false << true << true << CommandEnd::Cancelled << QStringList{reset, list};
-    QTest::newRow("gallery cancelled: cancelled after the count")
-        << Page::TwoPictures << false << false << false << CommandEnd::Cancelled << QStringList{reset, list, fill, count, gallery};
+        << Page::TwoPictures << false << true << false << CommandEnd::Cancelled << QStringList{reset, list};
+    QTest::newRow("gallery cancelled: cancelled after the count, no gallery shown")
+        << Page::TwoPictures << false << false << true << CommandEnd::Cancelled << QStringList{reset, list, fill, count};
+    QTest::newRow("a page that gives no answer: an error, the list's tab still shown")
+        << Page::Busy << false << false << false << CommandEnd::Failed << QStringList{list, QStringLiteral("fail")};
 }
 
 void TestCommands::harvestEnds()
@@ -170,24 +189,28 @@ void TestCommands::harvestEnds()
     QFETCH(Page, page);
     QFETCH(bool, cancelled);
     QFETCH(bool, cancelWhileReading);
-    QFETCH(bool, galleryWritten);
+    QFETCH(bool, cancelGallery);
     QFETCH(CommandEnd, end);
     QFETCH(QStringList, calls);
 
     QWidget holder;
     FakeBrowser pane(&holder);
-    if (page == Page::NoPictures)
+    if (page == Page::Busy) {
+        pane.document = FakeBrowser::Document::Of({});
+        pane.busy = true;
+    } else if (page == Page::NoPictures)
         pane.document = FakeBrowser::Document::Of({});
     else if (page == Page::TwoPictures)
         pane.document = FakeBrowser::Document::Of({{{}, server_->url(QStringLiteral("/large.jpg"))},
                                                    {{}, server_->url(QStringLiteral("/small.jpg"))}});
     Shown shown;
-    shown.cancelled = cancelled;
+    if (cancelled)
+        shown.cancel.cancel();
     shown.cancelWhileReading = cancelWhileReading;
-    shown.galleryWritten = galleryWritten;
-    PageHarvestCommand command(*network_, pane, HarvestCallsInto(shown, folder_->filePath(QStringLiteral("1.jpg")),
-                                                                 QStringLiteral("1")));
-    QCOMPARE(command.run(), end);
+    shown.cancelGallery = cancelGallery;
+    PageHarvestCommand command(*network_, pane, HarvestCallsInto(shown), shown.cancel, FailInto(shown));
+    const PageHarvestRequest request{folder_->filePath(QStringLiteral("1.jpg")), QStringLiteral("1"), {}};
+    QCOMPARE(RunToEnd(command, [&] { command.start(request); }), end);
     QCOMPARE(shown.calls, calls);
 }
 
@@ -200,9 +223,9 @@ void TestCommands::harvestListsThePicturesAboveTheThreshold()
                                                {{}, server_->url(QStringLiteral("/missing.jpg"))}});
     pane.document->address = server_->url(QStringLiteral("/page.html"));
     Shown shown;
-    PageHarvestCommand command(*network_, pane, HarvestCallsInto(shown, folder_->filePath(QStringLiteral("1.jpg")),
-                                                                 QStringLiteral("1")));
-    QCOMPARE(command.run(), CommandEnd::Done);
+    PageHarvestCommand command(*network_, pane, HarvestCallsInto(shown), shown.cancel, FailInto(shown));
+    const PageHarvestRequest request{folder_->filePath(QStringLiteral("1.jpg")), QStringLiteral("1"), {}};
+    QCOMPARE(RunToEnd(command, [&] { command.start(request); }), CommandEnd::Done);
     QCOMPARE(shown.rows.addresses, QStringList{server_->url(QStringLiteral("/large.jpg"))});
     QCOMPARE(shown.rows.captions, QStringList{QStringLiteral("第 01 张")});
     QCOMPARE(shown.sourcePage, server_->url(QStringLiteral("/page.html")));
@@ -247,11 +270,12 @@ void TestCommands::itemEnds()
     QWidget holder;
     FakeBrowser pane(&holder);
     Shown shown;
-    shown.cancelled = cancelled;
+    if (cancelled)
+        shown.cancel.cancel();
     ItemPageTexts texts;
-    ItemPictureCommand command(*network_, pane, texts, ItemCallsInto(shown));
+    ItemPictureCommand command(*network_, pane, texts, ItemCallsInto(shown), shown.cancel, FailInto(shown));
     const QString typed = address.startsWith(u'/') ? server_->url(address) : address;
-    QCOMPARE(command.run(typed), end);
+    QCOMPARE(RunToEnd(command, [&] { command.start(typed, folder_->filePath(QStringLiteral("1.jpg"))); }), end);
     QCOMPARE(shown.calls, calls);
     QCOMPARE(shown.messages, message.isEmpty() ? QStringList{} : QStringList{message});
     QCOMPARE(texts.page.contains(QStringLiteral("Some shop")), pageKept);
