@@ -266,8 +266,9 @@ void MainWindow::endWork()
     gaugeProgress_->flush();  // the last value always shows
     status_->commandEnded();
     cancelled_ = false;
+    // A command may end inside the close request that cancelled it: the window closes after it.
     if (std::exchange(closePending_, false))
-        close();
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 void MainWindow::startCommand(AsyncCommand* command, const std::function<void()>& start,

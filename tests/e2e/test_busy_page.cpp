@@ -122,6 +122,7 @@ void BusyPageTest::busyPageInTheRealWindow()
 
         // The harvest says that the page does not answer, in the informational box.
         QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("harvestButton")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.commandRunning(), 30000);
         QCOMPARE(real.dialogs.shown.size(), 1);
         const MessageBoxRequest box = real.dialogs.shown.front();
         QCOMPARE(box.title, QStringLiteral("提示信息"));

@@ -274,6 +274,7 @@ void EndToEndTest::harvestInTheRealWindow()
 
     QSignalSpy galleryLoaded(galleryPane->view()->page(), &QWebEnginePage::loadFinished);
     QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("harvestButton")), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.commandRunning(), 30000);
 
     auto* pictureList = window.findChild<QTableWidget*>(QStringLiteral("pictureList"));
     QCOMPARE(pictureList->rowCount(), 2);

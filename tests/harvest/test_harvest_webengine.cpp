@@ -106,6 +106,7 @@ void HarvestWebEngineTest::previewPanesSendTheListsPage()
 
     window.findChild<QLineEdit*>(QStringLiteral("minimumSizeEdit"))->setText(QStringLiteral("0"));
     QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("harvestButton")), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.commandRunning(), 30000);
     auto* pictureList = window.findChild<QTableWidget*>(QStringLiteral("pictureList"));
     QStringList told;
     for (const MessageBoxRequest& box : real.dialogs.shown)

@@ -1912,8 +1912,8 @@ void WindowTest::cancelKeepsFinishedPictures()
         cancelShown = cancel->isVisible();
         // 停止 gets through and stops the scrolling; any other input meanwhile is dropped: no
         // harvest starts, the address box takes no key.
-        f.click("stopScrollButton");
-        f.click("harvestButton");
+        QTest::mouseClick(f.find<QPushButton>("stopScrollButton"), Qt::LeftButton);
+        QTest::mouseClick(f.find<QPushButton>("harvestButton"), Qt::LeftButton);
         QTest::keyClicks(f.find<QLineEdit>("addressEdit"), QStringLiteral("x"));
         if (how == u"Esc")
             QTest::keyClick(f.list(), Qt::Key_Escape);
@@ -1944,7 +1944,7 @@ void WindowTest::cancelKeepsFinishedPictures()
 
     if (how == u"close") {
         // The window closes once the command has ended, without a box or an opened folder.
-        QVERIFY(!f.window->isVisible());
+        QTRY_VERIFY(!f.window->isVisible());
         QVERIFY(f.dialogs.shown.isEmpty());
         QVERIFY(f.shell.opened.isEmpty());
         return;

@@ -149,7 +149,11 @@ void WindowLookTest::gaugeStartsFromZero()
     gauge->setValue(4);  // as an earlier harvest of four pictures left it
     QString shownAtStart;
     f.browsingPane()->document = FakeBrowser::Document::Of({{QString(), server.url(QStringLiteral("/a.jpg"))}});
-    f.browsingPane()->onImagesRead = [&] { shownAtStart = gauge->text(); };
+    // What the gauge shows first once the harvest touches it.
+    QObject::connect(gauge, &QProgressBar::valueChanged, gauge, [&] {
+        if (shownAtStart.isEmpty())
+            shownAtStart = gauge->text();
+    });
     f.find<QLineEdit>("minimumSizeEdit")->setText(QStringLiteral("0"));
     f.click("harvestButton");
     QCOMPARE(shownAtStart, QStringLiteral("0%"));

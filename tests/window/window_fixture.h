@@ -50,5 +50,16 @@ struct WindowFixture {
     FakeBrowser* browsingPane() const { return static_cast<FakeBrowser*>(window->browsingPane()); }
     FakeBrowser* galleryPane() const { return static_cast<FakeBrowser*>(window->galleryPane()); }
     FakeBrowser* picturePane() const { return static_cast<FakeBrowser*>(window->picturePane()); }
-    void click(const char* button) const { QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton); }
+    // Clicks the button and lets the command it starts run to its end.
+    void click(const char* button) const
+    {
+        QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton);
+        waitForCommand();
+    }
+    // Runs the event loop till no command of the window is under way.
+    void waitForCommand() const
+    {
+        if (!QTest::qWaitFor([this] { return !window->commandRunning(); }, 60'000))
+            qFatal("the window's command never ended");
+    }
 };
