@@ -228,6 +228,9 @@ void MainWindow::connectHandlers()
     menuServices.saveFolder = [] { return LastSaveFolder(); };
     menuServices.tell = [this](const QString& text) { ask(InfoBox(text)); };
     menuServices.run = [this](const std::function<void()>& action) { run(action); };
+    menuServices.cancel = commandCancel_;
+    menuServices.fail = failInBox();
+    menuServices.startCommand = [this](AsyncCommand* command, const std::function<void()>& start) { startCommand(command, start); };
     auto* pictureMenu = new PictureMenu(menuServices, this);
     for (Browser* pane : {galleryPane_, picturePane_})
         connect(pane, &Browser::pictureMenuRequested, pictureMenu, &PictureMenu::popup);

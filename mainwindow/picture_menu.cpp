@@ -1,7 +1,7 @@
 #include "picture_menu.h"
 
 #include "dialogs.h"
-#include "download.h"
+#include "picture_file_command.h"
 #include "shell.h"
 #include "web_address.h"
 
@@ -77,6 +77,12 @@ void PictureMenu::save(const QString& address)
         services_.dialogs->chooseSaveFile(owner_, SuggestedPicturePath(address, folder));
     if (!target)
         return;
-    if (!DownloadFile(*services_.network, address, *target))
-        services_.tell(QStringLiteral("图片保存失败：%1").arg(QDir::toNativeSeparators(*target)));
+    auto* command = new PictureFileCommand(*services_.network, services_.tell, *services_.cancel, services_.fail, this);
+    const auto start = [command, address, target = *target] { command->start(address, target); };
+    if (services_.startCommand) {
+        services_.startCommand(command, start);
+    } else {
+        connect(command, &AsyncCommand::ended, command, &QObject::deleteLater);
+        start();
+    }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "async_command.h"
+
 #include <QObject>
 #include <QString>
 
@@ -25,6 +27,12 @@ struct PictureMenuServices {
     std::function<void(const QString&)> tell;      // shows a message in the informational box
     // Runs a chosen entry as a command of the window; nothing: the entry runs as it is.
     std::function<void(const std::function<void()>&)> run;
+    // The window's cancel of its commands, and how an error that ends one is shown.
+    CancelScope* cancel = nullptr;
+    AsyncCommand::Fail fail;
+    // Starts the save of a picture by its start function as a command of the window; nothing: it
+    // starts as it is.
+    std::function<void(AsyncCommand* command, const std::function<void()>& start)> startCommand;
 };
 
 // The preview panes' menu on a picture: copy its address, open it in the desktop's web browser,
@@ -41,7 +49,7 @@ public:
 
     void copyAddress(const QString& address);
     void openInBrowser(const QString& address);
-    // Asks for a file and saves the picture there; a failure is told.
+    // Asks for a file and starts saving the picture there; a failure is told.
     void save(const QString& address);
 
 private:

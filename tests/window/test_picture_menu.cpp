@@ -183,6 +183,7 @@ void PictureMenuTest::saveThroughDownloader()
     f.dialogs.saveFile = target;
     emit f.galleryPane()->pictureMenuRequested(server.url(QStringLiteral("/shop/pic.png")), f.window->mapToGlobal(QPoint(40, 40)));
     Entry(menu, kSave)->trigger();
+    f.waitForCommand();
 
     // The dialog starts with the picture's name in the last save folder.
     QCOMPARE(f.dialogs.saveSuggestions, QStringList{lastFolder.filePath(QStringLiteral("pic.png"))});
@@ -211,6 +212,7 @@ void PictureMenuTest::saveFailureIsTold()
     f.dialogs.saveFile = target;
     emit f.galleryPane()->pictureMenuRequested(server.url(QStringLiteral("/missing.jpg")), f.window->mapToGlobal(QPoint(40, 40)));
     Entry(menu, kSave)->trigger();
+    f.waitForCommand();
 
     QVERIFY(!QFile::exists(target));
     QCOMPARE(f.dialogs.shown.size(), 1);
