@@ -42,6 +42,30 @@ void Browser::readPictures(const ImageQuery& query, QObject* context, std::funct
     });
 }
 
+void Browser::glanceLater(QObject* context, std::function<void(const std::optional<DocumentGlance>&)> done)
+{
+    QTimer::singleShot(0, context, [browser = QPointer<Browser>(this), done = std::move(done)] {
+        std::optional<DocumentGlance> glance;
+        try {
+            if (browser)
+                glance = browser->glanceAtDocument();
+        } catch (const PageNotResponding&) {
+        }
+        done(glance);
+    });
+}
+
+void Browser::scrollLater(int x, int y)
+{
+    QTimer::singleShot(0, this, [this, x, y] {
+        try {
+            scrollBy(x, y);
+        } catch (const PageNotResponding&) {
+            // A busy page moves at a later step.
+        }
+    });
+}
+
 bool RequireHtmlDocument(Browser& browser, bool briefly)
 {
     switch (briefly ? browser.documentKindBriefly() : browser.documentKind()) {

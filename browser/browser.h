@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 class QWidget;
@@ -114,6 +115,13 @@ public:
     virtual DocumentGlance glanceAtDocument() = 0;
     // Moves the view by that many pixels; at the end of the page it moves no further.
     virtual void scrollBy(int x, int y) = 0;
+    // Starts taking a glance at the document (see glanceAtDocument) and returns at once; done gets
+    // it on the event loop, or nothing when the page gave no answer in time. It never runs inside
+    // this call, nor after context is gone. The default glances on the next turn of the event loop.
+    virtual void glanceLater(QObject* context, std::function<void(const std::optional<DocumentGlance>&)> done);
+    // Asks the page to move its view by that many pixels and returns at once, without waiting for
+    // the page to do it. The default moves it on the next turn of the event loop.
+    virtual void scrollLater(int x, int y);
     // A silent browser shows no dialog of the page's own (alerts, prompts, script errors); it
     // leaves a page that asks before it is left, and answers an ordinary confirmation with no.
     virtual void setSilent(bool silent) = 0;

@@ -251,7 +251,7 @@ QString WebEngineBrowser::documentHtmlUpTo(qsizetype maxLength)
 }
 
 void WebEngineBrowser::evaluateLater(const QString& script, QObject* context,
-                                     std::function<void(const std::optional<QVariant>&)> done)
+                                     std::function<void(const std::optional<QVariant>&)> done, int timeoutMs)
 {
     // One answer, whichever comes first: the page's, or none when the page stays busy too long.
     struct Pending {
@@ -272,7 +272,7 @@ void WebEngineBrowser::evaluateLater(const QString& script, QObject* context,
         if (pending->context)
             QTimer::singleShot(0, pending->context.data(), [pending, value] { pending->answer(value); });
     });
-    QTimer::singleShot(scriptTimeoutMs_, context, [pending] { pending->answer(std::nullopt); });
+    QTimer::singleShot(timeoutMs > 0 ? timeoutMs : scriptTimeoutMs_, context, [pending] { pending->answer(std::nullopt); });
 }
 
 void WebEngineBrowser::readDocumentHtml(qsizetype maxLength, QObject* context, std::function<void(const QString&)> done)
@@ -306,14 +306,15 @@ void WebEngineBrowser::readPictures(const ImageQuery& query, QObject* context, s
                   });
 }
 
-DocumentGlance WebEngineBrowser::glanceAtDocument()
+namespace {
+
+// The script of a glance: "end " or "more ", then the document's version; empty without a document.
+QString GlanceScript()
 {
-    if (!loadStarted_)
-        return {};
     // A mutation observer in the program's own script world counts the document's changes from
     // the first glance on; a new document gets a new one, with an id of its own. The page's own
     // script cannot see it.
-    const QString answer = evaluate(QStringLiteral(
+    return QStringLiteral(
         "(function(){ var d = document; if (!d.documentElement) return '';"
         " var w = window.__vantiroWatch;"
         " if (!w || w.document !== d) {"
@@ -324,8 +325,11 @@ DocumentGlance WebEngineBrowser::glanceAtDocument()
         " }"
         " var s = d.scrollingElement || d.documentElement;"
         " var end = window.scrollY + window.innerHeight >= s.scrollHeight - 2;"
-        " return (end ? 'end ' : 'more ') + w.id + ':' + w.changes; })()"),
-        quickTimeoutMs_ * 4).toString();
+        " return (end ? 'end ' : 'more ') + w.id + ':' + w.changes; })()");
+}
+
+DocumentGlance GlanceOf(const QString& answer)
+{
     DocumentGlance glance;
     const qsizetype space = answer.indexOf(u' ');
     if (space < 0)
@@ -333,6 +337,32 @@ DocumentGlance WebEngineBrowser::glanceAtDocument()
     glance.atEnd = answer.first(space) == u"end";
     glance.version = answer.sliced(space + 1);
     return glance;
+}
+
+} // namespace
+
+DocumentGlance WebEngineBrowser::glanceAtDocument()
+{
+    if (!loadStarted_)
+        return {};
+    return GlanceOf(evaluate(GlanceScript(), quickTimeoutMs_ * 4).toString());
+}
+
+void WebEngineBrowser::glanceLater(QObject* context, std::function<void(const std::optional<DocumentGlance>&)> done)
+{
+    if (!loadStarted_) {
+        QTimer::singleShot(0, context, [done = std::move(done)] { done(DocumentGlance{}); });
+        return;
+    }
+    evaluateLater(GlanceScript(), context, [done = std::move(done)](const std::optional<QVariant>& value) {
+        done(value ? std::optional<DocumentGlance>(GlanceOf(value->toString())) : std::nullopt);
+    }, quickTimeoutMs_ * 4);
+}
+
+void WebEngineBrowser::scrollLater(int x, int y)
+{
+    if (loadStarted_)
+        page_->runJavaScript(QStringLiteral("window.scrollBy(%1, %2); 0").arg(x).arg(y), QWebEngineScript::ApplicationWorld);
 }
 
 QList<ImageElement> WebEngineBrowser::images(const ImageQuery& query)

@@ -46,6 +46,8 @@ public:
     void readDocumentHtml(qsizetype maxLength, QObject* context, std::function<void(const QString&)> done) override;
     void readPictures(const ImageQuery& query, QObject* context, std::function<void(const PictureReading&)> done) override;
     DocumentGlance glanceAtDocument() override;
+    void glanceLater(QObject* context, std::function<void(const std::optional<DocumentGlance>&)> done) override;
+    void scrollLater(int x, int y) override;
     void scrollBy(int x, int y) override;
     void setSilent(bool silent) override;
     void goBack() override;
@@ -61,8 +63,9 @@ private:
     QVariant evaluate(const QString& script, int timeoutMs);
     // Runs the script in the program's own script world and returns at once; done gets its value on
     // the event loop, or nothing when no answer came in the script time-out, and never after
-    // context is gone.
-    void evaluateLater(const QString& script, QObject* context, std::function<void(const std::optional<QVariant>&)> done);
+    // context is gone. timeoutMs 0: the script time-out.
+    void evaluateLater(const QString& script, QObject* context, std::function<void(const std::optional<QVariant>&)> done,
+                       int timeoutMs = 0);
 
     QWebEngineView* view_ = nullptr;
     QuietPage* page_ = nullptr;

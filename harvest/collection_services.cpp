@@ -29,6 +29,10 @@ CollectionServices::CollectionServices(Network& network, Browser* pane, MakePage
         },
         network_, waits);
     pages_->setCancelScope(cancel_);
+    pages_->setBeforeReading([this](const QString& address) {
+        if (beforeReading_)
+            beforeReading_(address);
+    });
 }
 
 // The page goes before its holder, the reader before the page.
@@ -40,10 +44,9 @@ CollectionServices::~CollectionServices()
 
 ItemCollectorServices CollectionServices::services()
 {
-    ItemCollectorServices services{&network_, [this](const QString& address) {
-        if (beforeReading_)
-            beforeReading_(address);
-        return pages_->render(address);
+    ItemCollectorServices services{&network_, [this](const QString& address, QObject* context,
+                                                     std::function<void(const QString&)> done) {
+        pages_->render(address, context, std::move(done));
     }};
     services.cancel = cancel_;
     return services;

@@ -79,6 +79,7 @@ QString PageFailure(bool pageCame, const TransferResult& fetch)
 enum class Stage {
     Known,        // the target folder holds it whole already: nothing to fetch
     Page,         // its page is fetched
+    Rendering,    // its page is read as the browser fallback builds it
     Description,  // the description its page names is fetched
     Naming,       // read: waits for the items before it to be given their folders
     Pictures,     // its pictures transfer
@@ -94,6 +95,8 @@ struct Item {
     // The page with its referrer policies, for the description, the pictures and the video.
     PictureSource source;
     Answer page;
+    QString fetched;       // the page's text as fetched, while the browser fallback reads it
+    std::optional<QString> rendered;  // what the browser fallback read, once it has
     Answer description;
     std::unique_ptr<ItemFolderWriting> writing;
     std::unique_ptr<SaveStream> save;
@@ -139,8 +142,8 @@ private:
 
     bool done() const { return items_.empty() && (next_ >= addresses_.size() || cancelled()); }
 
-    // Moves every item on as far as it can go. Called again from within (the browser fallback
-    // waits for the engine's answers), it only asks for one more round.
+    // Moves every item on as far as it can go. Called again from within (by an observer it tells),
+    // it only asks for one more round.
     void advance()
     {
         if (advancing_) {
@@ -185,8 +188,8 @@ private:
                 again_ = true;
             if (item->stage == Stage::Ended && before != Stage::Ended && observer_.whole)
                 observer_.whole(item->index, item->collected);
-            earlierNamed = earlierNamed && item->stage != Stage::Page && item->stage != Stage::Description
-                           && item->stage != Stage::Naming;
+            earlierNamed = earlierNamed && item->stage != Stage::Page && item->stage != Stage::Rendering
+                           && item->stage != Stage::Description && item->stage != Stage::Naming;
         }
         while (!items_.empty() && items_.front()->stage == Stage::Ended) {
             std::unique_ptr<Item> item = std::move(items_.front());
@@ -273,6 +276,10 @@ private:
             if (item.page.ended)
                 read(item);
             break;
+        case Stage::Rendering:
+            if (item.rendered)
+                readRendered(item);
+            break;
         case Stage::Description:
             if (item.description.ended)
                 readDescription(item);
@@ -311,17 +318,40 @@ private:
         item.listing = ReadItemListing(fetched, collected.address);
         item.source = PictureSource(collected.address, PageReferrerPolicies(fetched, item.page.referrerPolicy));
         if (item.listing.mainPictures.isEmpty() && renderPage_ && !stopped(item)) {
-            const QString rendered = renderPage_(collected.address);
-            ItemListing shown = ReadItemListing(rendered, collected.address);
-            if (!shown.mainPictures.isEmpty()) {
-                item.listing = std::move(shown);
-                collected.rendered = true;
-                // The page as shown keeps the answer's header, and may have set a policy of its own.
-                item.source.pagePolicies |= PageReferrerPolicies(rendered);
-            } else if (item.listing.title.isEmpty()) {
-                item.listing.title = shown.title;
-            }
+            // The other items' transfers go on while the browser reads this one.
+            item.stage = Stage::Rendering;
+            item.fetched = fetched;
+            Item* waiting = &item;
+            renderPage_(collected.address, &guard_, [this, waiting](const QString& markup) {
+                waiting->rendered = markup;
+                later();
+            });
+            return;
         }
+        listed(item, fetched);
+    }
+
+    // The browser fallback read the page: what it shows stands for the fetched page when it holds
+    // the item's gallery.
+    void readRendered(Item& item)
+    {
+        const QString rendered = *std::exchange(item.rendered, std::nullopt);
+        ItemListing shown = ReadItemListing(rendered, item.collected.address);
+        if (!shown.mainPictures.isEmpty()) {
+            item.listing = std::move(shown);
+            item.collected.rendered = true;
+            // The page as shown keeps the answer's header, and may have set a policy of its own.
+            item.source.pagePolicies |= PageReferrerPolicies(rendered);
+        } else if (item.listing.title.isEmpty()) {
+            item.listing.title = shown.title;
+        }
+        listed(item, std::exchange(item.fetched, QString()));
+    }
+
+    // The item's page is read, fetched or as the browser built it.
+    void listed(Item& item, const QString& fetched)
+    {
+        CollectedItem& collected = item.collected;
         collected.title = item.listing.title;
         if (stopped(item)) {
             item.stage = Stage::Ended;

@@ -8,11 +8,14 @@
 #include <functional>
 
 class CancelScope;
+class QObject;
 class Network;
 
-// Reads an item page as a browser builds it: the page's markup once its script has built the
-// item, or as it stands when that does not happen in time; empty when no page could be shown.
-using RenderItemPage = std::function<QString(const QString& address)>;
+// Starts reading an item page as a browser builds it and returns at once; done gets, on the event
+// loop and never after context is gone, the page's markup once its script has built the item, or
+// as it stands when that does not happen in time; empty when no page could be shown.
+using RenderItemPage = std::function<void(const QString& address, QObject* context,
+                                          std::function<void(const QString& markup)> done)>;
 
 // What the collection of one item works with.
 struct ItemCollectorServices {

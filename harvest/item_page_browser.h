@@ -1,15 +1,19 @@
 #pragma once
 
+#include "browser.h"
 #include "cancel_scope.h"
 
+#include <QObject>
 #include <QPointer>
 #include <QString>
 
+#include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
-class Browser;
 class Network;
+class QTimer;
 class QWidget;
 
 // A top-level widget for a browser page that nobody sees but that the engine counts as shown:
@@ -27,7 +31,13 @@ std::unique_ptr<QWidget> MakeUnseenPageHolder();
 // description, data-src that becomes src) is built; it reads the page once the view stands at the
 // page's end and the description has stopped growing. The page's markup is taken only when the
 // document changed since it was last taken, and never more than kMaxRenderedMarkup of it.
-class ItemPageBrowser final {
+//
+// Readings run one after another, in the order they were asked for, by signals: no reading waits
+// in an event loop of its own.
+class ItemPageBrowser final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ItemPageBrowser)
+
 public:
     struct Options {
         int waitMs = 30'000;    // how long a reading may take in all, the scrolling too
@@ -39,28 +49,45 @@ public:
     // The most markup a reading takes of a page, in UTF-16 code units: 16 MB, as a fetched page.
     static constexpr qsizetype kMaxRenderedMarkup = 8 * 1024 * 1024;
 
+    // The markup of a reading (see render).
+    using Done = std::function<void(const QString& markup)>;
+
     // pane may be null; makePage makes the page of its own (owned by the caller's widgets).
-    // A cancel of the network's transfers ends a wait at once.
-    ItemPageBrowser(Browser* pane, std::function<Browser*()> makePage, Network& network, Options options);
+    // A cancel of the network's transfers ends a reading at once.
+    ItemPageBrowser(Browser* pane, std::function<Browser*()> makePage, Network& network, Options options,
+                    QObject* parent = nullptr);
     ItemPageBrowser(Browser* pane, std::function<Browser*()> makePage, Network& network)
         : ItemPageBrowser(pane, std::move(makePage), network, Options{}) {}
+    ~ItemPageBrowser() override;
 
-    // The markup of the item page at the address once its gallery shows (ReadItemListing finds
-    // a main picture in it) and it was scrolled to its end, else as it stands when the wait ends;
-    // empty when the page shows another address by then (a redirect to a login page, a load that
-    // failed).
-    QString render(const QString& address);
+    // Starts reading the item page at the address, after the readings asked for before, and
+    // returns at once. done gets, on the event loop and never inside this call nor after context is
+    // gone, the page's markup once its gallery shows (ReadItemListing finds a main picture in it)
+    // and it was scrolled to its end, else as it stands when the wait ends; empty when the page
+    // shows another address by then (a redirect to a login page, a load that failed).
+    void render(const QString& address, QObject* context, Done done);
 
-    // A cancel of the scope ends a wait at once too, as a cancel of the network's transfers does.
-    void setCancelScope(CancelScope* cancel) { cancel_ = cancel; }
+    // A cancel of the scope ends a reading at once too, as a cancel of the network's transfers does.
+    void setCancelScope(CancelScope* cancel);
+    // Told as a reading begins, with its address.
+    void setBeforeReading(std::function<void(const QString& address)> tell) { beforeReading_ = std::move(tell); }
 
     // The page of its own, when one was made.
     Browser* page() const { return page_; }
 
 private:
-    // Reads the browser until the item's gallery shows and its lazy parts are built, or the wait
-    // ends.
-    QString read(Browser& browser, const QString& address);
+    struct Reading;
+    // The next reading asked for begins, unless one runs.
+    void next();
+    // One look at the page of the reading under way: a glance, the markup when it changed, a
+    // scroll step, or its end.
+    void look();
+    void glanced(const std::optional<DocumentGlance>& glance);
+    void decide(const DocumentGlance& glance, bool changed, bool affordable);
+    // The next look after the poll interval, or the end when the wait is over or cancelled.
+    void lookAgain();
+    void finish();
+    bool cancelled() const;
 
     Browser* pane_;
     std::function<Browser*()> makePage_;
@@ -68,4 +95,8 @@ private:
     Network& network_;
     Options options_;
     QPointer<CancelScope> cancel_;
+    std::function<void(const QString&)> beforeReading_;
+    std::deque<std::unique_ptr<Reading>> asked_;
+    std::unique_ptr<Reading> reading_;  // the reading under way
+    QTimer* poll_ = nullptr;
 };

@@ -95,7 +95,12 @@ int main(int argc, char** argv)
         QString markup;
         if (qstrcmp(way, "now") == 0) {
             ItemPageBrowser pages(nullptr, [page]() -> Browser* { return page; }, network, {waitMs, 250});
-            markup = pages.render(site.hostile());
+            QEventLoop reading;
+            pages.render(site.hostile(), &reading, [&markup, &reading](const QString& read) {
+                markup = read;
+                reading.quit();
+            });
+            reading.exec();
         } else {
             markup = ReadBefore(*page, site.hostile(), waitMs, figures);
         }

@@ -51,7 +51,7 @@ QString ItemPageTest::RenderInAPageOfItsOwn(const QString& address, ItemPageBrow
             return page;
         },
         network, options);
-    return pages.render(address);
+    return RenderNow(pages, address);
 }
 
 void ItemPageTest::renderedInAPageOfItsOwn()
@@ -79,7 +79,7 @@ void ItemPageTest::renderedInAPageOfItsOwn()
                 return page;
             },
             network, {20'000, 100});
-        const QString markup = pages.render(site.scripted());
+        const QString markup = RenderNow(pages, site.scripted());
         const ItemListing listing = ReadItemListing(markup, site.scripted());
         QCOMPARE(listing.title, QStringLiteral("法式碎花连衣裙女夏季2024新款收腰显瘦长裙"));
         const QString pictures = site.url(QStringLiteral("/img.alicdn.com/imgextra/"));
@@ -117,8 +117,11 @@ void ItemPageTest::readFromThePaneShowingIt()
 
         int made = 0;
         ItemPageBrowser pages(pane, [&made]() -> Browser* { ++made; return nullptr; }, network, {20'000, 100});
-        const CollectedItem item = CollectItem({&network, [&pages](const QString& address) { return pages.render(address); }},
-                                               site.scripted(), target.path());
+        const RenderItemPage render = [&pages](const QString& address, QObject* context,
+                                               std::function<void(const QString&)> done) {
+            pages.render(address, context, std::move(done));
+        };
+        const CollectedItem item = CollectItem({&network, render}, site.scripted(), target.path());
         QVERIFY2(item.complete(), qPrintable(item.failure + item.problems.join(u'\n')));
         QVERIFY(item.rendered);
         QCOMPARE(made, 0);

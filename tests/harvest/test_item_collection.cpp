@@ -346,10 +346,10 @@ void TestItemCollection::collectItem()
                                                    : site.shell();
     QTemporaryDir target;
     int rendered = 0;
-    ItemCollectorServices services{network_.get(), [&rendered](const QString&) {
+    ItemCollectorServices services{network_.get(), RenderAtOnce([&rendered](const QString&) {
                                        ++rendered;
                                        return QString();
-                                   }};
+                                   })};
     CollectedItem listed;
     const CollectedItem item =
         CollectItem(services, address, target.path(), {[&listed](const CollectedItem& i) { listed = i; }, {}});
@@ -586,15 +586,13 @@ void TestItemCollection::batchRunsItemsAtOnceAndEndsThemInOrder()
             heldUntilAsked = bool(laterPictureAsked);
         }
     };
-    // The rendered page waits in a loop of its own, as the browser fallback does, while the other
+    // The rendered page comes a while later, as the browser fallback's does, while the other
     // items' transfers go on.
     const QString rendered = QString::fromUtf8(site.fixture(QStringLiteral("rendered_item.html")));
     const QString scripted = site.scripted();
-    const RenderItemPage render = [&rendered, &scripted](const QString& address) {
-        QEventLoop wait;
-        QTimer::singleShot(200, &wait, &QEventLoop::quit);
-        wait.exec();
-        return address == scripted ? rendered : QString();
+    const RenderItemPage render = [&rendered, &scripted](const QString& address, QObject* context,
+                                                         std::function<void(const QString&)> done) {
+        QTimer::singleShot(200, context, [done, markup = address == scripted ? rendered : QString()] { done(markup); });
     };
     const QStringList addresses{site.tmall2020(), site.scripted(), site.taobao2019(), site.tmall2020(), site.login()};
     QList<int> started, listed, finished;
@@ -636,9 +634,10 @@ void TestItemCollection::batchTellsEachItemWhenWhole()
             std::this_thread::sleep_for(std::chrono::milliseconds(3000));
     };
     QStringList rendered;
-    const RenderItemPage render = [&rendered](const QString& address) {
+    const RenderItemPage render = [&rendered](const QString& address, QObject* context,
+                                              std::function<void(const QString&)> done) {
         rendered.append(address);
-        return QString();
+        QTimer::singleShot(0, context, [done] { done(QString()); });
     };
     const QStringList addresses{site.tmall2020(), gone.url(QStringLiteral("/item.htm?id=1")), site.taobao2019()};
     QList<int> whole, finished;
@@ -686,10 +685,10 @@ void TestItemCollection::fallbackReadsTheRenderedPage()
     QTemporaryDir target;
     QStringList asked;
     const QString rendered = QString::fromUtf8(site.fixture(QStringLiteral("rendered_item.html")));
-    const CollectedItem item = CollectItem({network_.get(), [&](const QString& address) {
+    const CollectedItem item = CollectItem({network_.get(), RenderAtOnce([&](const QString& address) {
                                                 asked.append(address);
                                                 return rendered;
-                                            }},
+                                            })},
                                            site.scripted(), target.path());
     QVERIFY2(item.complete(), qPrintable(item.failure + item.problems.join(u'\n')));
     QCOMPARE(asked, QStringList{site.scripted()});
@@ -714,7 +713,7 @@ void TestItemCollection::fallbackThatFindsNothingFails()
     QTemporaryDir target;
     const QString login = QString::fromUtf8(site.fixture(QStringLiteral("login.html")));
     const CollectedItem withBrowser =
-        CollectItem({network_.get(), [&](const QString&) { return login; }}, site.login(), target.path());
+        CollectItem({network_.get(), RenderAtOnce([&](const QString&) { return login; })}, site.login(), target.path());
     QCOMPARE(withBrowser.failure, kReason);
     QVERIFY(!withBrowser.rendered);
     const CollectedItem without = CollectItem({network_.get(), {}}, site.login(), target.path());
@@ -794,7 +793,7 @@ void TestItemCollection::pageBrowserReadsThePaneShowingTheItem()
     pane.document->markup = QString::fromUtf8(site.fixture(QStringLiteral("rendered_item.html")));
     int made = 0;
     ItemPageBrowser browser(&pane, [&made]() -> Browser* { ++made; return nullptr; }, *network_);
-    const QString markup = browser.render(QStringLiteral("https://item.taobao.com/item.htm?id=765432109876"));
+    const QString markup = RenderNow(browser, QStringLiteral("https://item.taobao.com/item.htm?id=765432109876"));
     QCOMPARE(markup, pane.document->markup);
     QCOMPARE(made, 0);
     QCOMPARE(pane.navigations, QStringList{});
@@ -825,9 +824,9 @@ void TestItemCollection::pageBrowserOpensOtherItemsInItsOwnPage()
                                 return page;
                             },
                             *network_, {5000, 20});
-    QCOMPARE(browser.render(address), rendered);
+    QCOMPARE(RenderNow(browser, address), rendered);
     QCOMPARE(page->navigations, QStringList{address});
-    QCOMPARE(browser.render(address), rendered);
+    QCOMPARE(RenderNow(browser, address), rendered);
     QCOMPARE(made, 1);
     QCOMPARE(page->navigations, (QStringList{address, address}));
     QCOMPARE(pane.navigations, QStringList{});
@@ -841,10 +840,10 @@ void TestItemCollection::pageBrowserGivesUpAfterItsWait()
     page.document->markup = QStringLiteral("<title>登录</title>");
     ItemPageBrowser browser(nullptr, [&page]() -> Browser* { return &page; }, *network_, {200, 20});
     page.document->address = QStringLiteral("https://item.taobao.com/item.htm?id=5");
-    QCOMPARE(browser.render(QStringLiteral("https://item.taobao.com/item.htm?id=5")), page.document->markup);
+    QCOMPARE(RenderNow(browser, QStringLiteral("https://item.taobao.com/item.htm?id=5")), page.document->markup);
     // A page that went elsewhere (a login page) gives nothing.
     page.document->address = QStringLiteral("https://login.taobao.com/member/login.jhtml");
-    QCOMPARE(browser.render(QStringLiteral("https://item.taobao.com/item.htm?id=5")), QString());
+    QCOMPARE(RenderNow(browser, QStringLiteral("https://item.taobao.com/item.htm?id=5")), QString());
 }
 
 void TestItemCollection::pageBrowserStopsOnCancel()
@@ -855,7 +854,7 @@ void TestItemCollection::pageBrowserStopsOnCancel()
     QTimer::singleShot(200, network_.get(), [this] { network_->cancelTransfers(); });
     QElapsedTimer clock;
     clock.start();
-    QCOMPARE(browser.render(QStringLiteral("https://item.taobao.com/item.htm?id=5")), QString());
+    QCOMPARE(RenderNow(browser, QStringLiteral("https://item.taobao.com/item.htm?id=5")), QString());
     QVERIFY(clock.elapsed() < 30'000);
     network_->clearCancel();
 }
@@ -883,7 +882,7 @@ void TestItemCollection::pageBrowserScrollsUntilTheDescriptionStops()
             page.document->markup = rendered;
     };
     ItemPageBrowser browser(nullptr, [&page]() -> Browser* { return &page; }, *network_, {10'000, 20, 200, 500});
-    const QString markup = browser.render(address);
+    const QString markup = RenderNow(browser, address);
     QCOMPARE(markup, rendered);
     QCOMPARE(ReadItemListing(markup, address).descriptionPictures.size(), 3);
     QCOMPARE(page.scrolls, (QList<int>{500, 500, 500, 500}));
@@ -899,7 +898,7 @@ void TestItemCollection::pageBrowserReadsOnlyChangesAndAtMostItsLimit()
     page.document->address = QStringLiteral("https://item.taobao.com/item.htm?id=5");
     page.document->markup = QStringLiteral("<title>登录</title>") + QString(ItemPageBrowser::kMaxRenderedMarkup + 1000, u'x');
     ItemPageBrowser browser(nullptr, [&page]() -> Browser* { return &page; }, *network_, {400, 10});
-    const QString markup = browser.render(page.document->address);
+    const QString markup = RenderNow(browser, page.document->address);
     QCOMPARE(markup.size(), ItemPageBrowser::kMaxRenderedMarkup);
     QVERIFY(markup.startsWith(QStringLiteral("<title>")));
     QCOMPARE(page.markupReads, 1);
@@ -908,7 +907,7 @@ void TestItemCollection::pageBrowserReadsOnlyChangesAndAtMostItsLimit()
     page.markupReads = 0;
     ItemPageBrowser patient(nullptr, [&page]() -> Browser* { return &page; }, *network_, {3000, 10});
     QTimer::singleShot(150, &page, [&page] { page.document->markup = QStringLiteral("<title>验证</title>"); });
-    QCOMPARE(patient.render(page.document->address), QStringLiteral("<title>验证</title>"));
+    QCOMPARE(RenderNow(patient, page.document->address), QStringLiteral("<title>验证</title>"));
     QVERIFY2(page.markupReads == 1 || page.markupReads == 2, qPrintable(QString::number(page.markupReads)));
 }
 

@@ -6,9 +6,36 @@
 #include "download.h"
 #include "item_batch.h"
 #include "item_folder.h"
+#include "item_page_browser.h"
 #include "network.h"
 
 #include <QEventLoop>
+#include <QTimer>
+
+#include <optional>
+
+// A browser fallback whose readings give what read answers, on the next turn of the event loop.
+inline RenderItemPage RenderAtOnce(std::function<QString(const QString& address)> read)
+{
+    return [read = std::move(read)](const QString& address, QObject* context, std::function<void(const QString&)> done) {
+        QTimer::singleShot(0, context, [done = std::move(done), markup = read(address)] { done(markup); });
+    };
+}
+
+// The reading of the item page at the address, to its end.
+inline QString RenderNow(ItemPageBrowser& browser, const QString& address)
+{
+    std::optional<QString> markup;
+    QObject context;
+    QEventLoop loop;
+    browser.render(address, &context, [&markup, &loop](const QString& read) {
+        markup = read;
+        loop.quit();
+    });
+    if (!markup)
+        loop.exec();
+    return *markup;
+}
 
 // The batch over the addresses, to its end; the items that ended, in order.
 inline QList<CollectedItem> CollectItems(const ItemCollectorServices& services, const QStringList& addresses,
