@@ -2,7 +2,6 @@
 
 #include "ansi_codepage.h"
 #include "picture_script.h"
-#include "wait.h"
 
 #include <QCoreApplication>
 #include <QAction>
@@ -187,7 +186,7 @@ QVariant WebEngineBrowser::evaluate(const QString& script, int timeoutMs)
     });
     if (!answer->arrived) {
         QTimer::singleShot(timeoutMs, &answer->loop, &QEventLoop::quit);
-        answer->loop.exec(WaitFlags());
+        answer->loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
     if (!answer->arrived)
         throw PageNotResponding();

@@ -15,7 +15,9 @@ class QWebEngineView;
 class QuietPage;
 
 // A browser built on Qt WebEngine. Script calls into the page are answered asynchronously by the
-// engine; each operation waits for its answer in a local event loop that leaves user input queued.
+// engine. The questions that return the answer wait for it in a local event loop that leaves the
+// user's input queued, at most a moment for a scroll step; the ones that take a context and a
+// function (readPictures, readDocumentHtml, glanceLater) return at once and answer on the event loop.
 class WebEngineBrowser final : public Browser {
     Q_OBJECT
 

@@ -1,7 +1,5 @@
 #include "command_gate.h"
 
-#include "wait.h"
-
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
@@ -37,10 +35,8 @@ CommandGate::CommandGate(QWidget* window) : QObject(window), window_(window) {}
 
 CommandGate::~CommandGate()
 {
-    if (depth_ > 0) {
+    if (depth_ > 0)
         qApp->removeEventFilter(this);
-        SetWaitFlags(QEventLoop::ExcludeUserInputEvents);
-    }
 }
 
 void CommandGate::setOpenings(const QList<QWidget*>& widgets)
@@ -52,18 +48,14 @@ void CommandGate::setOpenings(const QList<QWidget*>& widgets)
 
 void CommandGate::enter()
 {
-    if (depth_++ == 0) {
+    if (depth_++ == 0)
         qApp->installEventFilter(this);
-        SetWaitFlags(QEventLoop::AllEvents);
-    }
 }
 
 void CommandGate::leave()
 {
-    if (depth_ > 0 && --depth_ == 0) {
+    if (depth_ > 0 && --depth_ == 0)
         qApp->removeEventFilter(this);
-        SetWaitFlags(QEventLoop::ExcludeUserInputEvents);
-    }
 }
 
 bool CommandGate::isOpening(const QWidget* widget) const

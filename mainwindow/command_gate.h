@@ -7,11 +7,12 @@
 
 class QWidget;
 
-// While a command runs, the window's waits let user input in, and this gate decides what of it
-// reaches the window: clicks on the controls that stop work (the cancel button, 停止), the Esc
-// key (a cancel request) and close requests. Every other click, key or wheel turn on the window
-// is dropped, not kept for later: a click made during a long download must not start a command
-// once it has ended. Dialogs and menus, windows of their own, are not held back.
+// While a command of the window runs (by signals, on the program's one event loop), this gate
+// decides what of the user's input reaches the window: clicks on the controls that stop work (the
+// cancel button, 停止), the Esc key (a cancel request) and close requests. Every other click, key
+// or wheel turn on the window is dropped, not kept for later: a click made during a long download
+// must not start a command once it has ended. It watches this window's widgets only: dialogs and
+// menus, windows of their own, and other windows take their input as always.
 class CommandGate final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CommandGate)

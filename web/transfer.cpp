@@ -5,7 +5,6 @@
 #include "distinct_addresses.h"
 #include "host_queue.h"
 #include "network.h"
-#include "wait.h"
 #include "web_address.h"
 
 #include <QEventLoop>
@@ -54,12 +53,13 @@ public:
         transfers_.clear();
     }
 
-    // Starts every transfer and waits for the last one in a local event loop.
+    // Starts every transfer and waits for the last one in a local event loop, the user's input
+    // left queued till it ends.
     void run(const QStringList& addresses)
     {
         start(addresses);
         if (pending_ > 0)
-            loop_.exec(WaitFlags());
+            loop_.exec(QEventLoop::ExcludeUserInputEvents);
     }
 
     // Starts every transfer; finished() follows the last one's done(), at once when none runs.

@@ -50,9 +50,9 @@ using FetchProgress = std::function<void(int done, int total)>;
 // Fetches every address at once through the program's network (http and https only, every
 // redirect too; "data:" addresses are decoded here) and returns the results in the order of the
 // addresses. An address that stands more than once is fetched once. Waits for the last one in a
-// local event loop that lets through only the events WaitFlags() allows, so the window keeps
-// painting. Requests carry the network's cookies for their host, as far as the page's site
-// allows.
+// local event loop that leaves the user's input queued, so that windows keep painting; the
+// program's commands use TransferStream and the streams built on it instead. Requests carry the
+// network's cookies for their host, as far as the page's site allows.
 QList<FetchResult> FetchAll(Network& network, const QStringList& addresses, const FetchOptions& options,
                             const FetchProgress& progress = {});
 
