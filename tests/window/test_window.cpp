@@ -42,6 +42,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -341,6 +342,7 @@ private slots:
 
     void cancelKeepsFinishedPictures_data();
     void cancelKeepsFinishedPictures();
+    void harvestRunsWithoutWaitingInTheClick();
     void progressThrottle_data();
     void progressThrottle();
 
@@ -1858,6 +1860,38 @@ void WindowTest::hintLineIsPlainOneLine()
 
 // ---- Cancel ----
 
+// A harvest runs on the window's one event loop: the click returns while its pictures are on their
+// way, the window's timers go on, and Esc ends it through the window's own cancel, not the
+// network's, so that the next harvest fetches at once.
+void WindowTest::harvestRunsWithoutWaitingInTheClick()
+{
+    Hold hold;
+    TestServer server;
+    const auto releaseHeld = qScopeGuard([&hold] { hold.release(); });
+    hold.serve(server, "/held.jpg", std::string(4000, 'h'));
+    server.serveBytes("/next.jpg", std::string(3000, 'n'));
+    Fixture f;
+    f.find<QLineEdit>("minimumSizeEdit")->setText(QStringLiteral("0"));
+    f.setPage(Pictures(server, {"/held.jpg"}));
+
+    QTest::mouseClick(f.find<QPushButton>("harvestButton"), Qt::LeftButton);
+    QVERIFY(f.window->commandRunning());
+    QTRY_COMPARE(hold.started(), 1);
+    QSignalSpy clock(f.find<QTimer>("clockTimer"), &QTimer::timeout);
+    QTRY_VERIFY(clock.count() >= 1);
+    QVERIFY(f.window->commandRunning());
+
+    QTest::keyClick(f.list(), Qt::Key_Escape);
+    QTRY_VERIFY(!f.window->commandRunning());
+    QVERIFY(!f.network.cancelled());
+    QCOMPARE(f.list()->rowCount(), 0);
+
+    f.setPage(Pictures(server, {"/next.jpg"}));
+    f.click("harvestButton");
+    QCOMPARE(f.list()->rowCount(), 1);
+    QCOMPARE(server.hits("/next.jpg"), 1);
+}
+
 void WindowTest::cancelKeepsFinishedPictures_data()
 {
     QTest::addColumn<QString>("how");
@@ -1932,6 +1966,7 @@ void WindowTest::cancelKeepsFinishedPictures()
     QVERIFY2(stopped, "the finished pictures were not on disk while the others were held");
     QVERIFY(cancelShown);
     QVERIFY(cancel->isHidden());
+    QVERIFY(!f.network.cancelled());  // the window's own cancel, not the network's
     QCOMPARE(server.hits("/page.jpg"), 0);
     QCOMPARE(f.find<QLineEdit>("addressEdit")->text(), QStringLiteral("https://www.taobao.com/"));
 
