@@ -4,7 +4,7 @@
 #include "batch_texts.h"
 #include "collection_services.h"
 #include "cookie_jar.h"
-#include "cookie_mirror.h"
+#include "browsing_profile.h"
 #include "item_batch.h"
 #include "network.h"
 #include "scratch_folder.h"
@@ -109,20 +109,16 @@ int RunItemCollection(int& argc, char* argv[], const QString& folder, const QStr
         return 1;
     }
 
-    // The browsing pane's profile, with its cookies: a user logged in there is logged in here.
-    QWebEngineProfile profile(QStringLiteral("dudeda"));
-    profile.setPersistentStoragePath(BrowsingProfileFolder());
     // A run folder as the window's: the batch's picture store lives in it and goes with it at the
     // end, a cancelled end included; one that a killed run left goes at a later start.
     const ScratchFolder runFolder(QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
     Network network(QDir::fromNativeSeparators(runFolder.path()) + QStringLiteral("/pictures"));
-    network.setDownloadUserAgent(profile.httpUserAgent());
-    CookieMirror cookieMirror(profile.cookieStore(), network.cookieJar(),
-                              profile.persistentStoragePath() + QStringLiteral("/dudeda-cookies"));
+    // The browsing pane's profile, with its cookies: a user logged in there is logged in here.
+    BrowsingProfile profile(network);
 
     // The browser page, made with the pane's profile for the first item that needs it.
     CollectionServices collection(network, nullptr, [&profile](QWidget* parent) -> Browser* {
-        return MakeWindowBrowser(QStringLiteral("browsingPane"), parent, &profile);
+        return MakeWindowBrowser(QStringLiteral("browsingPane"), parent, profile.get());
     });
     // The browser page may take half a minute: the terminal is told what it waits for.
     collection.setBeforeReading([](const QString& address) { WriteLine(stderr, QStringLiteral("正在用浏览器读取 ") + address); });

@@ -3,6 +3,7 @@
 #include "main_window.h"
 #include "app_icon.h"
 #include "command_line.h"
+#include "browsing_profile.h"
 #include "cookie_jar.h"
 #include "cookie_mirror.h"
 #include "dialogs.h"
@@ -62,6 +63,8 @@ int main(int argc, char* argv[])
 
     Network network;
     network.setDownloadUserAgent(profile.httpUserAgent());
+    // Runs without the window send the same agent without making a profile.
+    RememberBrowserAgent(profile.httpUserAgent());
     // The program's requests carry the cookies of the browsing pane, a login included.
     CookieMirror cookieMirror(profile.cookieStore(), network.cookieJar(),
                               profile.persistentStoragePath() + QStringLiteral("/dudeda-cookies"));

@@ -19,6 +19,31 @@ bool Lasting(const QNetworkCookie& cookie, const QDateTime& now)
     return !cookie.isSessionCookie() && cookie.expirationDate() > now;
 }
 
+// The lasting cookies of the keep file that still hold, in its order.
+QList<QNetworkCookie> KeptCookies(const QString& keepFile)
+{
+    QList<QNetworkCookie> kept;
+    QFile file(keepFile);
+    if (keepFile.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return kept;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine().trimmed();
+        for (const QNetworkCookie& cookie : QNetworkCookie::parseCookies(line)) {
+            if (Lasting(cookie, now) && !cookie.domain().isEmpty())
+                kept.append(cookie);
+        }
+    }
+    return kept;
+}
+
+// A cookie of the same name, domain and path is replaced; a new one is inserted.
+void PutInJar(QNetworkCookieJar& jar, const QNetworkCookie& cookie)
+{
+    if (!jar.updateCookie(cookie))
+        jar.insertCookie(cookie);
+}
+
 } // namespace
 
 CookieMirror::CookieMirror(QWebEngineCookieStore* store, QNetworkCookieJar* jar, const QString& keepFile,
@@ -42,9 +67,8 @@ CookieMirror::~CookieMirror()
 
 void CookieMirror::add(const QNetworkCookie& cookie)
 {
-    // A cookie of the same name, domain and path is replaced; a new one is inserted.
-    if (jar_ && !jar_->updateCookie(cookie))
-        jar_->insertCookie(cookie);
+    if (jar_)
+        PutInJar(*jar_, cookie);
     mirrored_.removeIf([&cookie](const QNetworkCookie& known) { return known.hasSameIdentifier(cookie); });
     mirrored_.append(cookie);
     if (!keepFile_.isEmpty())
@@ -62,19 +86,8 @@ void CookieMirror::remove(const QNetworkCookie& cookie)
 
 void CookieMirror::load()
 {
-    if (keepFile_.isEmpty())
-        return;
-    QFile file(keepFile_);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine().trimmed();
-        for (const QNetworkCookie& cookie : QNetworkCookie::parseCookies(line)) {
-            if (Lasting(cookie, now) && !cookie.domain().isEmpty())
-                add(cookie);
-        }
-    }
+    for (const QNetworkCookie& cookie : KeptCookies(keepFile_))
+        add(cookie);
     keepTimer_->stop();  // nothing new to write
 }
 
@@ -93,4 +106,10 @@ void CookieMirror::keep()
             file.write(cookie.toRawForm(QNetworkCookie::Full) + '\n');
     }
     file.commit();
+}
+
+void LoadKeptCookies(QNetworkCookieJar& jar, const QString& keepFile)
+{
+    for (const QNetworkCookie& cookie : KeptCookies(keepFile))
+        PutInJar(jar, cookie);
 }

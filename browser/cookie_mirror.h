@@ -41,3 +41,7 @@ private:
     QTimer* keepTimer_ = nullptr;
     QList<QNetworkCookie> mirrored_;  // the store's cookies as announced
 };
+
+// Puts the lasting cookies that a mirror kept in the file into the jar, each in place of its
+// namesake: what a run that makes no browser profile sends.
+void LoadKeptCookies(QNetworkCookieJar& jar, const QString& keepFile);

@@ -185,6 +185,16 @@ void CurlMulti::afterCurl()
     }
 }
 
+void CurlMulti::sendAdded()
+{
+    if (!ending_ || depth_ > 0 || !multi_ || !std::exchange(added_, false))
+        return;
+    int running = 0;
+    ++depth_;
+    curl_multi_socket_action(multi_, CURL_SOCKET_TIMEOUT, 0, &running);
+    --depth_;
+}
+
 void CurlMulti::closeWhenIdle()
 {
     if (!running_.isEmpty() || depth_ > 0 || !multi_)

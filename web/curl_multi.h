@@ -29,6 +29,9 @@ public:
     // Ends the handle's request now, or as soon as curl returns when called from a callback of
     // curl's; its done is then called with the code. Nothing happens for a handle not running.
     void stop(void* easy, int code);
+    // Sends the requests added while the ends of others are told, now, rather than once every end
+    // has been told: what the ends' handlers do with their answers keeps no request back.
+    void sendAdded();
 
 private:
     friend struct CurlMultiCallbacks;

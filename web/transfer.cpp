@@ -1,5 +1,6 @@
 #include "transfer.h"
 
+#include "curl_multi.h"
 #include "curl_transfer.h"
 #include "data_url.h"
 #include "distinct_addresses.h"
@@ -128,8 +129,9 @@ private:
         transfer->start(slot.url);
     }
 
-    // The transfer is over: the handlers are told, its host takes the next one waiting (of this
-    // batch or another), and the batch ends with the last.
+    // The transfer is over: its host takes the next one waiting (of this batch or another) at
+    // once, so that what the handlers do with the answer (placing files, digests) keeps no request
+    // back; then the handlers are told, and the batch ends with the last.
     void ended(qsizetype index, const TransferResult& result)
     {
         if (silenced_)
@@ -138,12 +140,17 @@ private:
         const bool heldRoom = slot.state == Slot::State::Running;  // not when withdrawn while it waited
         slot.state = Slot::State::Ended;
         --pending_;
+        // A transfer of this batch that the room starts may end within: the batch ends after this one.
+        ++ending_;
+        if (heldRoom) {
+            network_.hostQueue().ended(slot.host);
+            network_.curl().sendAdded();
+        }
         if (const CurlTransfer* transfer = transfers_[std::size_t(index)].get())
             tell(index, result, transfer->contentType(), transfer->referrerPolicy());
         else
             tell(index, result);
-        if (heldRoom)
-            network_.hostQueue().ended(slot.host);
+        --ending_;
         if (pending_ == 0)
             complete();
     }
@@ -162,7 +169,7 @@ private:
     // The last transfer ended.
     void complete()
     {
-        if (starting_ || finishedCalled_)
+        if (starting_ || ending_ > 0 || finishedCalled_)
             return;
         finishedCalled_ = true;
         if (loop_.isRunning())
@@ -197,6 +204,7 @@ private:
     const std::function<void()> finished_;
     const qint64 bodyLimit_;
     bool starting_ = false;        // start() is still beginning transfers
+    int ending_ = 0;               // ended() calls under way
     bool finishedCalled_ = false;  // the last transfer ended
     bool silenced_ = false;        // going: no handler is called any more
     // Where the transfer of an address stands.
