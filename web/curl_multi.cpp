@@ -176,8 +176,13 @@ void CurlMulti::afterCurl()
                 end(message->easy_handle, message->data.result);
         }
         ending_ = false;
-        if (!std::exchange(added_, false) || !multi_)
+        // What curl asked for while it sent requests added meanwhile (sendAdded) is done in the
+        // next round too.
+        const bool added = std::exchange(added_, false);
+        if (!multi_ || (!added && toAdd_.isEmpty() && toStop_.isEmpty()))
             return;
+        if (!added)
+            continue;
         int running = 0;
         ++depth_;
         curl_multi_socket_action(multi_, CURL_SOCKET_TIMEOUT, 0, &running);

@@ -48,6 +48,13 @@ struct CurlTransferCallbacks {
     {
         return static_cast<CurlTransfer*>(self)->data(QByteArrayView(bytes, qsizetype(size * count))) ? size * count : 0;
     }
+    // curl's account of the transfer, asked for only while the host's protocol is not known.
+    static int debug(CURL*, curl_infotype type, char* text, size_t size, void* self)
+    {
+        if (type == CURLINFO_TEXT)
+            static_cast<CurlTransfer*>(self)->told(QByteArrayView(text, qsizetype(size)));
+        return 0;
+    }
     // curl has a connection for the request and is about to send it.
     static int prerequest(void* self, char*, char*, int, int)
     {
@@ -130,6 +137,12 @@ void CurlTransfer::request(const QUrl& url)
         // HTTP/2 comes over TLS only: there a request waits for the first connection to the host
         // to learn whether it takes more streams, rather than open one of its own.
         curl_easy_setopt(easy_, CURLOPT_PIPEWAIT, long(url.scheme() == u"https"));
+        // Whether the host takes many streams is known once the TLS handshake has agreed on a
+        // protocol, an answer's wait before: curl's account of the handshake tells it.
+        const bool early = handlers_.http2Early && !http2Told_ && url.scheme() == u"https";
+        curl_easy_setopt(easy_, CURLOPT_VERBOSE, long(early));
+        curl_easy_setopt(easy_, CURLOPT_DEBUGFUNCTION, early ? &CurlTransferCallbacks::debug : nullptr);
+        curl_easy_setopt(easy_, CURLOPT_DEBUGDATA, early ? this : nullptr);
         SetText(easy_, CURLOPT_REFERER, options_.referer.refererFor(url, policies_));
         SetText(easy_, CURLOPT_COOKIE, CookieHeaderFor(network_.cookieJar(), options_.referer.page, url));
         const QNetworkProxy proxy = handlers_.proxy ? handlers_.proxy(url) : QNetworkProxy(QNetworkProxy::NoProxy);
@@ -197,12 +210,25 @@ void CurlTransfer::answered()
         network_.cookieJar()->setCookiesFromUrl(QNetworkCookie::parseCookies(cookies_), url_);
     long version = 0;
     curl_easy_getinfo(easy_, CURLINFO_HTTP_VERSION, &version);
-    if (version >= CURL_HTTP_VERSION_2_0 && handlers_.http2)
-        handlers_.http2();
+    if (version >= CURL_HTTP_VERSION_2_0)
+        spokeHttp2();
     const bool redirect = (status_ >= 301 && status_ <= 303) || status_ == 307 || status_ == 308;
     if (!redirect)
         location_.clear();
     passing_ = location_.isEmpty() && !(options_.errorStatusFails && status_ >= 400);
+}
+
+void CurlTransfer::told(QByteArrayView text)
+{
+    // "ALPN: server accepted h2" (curl 7.86 on), "ALPN, server accepted to use h2" (before).
+    if (text.contains("ALPN") && text.contains("accepted") && text.contains("h2"))
+        spokeHttp2();
+}
+
+void CurlTransfer::spokeHttp2()
+{
+    if (!std::exchange(http2Told_, true) && handlers_.http2)
+        handlers_.http2();
 }
 
 bool CurlTransfer::data(QByteArrayView bytes)

@@ -30,8 +30,12 @@ public:
         // The final answer's bytes, decoded; never a redirect's, nor an error answer's where error
         // statuses fail. False gives the transfer up.
         std::function<bool(QByteArrayView)> data;
-        // An answer came over HTTP/2. Optional.
+        // The server speaks HTTP/2: its TLS handshake agreed on it, or an answer came over it.
+        // Optional; once a transfer at most.
         std::function<void()> http2;
+        // Whether http2 is wanted as soon as the handshake tells, before the first answer: while
+        // the host's protocol is not known yet.
+        bool http2Early = false;
         // The proxy for a request to the address.
         std::function<QNetworkProxy(const QUrl&)> proxy;
         // Once, when the transfer is over; never inside start().
@@ -59,6 +63,10 @@ private:
     // curl is about to send the request: the stall clock starts.
     void began();
     bool header(QByteArrayView line);
+    // A line of curl's own account of the transfer.
+    void told(QByteArrayView text);
+    // The server speaks HTTP/2: handlers_.http2, once.
+    void spokeHttp2();
     void answered();
     bool data(QByteArrayView bytes);
     void finished(int code);
@@ -83,6 +91,7 @@ private:
     QUrl url_;             // where the request running now goes
     int redirects_ = 0;
     bool running_ = false;
+    bool http2Told_ = false;
     TransferStop stop_ = TransferStop::None;
     // The answer coming now.
     int status_ = 0;

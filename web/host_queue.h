@@ -36,9 +36,12 @@ public:
     // A transfer of the host that had started is over: the next waiting one may start.
     void ended(const QString& host);
 
-    // An answer of the host came over HTTP/2: it takes many streams at once from now on.
+    // The host speaks HTTP/2 (its TLS handshake or an answer told): it takes many streams at once
+    // from now on.
     void sawHttp2(const QString& host);
 
+    // Whether the host is known to speak HTTP/2.
+    bool http2(const QString& host) const { return hosts_.value(host).http2; }
     int running(const QString& host) const { return hosts_.value(host).running; }
     qsizetype waiting(const QString& host) const { return qsizetype(hosts_.value(host).waiting.size()); }
 

@@ -121,6 +121,7 @@ private:
         CurlTransfer::Handlers handlers;
         handlers.data = [this, index](QByteArrayView bytes) { return !handlers_.data || handlers_.data(index, bytes); };
         handlers.http2 = [this, host = slot.host] { network_.hostQueue().sawHttp2(host); };
+        handlers.http2Early = !network_.hostQueue().http2(slot.host);
         handlers.proxy = [this](const QUrl& url) { return proxyFor(url); };
         handlers.done = [this, index](const TransferResult& result) { ended(index, result); };
         auto& transfer = transfers_[std::size_t(index)];
