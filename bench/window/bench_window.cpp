@@ -230,6 +230,8 @@ SaveFigures BenchWindow::save(const QString& folder)
     QElapsedTimer clock;
     clock.start();
     window_->findChild<QPushButton*>(QStringLiteral("saveButton"))->click();
+    // The save runs on the event loop after the click: its end is the closing box.
+    WaitUntil([this] { return !window_->commandRunning(); }, kLoadTimeoutMs);
     figures.seconds = Seconds(clock);
     dialogs_.onMessage = nullptr;
     QDir saved(folder);
