@@ -242,17 +242,32 @@ void MainWindow::run(const std::function<void()>& handler, Cancel cancel)
     // is let in through the gate, which keeps all but the ways to stop it away.
     if (gate_->depth() == 0)
         beginWork(cancel);
+    holdWork();
+    showingErrors(handler);
+    releaseWork();
+}
+
+void MainWindow::holdWork()
+{
     gate_->enter();
     ++commandDepth_;
-    try {
-        handler();
-    } catch (...) {
-        showError(std::current_exception());
-    }
+}
+
+void MainWindow::releaseWork()
+{
     --commandDepth_;
     gate_->leave();
     if (gate_->depth() == 0)
         endWork();
+}
+
+void MainWindow::showingErrors(const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (...) {
+        showError(std::current_exception());
+    }
 }
 
 void MainWindow::beginWork(Cancel cancel)
@@ -277,22 +292,13 @@ void MainWindow::endWork()
 void MainWindow::startCommand(AsyncCommand* command, const std::function<void()>& start,
                               const std::function<void(CommandEnd)>& ended)
 {
-    gate_->enter();
-    ++commandDepth_;
+    holdWork();
     command_ = command;
     connect(command, &AsyncCommand::ended, this, [this, command, ended](CommandEnd end) {
         command->deleteLater();
-        if (ended) {
-            try {
-                ended(end);
-            } catch (...) {
-                showError(std::current_exception());
-            }
-        }
-        --commandDepth_;
-        gate_->leave();
-        if (gate_->depth() == 0)
-            endWork();
+        if (ended)
+            showingErrors([&ended, end] { ended(end); });
+        releaseWork();
     });
     start();
 }

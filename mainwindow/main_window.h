@@ -179,6 +179,11 @@ private:
     // The start and end of the outermost handler or command.
     void beginWork(Cancel cancel);
     void endWork();
+    // A handler or a command holds the window busy (its gate stands) till it lets go.
+    void holdWork();
+    void releaseWork();
+    // Runs the work; an error it raises is shown in its box.
+    void showingErrors(const std::function<void()>& work);
     // Starts the command by start(), inside a handler: the window counts as busy till it ended.
     // It is given the window's cancel scope; ended follows its end, and then it goes.
     void startCommand(AsyncCommand* command, const std::function<void()>& start,

@@ -870,7 +870,9 @@ void TestTransports::http1ConnectionsPerHost()
     QVERIFY(mostInFlight_ > 1);
 }
 
-// Over HTTP/2 one connection carries far more than the old twelve at once.
+// Over HTTP/2 one connection carries far more than the old twelve at once; the TLS handshake tells
+// that the host speaks it, so every request goes out before the first answer (the server waits
+// half a second with each), not six first and the rest once one has answered.
 void TestTransports::http2StreamsOnOneConnection()
 {
     if (keys_.isEmpty() || Tool("node").isEmpty())
@@ -899,7 +901,7 @@ void TestTransports::http2StreamsOnOneConnection()
     const FetchResult stats = FetchAll(network, {server.url(QStringLiteral("/stats"))}, Options()).front();
     QVERIFY2(stats.ok, qPrintable(stats.error));
     const QJsonObject json = QJsonDocument::fromJson(stats.body).object();
-    QVERIFY2(json.value(QLatin1String("mostInFlightOnOneConnection")).toInt() > 12, stats.body.constData());
+    QVERIFY2(json.value(QLatin1String("mostInFlightOnOneConnection")).toInt() == 40, stats.body.constData());
     QCOMPARE(json.value(QLatin1String("http2Sessions")).toInt(), json.value(QLatin1String("connections")).toInt());
     QVERIFY2(json.value(QLatin1String("connections")).toInt() <= 2, stats.body.constData());  // the batch's, and the stats'
 }
