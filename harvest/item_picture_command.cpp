@@ -39,9 +39,14 @@ void ItemPictureCommand::pageFetched(const WebPage& page)
     const QString shownAddress = pane_.currentAddress();
     if (!WantsShownPage(fetched, address_, realStructure_, shownAddress))
         return found(fetched);
-    // The pane's page is read as it stands, without a wait of our own.
+    // The pane's page is read as it stands, without a wait of our own. It shows the item, so no
+    // markup means that it gave no answer in time.
     pane_.readDocumentHtml(network_.bodyLimit(BodyKind::Page), this, [this, fetched, shownAddress](const QString& html) {
-        step([&] { found(WithShownPage(fetched, html, shownAddress, realStructure_)); });
+        step([&] {
+            if (html.isEmpty())
+                throw PageNotResponding();
+            found(WithShownPage(fetched, html, shownAddress, realStructure_));
+        });
     });
 }
 

@@ -1102,13 +1102,16 @@ void HarvestWindowTest::itemCommandReadsTheLoggedInPage_data()
     QTest::addColumn<bool>("realStructure");
     QTest::addColumn<bool>("read");
     QTest::addColumn<bool>("rendered");  // the pane holds today's page as its script built it
-    QTest::newRow("the same item") << QStringLiteral("/item.htm?spm=a1&id=553") << true << true << false;
-    QTest::newRow("the same item, built by its script") << QStringLiteral("/item.htm?id=553") << true << true << true;
-    QTest::newRow("another item") << QStringLiteral("/item.htm?id=554") << true << false << false;
+    QTest::addColumn<bool>("busy");      // the pane gives no answer
+    QTest::newRow("the same item") << QStringLiteral("/item.htm?spm=a1&id=553") << true << true << false << false;
+    QTest::newRow("the same item, built by its script") << QStringLiteral("/item.htm?id=553") << true << true << true << false;
+    QTest::newRow("another item") << QStringLiteral("/item.htm?id=554") << true << false << false << false;
     QTest::newRow("no settings file: the pane is left alone") << QStringLiteral("/item.htm?spm=a1&id=553") << false
-                                                              << false << false;
+                                                              << false << false << false;
     QTest::newRow("no settings file: a rendered pane is left alone too")
-        << QStringLiteral("/item.htm?id=553") << false << false << true;
+        << QStringLiteral("/item.htm?id=553") << false << false << true << false;
+    QTest::newRow("the same item, its page busy: told so, nothing listed")
+        << QStringLiteral("/item.htm?id=553") << true << false << false << true;
 }
 
 void HarvestWindowTest::itemCommandReadsTheLoggedInPage()
@@ -1117,6 +1120,7 @@ void HarvestWindowTest::itemCommandReadsTheLoggedInPage()
     QFETCH(bool, realStructure);
     QFETCH(bool, read);
     QFETCH(bool, rendered);
+    QFETCH(bool, busy);
     if (realStructure) {
         HarvestSettings settings;
         settings.tolerantItemPages = true;
@@ -1139,13 +1143,17 @@ void HarvestWindowTest::itemCommandReadsTheLoggedInPage()
     f.browsingPane()->document = shown;
     const QStringList navigations = f.browsingPane()->navigations;
     // Without the setting the pane is neither asked nor moved: any question would fail.
-    f.browsingPane()->busy = !realStructure;
+    f.browsingPane()->busy = !realStructure || busy;
     f.find<QLineEdit>("addressEdit")->setText(server.url(QStringLiteral("/item.htm?id=553")));
     f.click("itemPicturesButton");
     f.browsingPane()->busy = false;
     QCOMPARE(f.browsingPane()->navigations, navigations);
 
-    if (read) {
+    if (busy) {
+        QCOMPARE(f.list()->rowCount(), 0);
+        QCOMPARE(f.dialogs.shown.size(), 1);
+        QCOMPARE(f.dialogs.shown.front().text, QStringLiteral("页面没有响应，请稍后再试。"));
+    } else if (read) {
         QCOMPARE(f.column(1), (QStringList{QStringLiteral("http://%1/imgextra/i4/TB2a_!!1.jpg").arg(host),
                                            QStringLiteral("http://%1/imgextra/i1/TB2b_!!1.jpg").arg(host),
                                            QStringLiteral("http://%1/imgextra/i3/TB2w_!!1.jpg").arg(host)}));
