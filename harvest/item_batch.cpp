@@ -27,37 +27,16 @@
 
 namespace {
 
-// One answer held whole: an item page or its description.
-struct Answer {
+// One answer held whole, as FetchAll keeps it: an item page or its description.
+struct Answer : FetchResult {
     std::unique_ptr<TransferStream> stream;
-    QByteArray body;
-    QByteArray contentType;
-    TransferResult result;      // how its transfer ended
-    QByteArray referrerPolicy;  // its Referrer-Policy header
-    bool ok = false;
-    bool tooLarge = false;
     bool ended = false;
 };
 
 void Fetch(Network& network, Answer& answer, const QString& address, const FetchOptions& options,
            const std::function<void()>& ended)
 {
-    StreamHandlers handlers;
-    handlers.data = [&answer](qsizetype, QByteArrayView bytes) {
-        answer.body.append(bytes);
-        return true;
-    };
-    handlers.referrerPolicy = [&answer](qsizetype, const QByteArray& value) { answer.referrerPolicy = value; };
-    handlers.result = [&answer](qsizetype, const TransferResult& result) {
-        answer.result = result;
-        answer.tooLarge = result.kind == TransferResult::Kind::TooLarge;
-    };
-    handlers.done = [&answer](qsizetype, bool ok, const QByteArray& contentType) {
-        answer.ok = ok;
-        answer.contentType = contentType;
-        if (answer.tooLarge)
-            answer.body.clear();
-    };
+    const StreamHandlers handlers = GatheringHandlers([&answer](qsizetype) -> FetchResult& { return answer; });
     answer.stream = std::make_unique<TransferStream>(network, QStringList{address}, options, handlers, [&answer, ended] {
         answer.ended = true;
         ended();
