@@ -69,8 +69,8 @@ void PageHarvestCommand::measured(const QList<PictureProbe>& probes)
 {
     if (cancelled())
         return end(CommandEnd::Cancelled);
-    const QString threshold = CheckedNumberText(NumberBox::SizeThreshold, request_.minimumSizeText);
-    choice_ = ChooseHarvestedPictures(addresses_, probes, threshold, request_.settings);
+    threshold_ = CheckedNumberText(NumberBox::SizeThreshold, request_.minimumSizeText);
+    choice_ = ChooseHarvestedPictures(addresses_, probes, threshold_, request_.settings);
     probe_ = std::make_unique<ProbeStream>(
         network_, choice_.retained, ProbeOptions{request_.probePath, source_}, calls_.downloadProgress,
         [this](const QList<PictureProbe>& rows) { step([&] { listed(rows); }); }, &cancelScope());
@@ -84,12 +84,11 @@ void PageHarvestCommand::listed(const QList<PictureProbe>& rows)
     calls_.fillList(listRows, source_);
 
     const SettingsEffects effects{OriginalsListed(pictures_, choice_.retained), choice_.duplicates, choice_.tooSmall};
-    const QString threshold = CheckedNumberText(NumberBox::SizeThreshold, request_.minimumSizeText);
-    const QString count = HarvestMessage(threshold, int(choice_.retained.size()), choice_.failures);
+    const QString count = HarvestMessage(threshold_, int(choice_.retained.size()), choice_.failures);
     calls_.showCount(WithLines(count, {HarvestSettingsLine(request_.settings, effects), WaitingPicturesLine(waiting_)}));
 
     // The gallery follows the list.
-    gallery_ = new GalleryCommand(network_, calls_.gallery, cancelScope(), failHandler(), this);
-    connect(gallery_, &AsyncCommand::ended, this, [this](CommandEnd galleryEnd) { end(galleryEnd); });
-    gallery_->start(listRows.addresses, ProbeOptions{request_.probePath, source_});
+    auto* gallery = new GalleryCommand(network_, calls_.gallery, cancelScope(), failHandler(), this);
+    connect(gallery, &AsyncCommand::ended, this, [this](CommandEnd galleryEnd) { end(galleryEnd); });
+    gallery->start(listRows.addresses, ProbeOptions{request_.probePath, source_});
 }

@@ -64,7 +64,7 @@ private:
     QStringList addresses_;
     PictureSource source_;
     int waiting_ = 0;
+    QString threshold_;  // the threshold text, checked
     HarvestChoice choice_;
     std::unique_ptr<ProbeStream> probe_;
-    GalleryCommand* gallery_ = nullptr;
 };

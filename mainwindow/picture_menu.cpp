@@ -78,11 +78,5 @@ void PictureMenu::save(const QString& address)
     if (!target)
         return;
     auto* command = new PictureFileCommand(*services_.network, services_.tell, *services_.cancel, services_.fail, this);
-    const auto start = [command, address, target = *target] { command->start(address, target); };
-    if (services_.startCommand) {
-        services_.startCommand(command, start);
-    } else {
-        connect(command, &AsyncCommand::ended, command, &QObject::deleteLater);
-        start();
-    }
+    services_.startCommand(command, [command, address, target = *target] { command->start(address, target); });
 }

@@ -30,8 +30,7 @@ struct PictureMenuServices {
     // The window's cancel of its commands, and how an error that ends one is shown.
     CancelScope* cancel = nullptr;
     AsyncCommand::Fail fail;
-    // Starts the save of a picture by its start function as a command of the window; nothing: it
-    // starts as it is.
+    // Starts the save of a picture by its start function as a command of the window.
     std::function<void(AsyncCommand* command, const std::function<void()>& start)> startCommand;
 };
 
